@@ -1,0 +1,11 @@
+// The three small dialogs used throughout the game.
+#pragma once
+
+#include <string_view>
+
+// "Вы согласны ( Да  или  Нет )?" at (row, col); true iff "Да" was chosen.
+bool AskYesNo(int row, int col);
+// A framed error window for up to 5 seconds (a key ends it early).
+void ShowError(std::string_view text);
+// Returns when Esc is pressed; other keys ring the bell.
+void WaitEsc();
