@@ -26,8 +26,9 @@ struct PlayerRecord {
   double endReturn[8];    // rate of return at the latest month, percent
 };
 
-// Graph numbers of the 39 monthly series. Series 6 to 9 are the four material
-// prices and 34 to 37 the four material lead times (first of each group named).
+// Graph numbers of the 39 monthly series. Series 6 to 9 are the prices of
+// materials 1 to 4 and 34 to 37 their lead times: material i (1 to 4) has
+// series materialPriceHistory + i - 1 and leadTimeHistory + i - 1.
 namespace series {
 constexpr int gnpHistory = 0;
 constexpr int inflationHistory = 1;
@@ -319,9 +320,9 @@ struct GameRecord {
   SeriesRef marketDemandHistory() { return SeriesRef(*this, series::marketDemandHistory); }
   SeriesRef competitorPriceHistory() { return SeriesRef(*this, series::competitorPriceHistory); }
   SeriesRef wageRateHistory() { return SeriesRef(*this, series::wageRateHistory); }
-  // Material i = 0..3.
+  // Material i = 1..4 (series 5 + i).
   SeriesRef materialPriceHistory(int i) {
-    return SeriesRef(*this, series::materialPriceHistory + i);
+    return SeriesRef(*this, series::materialPriceHistory + i - 1);
   }
   SeriesRef revenueHistory() { return SeriesRef(*this, series::revenueHistory); }
   SeriesRef profitHistory() { return SeriesRef(*this, series::profitHistory); }
@@ -347,8 +348,8 @@ struct GameRecord {
   SeriesRef unitHoursHistory() { return SeriesRef(*this, series::unitHoursHistory); }
   SeriesRef uniquenessHistory() { return SeriesRef(*this, series::uniquenessHistory); }
   SeriesRef satisfactionHistory() { return SeriesRef(*this, series::satisfactionHistory); }
-  // Material i = 0..3.
-  SeriesRef leadTimeHistory(int i) { return SeriesRef(*this, series::leadTimeHistory + i); }
+  // Material i = 1..4 (series 33 + i).
+  SeriesRef leadTimeHistory(int i) { return SeriesRef(*this, series::leadTimeHistory + i - 1); }
   SeriesRef unitScrapHistory() { return SeriesRef(*this, series::unitScrapHistory); }
 
   // envParams elements by name.
