@@ -14,7 +14,7 @@ TEST_F(MonthLabels, AcrossTheYear) {
     int base, counter, offset;
     const char* label;
   } cases[] = {{1991, 13, 0, "ЯНВ 92"}, {1991, 13, -1, "ДЕК 91"}, {1991, 1, 0, "ЯНВ 91"},
-               {1991, 12, 1, "ЯНВ 92"}, {1999, 12, 1, "ЯНВ 00"}, {2024, 5, 11, "МАР 25"}};
+               {1991, 12, 1, "ЯНВ 92"}, {1999, 12, 1, "ЯНВ 00"}, {2024, 5, 11, "АПР 25"}};
   for (const auto& c : cases) {
     g_game.baseYear = static_cast<int16_t>(c.base);
     g_game.monthCounter = static_cast<int16_t>(c.counter);
