@@ -1,9 +1,8 @@
 #include "data/roster.h"
 
-#include <fcntl.h>
-
 #include <cstring>
 
+#include "data/disk.h"
 #include "data/game_record.h"
 #include "platform/files.h"
 #include "ui/files.h"
@@ -16,16 +15,6 @@ constexpr const char* kSaveFiles[kRosterSlots] = {"one.sav",   "two.sav",   "thr
                                                   "seven.sav", "eight.sav", "nine.sav"};
 
 bool ValidSlot(int slot) { return slot >= 1 && slot <= kRosterSlots; }
-
-// Exactly this name in the current folder (RFILE's open would create it).
-bool FileExists(const char* name) {
-  int fd = platform::Files().open(name, O_RDONLY, 0);
-  if (fd < 0) return false;
-  platform::Files().close(fd);
-  return true;
-}
-
-void DeleteFile(const char* name) { platform::Files().unlink(name); }
 
 // A record read from disk is made safe to show: the name always ends inside
 // its field and an unknown flag counts as a free slot.
