@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/widgets/widget_fixture.h"
+
 namespace {
 
 struct FieldCase {
@@ -133,6 +135,22 @@ TEST(Picture, DestinationFormDropsLeadingBlanks) {
   EXPECT_EQ(FormatPicture("##.#%", 0.5), "0.5%");
   EXPECT_EQ(FormatPicture("##,###", -12345), "%2,345");
   EXPECT_EQ(FormatPicture("", 7), "");
+}
+
+// The printing form of the picture formatter writes the whole field at the
+// cursor and keeps the backgrounds under it.
+using PicturePrinting = WidgetTest;
+
+TEST_F(PicturePrinting, WholeFieldAtTheCursor) {
+  MODSCREEN(0, 5, 12, 5, 14, Colour(role::MenuBarBack));
+  SetCursor(5, 10);
+  FormatPicture("$##,###", 1234, Colour(role::Value));
+  EXPECT_EQ(Text(5, 10, 7), " $1,234");
+  EXPECT_EQ(Fg(5, 10), Colour(role::Value));
+  EXPECT_EQ(Fg(5, 16), Colour(role::Value));
+  EXPECT_EQ(Bg(5, 12), Colour(role::MenuBarBack));
+  EXPECT_EQ(Bg(5, 15), Colour(role::Background));
+  EXPECT_EQ(Screen().cursorCol, 17);
 }
 
 }  // namespace
