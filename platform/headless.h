@@ -65,7 +65,5 @@ std::string SnapText(const Page& page);
 std::string AttrText(const Page& page);
 // The key a script name stands for (Up, Enter, ...); false if unknown.
 bool KeyByName(std::string_view name, Key& key);
-// The key for a typed CP866 character, with its PC scan code.
-Key KeyForChar(uint8_t ch);
 
 }  // namespace platform

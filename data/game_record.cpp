@@ -1,0 +1,3 @@
+#include "data/game_record.h"
+
+GameRecord g_game{};

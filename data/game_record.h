@@ -1,0 +1,568 @@
+// The whole state of a game in one packed little-endian record of 9350 bytes.
+// Its byte image is the save file, so every field sits at a fixed offset that
+// is checked at compile time below. The record is packed: copy values in and
+// out of its fields; never bind a reference or pointer to one of them.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+static_assert(std::endian::native == std::endian::little, "the record is a little-endian format");
+
+#pragma pack(push, 1)
+
+// A player's entry in PLAYER.DAT (409 bytes). The current player's copy lives
+// inside the game record. In each history array element 0 is the course in play,
+// elements 1 to 7 the last seven finished courses, the most recent first.
+struct PlayerRecord {
+  char name[24];          // code page 866, NUL-terminated, at most 23 characters
+  char savedFlag;         // ' ' free slot, 'N' no saved game, 'Y' saved game on disk
+  double cumRevenue[8];   // accumulated revenue of a course
+  double cumProfit[8];    // accumulated profit of a course
+  double startShare[8];   // market share at the start month, percent
+  double endShare[8];     // market share at the latest month, percent
+  double startReturn[8];  // rate of return at the start month, percent
+  double endReturn[8];    // rate of return at the latest month, percent
+};
+
+// Graph numbers of the 39 monthly series. Series 6 to 9 are the prices of
+// materials 1 to 4 and 34 to 37 their lead times: material i (1 to 4) has
+// series materialPriceHistory + i - 1 and leadTimeHistory + i - 1.
+namespace series {
+constexpr int gnpHistory = 0;
+constexpr int inflationHistory = 1;
+constexpr int primeRateHistory = 2;
+constexpr int marketDemandHistory = 3;
+constexpr int competitorPriceHistory = 4;
+constexpr int wageRateHistory = 5;
+constexpr int materialPriceHistory = 6;  // 6..9
+constexpr int revenueHistory = 10;
+constexpr int profitHistory = 11;
+constexpr int receivablesHistory = 12;
+constexpr int payablesHistory = 13;
+constexpr int priceHistory = 14;
+constexpr int advertisingHistory = 15;
+constexpr int unitsSoldHistory = 16;
+constexpr int marketShareHistory = 17;
+constexpr int rdSpendHistory = 18;
+constexpr int qualitySpendHistory = 19;
+constexpr int techSpendHistory = 20;
+constexpr int cashFlowHistory = 21;
+constexpr int directCostHistory = 22;
+constexpr int overheadsHistory = 23;
+constexpr int retainedEarningsHistory = 24;
+constexpr int interestHistory = 25;
+constexpr int loansHistory = 26;
+constexpr int scrapHistory = 27;
+constexpr int inventoryValueHistory = 28;
+constexpr int unitDirectCostHistory = 29;
+constexpr int inventoryTurnsHistory = 30;
+constexpr int unitHoursHistory = 31;
+constexpr int uniquenessHistory = 32;
+constexpr int satisfactionHistory = 33;
+constexpr int leadTimeHistory = 34;  // 34..37
+constexpr int unitScrapHistory = 38;
+
+constexpr int kCount = 39;
+constexpr int kLength = 73;  // element 0 the graph's axis flag, 1..72 the months
+}  // namespace series
+
+// Elements of envParams that have a name of their own. Elements 51 to 56 are
+// the end-of-month display switches; the others are named where they are used.
+namespace envParam {
+constexpr int marketResearchPrice = 28;  // monthly price of marketing-firm services
+constexpr int promotionPrice = 31;       // monthly price of a promotion campaign
+constexpr int supplierSearchPrice = 32;  // monthly price of the supplier search
+constexpr int salesStaffPayroll = 34;    // monthly payroll of salaried sales staff
+constexpr int salesForceSalaried = 36;   // 1.0 salaried staff, 0.0 commission agents
+constexpr int genRevenueTarget = 60;     // monthly revenue new-game generation calibrates to
+constexpr int fixedPlantOverhead = 61;   // added to the plant overhead every month
+constexpr int firstDisplaySwitch = 51;   // 51..56
+constexpr int kCount = 62;
+}  // namespace envParam
+
+struct GameRecord;
+
+// One element of a monthly series, read and written by value.
+class SeriesElement {
+ public:
+  SeriesElement(GameRecord& record, int s, int m) : record_(record), s_(s), m_(m) {}
+  inline operator int16_t() const;
+  inline SeriesElement& operator=(int16_t value);
+  SeriesElement& operator=(const SeriesElement& other) { return *this = int16_t(other); }
+
+ private:
+  GameRecord& record_;
+  int s_, m_;
+};
+
+// A monthly series by name: g_game.marketDemandHistory()[m] = StoreInt16(v).
+class SeriesRef {
+ public:
+  SeriesRef(GameRecord& record, int s) : record_(record), s_(s) {}
+  SeriesElement operator[](int m) const { return SeriesElement(record_, s_, m); }
+  int index() const { return s_; }
+
+ private:
+  GameRecord& record_;
+  int s_;
+};
+
+struct GameRecord {
+  // 0x0000: the month's accounts, costs, production figures and standing
+  // environment values.
+  double newPlantCost;
+  double bookCash;
+  double openingCash;
+  double plantOverhead;
+  double overheadPerPlant;
+  double commissionRate;
+  double salesSalaryExpense;
+  double wagesPaid;
+  double receivablesDiscount;
+  double discountsGiven;
+  double collections;
+  double collectionDays;
+  double bookLoans;
+  double loanRepayment;
+  double interestIncome;
+  double creditLimit;
+  double payablesDays;
+  double materialsPaid;
+  double advertisingPaid;
+  double latePenalties;
+  double newLoans;
+  double revenue;
+  double depreciation;
+  double bookFixedAssets;
+  double advertisingExpense;
+  double receivables;
+  double interestAndFees;
+  double payables;
+  double projectedCashFlow;
+  double shareCapital;
+  double idleCost;
+  double overtimeCost;
+  double commissions;
+  double netProfit;
+  double profitYtd;
+  uint8_t reserved0118[8];
+  double retainedEarnings;
+  double reopenCost;
+  double reopenSpend;
+  double equipmentPaid;
+  double supplierSearchCost;
+  double newSupplierMaterial;
+  double marketResearchExpense;
+  double promotionExpense;
+  uint8_t reserved0160[8];
+  // 0 revenue, 1 direct cost, 2 depreciation, 3 plant overhead, 4 interest and
+  // fees, 5 penalties+discounts, 6 production overhead less depreciation, 7 R&D,
+  // 8 selling, 9 interest income, 10 production overhead, 11 administrative,
+  // 12 selling, 13 other.
+  double ytd[14];
+  uint8_t reserved01D8[8];
+  double plantsOpen;
+  double overtime[3];       // final, semi-finished A, semi-finished B (0/1)
+  double reserveMonths[7];  // items 0..6
+  double hoursSemiA;
+  double hoursSemiB;
+  double yield[3];
+  double capacityPerPlant[3];
+  double stock[7];
+  double orders;
+  double repeatOrders;
+  double lostOrders;
+  double unitCostCopy;
+  double directCost;
+  double holdingRate;
+  double scrapCost;
+  double inventoryValue;
+  double holdingCost;
+  double plantsClosed;
+  double hoursFinal;
+  double supplierSearch;
+  // deptSpend: the three department spendings of the month.
+  double rdSpend;
+  double qualitySpend;
+  double techSpend;
+  uint8_t reserved0328[8];
+
+  // 0x0330: 39 series of 73 values; element 0 is the graph's axis flag.
+  int16_t monthSeries[series::kCount][series::kLength];
+
+  // 0x196E: working values of the month being decided.
+  double techBudget;
+  double cash;
+  double loans;
+  double qualityBudget;
+  double rdBudget;
+  double advertisingBudget;
+  double salesStaffSalaries;
+  double fixedAssets;
+  double loanRepayments;
+  double reopenPaid;
+  double plantPurchasePaid;
+  double supplierSearchBudget;
+  double marketResearchSpend;
+  double promotionSpend;
+  uint8_t reserved19DE[16];
+
+  // 0x19EE: environment coefficients (named elements in envParam).
+  double envParams[envParam::kCount];
+
+  // 0x1BDE: demand terms, recent-history buffers, ageing buckets, unit costs
+  // and overhead totals of the simulation.
+  uint8_t reserved1BDE[24];
+  double advertisingTerm;
+  double satisfactionTerm;
+  double uniquenessTerm;
+  double pricePointTerm;
+  double priceTerm;
+  double breakthroughTerm;
+  double researchTerm;
+  double promotionTerm;
+  double demandIndex;
+  uint8_t reserved1C3E[8];
+  double overtimePay[3];
+  double idlePay[3];
+  int16_t overtimeFlag[3];
+  int16_t reserveMonthsInt[7];
+  double researchBoost;
+  int16_t plantsOpenInt;
+  int16_t plantsClosedInt;
+  double recentPriceTerms[6];
+  int16_t recentAdvertisingReady;
+  double recentAdvertising[6];
+  double recentPricePointBonuses[6];
+  double recentPremiumFactors[4];
+  uint8_t reserved1D48[2];
+  int16_t crisisMonths;
+  int16_t recentUniquenessRatings[12];
+  int16_t recentSatisfactionRatings[12];
+  double breakthrough;
+  double recentRevenue[12];
+  double receivableAge[4];
+  double materialBillAge[4];
+  double advertisingBillAge[4];
+  double projectedOvertimePay;
+  double projectedIdlePay;
+  double unitCost;
+  double unitCostSemiA;
+  double unitCostSemiB;
+  double projectedDiscounts;
+  double projectedPenalties;
+  double productionOverhead;
+  double adminOverhead;
+  double sellingOverhead;
+  double otherOverhead;
+  uint8_t reserved1E9C[32];
+
+  // 0x1EBC: the current player's roster record.
+  PlayerRecord playerRecord;
+
+  // 0x2055: order history, schedule, planned and actual items.
+  int16_t orderHistory[6];
+  int16_t schedule[12][8];  // row 0 = coming month; cols 0 forecast, 1-3 plans, 4-7 orders
+  int16_t planned[7];
+  int16_t actual[7];
+  char playerName[31];
+
+  // 0x215C: month counter, player slot, memo bookkeeping, environment texts.
+  int16_t monthCounter;
+  int16_t playerIndex;
+  int16_t memoQueue[20];
+  int16_t memoLastMonth[39];
+  uint8_t reserved21D6[2];
+  char companyName[24];
+  char productName[21];
+  char envName3[21];
+  int16_t baseYear;
+  int16_t startMonth;
+  int16_t endMonth;
+  char productNames[7][12];
+  char managerNames[7][20];
+
+  // 0x2300: environment limits, rates and generation factors.
+  // Upper and lower band of series 1, of series 2 and of series 5 (x 100),
+  // upper and lower multiplier of series 4 (/ 100).
+  double seriesBands[8];
+  double influenceDivisors[8];
+  double materialLabourRatio;
+  uint8_t reserved2388[2];
+  double demandTrend;
+  int16_t minPlantsOpen;
+  double closedPlantSaving;
+  double latePenaltyRate;
+  double discountOption1;
+  double discountOption2;
+  double overdraftRate;
+  double genFixedCosts;
+  int16_t plannedSalesUnits;
+  uint8_t reserved23C6[2];
+
+  // 0x23C8: drive selector, reserved word, projections and trend points.
+  int16_t dataDrive;
+  int16_t reservedDriveWord;
+  int16_t projectedOutput[3];
+  float trends[45];  // 15 groups: 3 months back, now, 6-7 months ahead
+
+  // The three department spendings by index (0 R&D, 1 quality, 2 technology).
+  double deptSpend(int i) const { return i == 0 ? rdSpend : i == 1 ? qualitySpend : techSpend; }
+  void setDeptSpend(int i, double v) { (i == 0 ? rdSpend : i == 1 ? qualitySpend : techSpend) = v; }
+
+  // Monthly series by name.
+  SeriesRef monthSeriesRef(int s) { return SeriesRef(*this, s); }
+  SeriesRef gnpHistory() { return SeriesRef(*this, series::gnpHistory); }
+  SeriesRef inflationHistory() { return SeriesRef(*this, series::inflationHistory); }
+  SeriesRef primeRateHistory() { return SeriesRef(*this, series::primeRateHistory); }
+  SeriesRef marketDemandHistory() { return SeriesRef(*this, series::marketDemandHistory); }
+  SeriesRef competitorPriceHistory() { return SeriesRef(*this, series::competitorPriceHistory); }
+  SeriesRef wageRateHistory() { return SeriesRef(*this, series::wageRateHistory); }
+  // Material i = 1..4 (series 5 + i).
+  SeriesRef materialPriceHistory(int i) {
+    return SeriesRef(*this, series::materialPriceHistory + i - 1);
+  }
+  SeriesRef revenueHistory() { return SeriesRef(*this, series::revenueHistory); }
+  SeriesRef profitHistory() { return SeriesRef(*this, series::profitHistory); }
+  SeriesRef receivablesHistory() { return SeriesRef(*this, series::receivablesHistory); }
+  SeriesRef payablesHistory() { return SeriesRef(*this, series::payablesHistory); }
+  SeriesRef priceHistory() { return SeriesRef(*this, series::priceHistory); }
+  SeriesRef advertisingHistory() { return SeriesRef(*this, series::advertisingHistory); }
+  SeriesRef unitsSoldHistory() { return SeriesRef(*this, series::unitsSoldHistory); }
+  SeriesRef marketShareHistory() { return SeriesRef(*this, series::marketShareHistory); }
+  SeriesRef rdSpendHistory() { return SeriesRef(*this, series::rdSpendHistory); }
+  SeriesRef qualitySpendHistory() { return SeriesRef(*this, series::qualitySpendHistory); }
+  SeriesRef techSpendHistory() { return SeriesRef(*this, series::techSpendHistory); }
+  SeriesRef cashFlowHistory() { return SeriesRef(*this, series::cashFlowHistory); }
+  SeriesRef directCostHistory() { return SeriesRef(*this, series::directCostHistory); }
+  SeriesRef overheadsHistory() { return SeriesRef(*this, series::overheadsHistory); }
+  SeriesRef retainedEarningsHistory() { return SeriesRef(*this, series::retainedEarningsHistory); }
+  SeriesRef interestHistory() { return SeriesRef(*this, series::interestHistory); }
+  SeriesRef loansHistory() { return SeriesRef(*this, series::loansHistory); }
+  SeriesRef scrapHistory() { return SeriesRef(*this, series::scrapHistory); }
+  SeriesRef inventoryValueHistory() { return SeriesRef(*this, series::inventoryValueHistory); }
+  SeriesRef unitDirectCostHistory() { return SeriesRef(*this, series::unitDirectCostHistory); }
+  SeriesRef inventoryTurnsHistory() { return SeriesRef(*this, series::inventoryTurnsHistory); }
+  SeriesRef unitHoursHistory() { return SeriesRef(*this, series::unitHoursHistory); }
+  SeriesRef uniquenessHistory() { return SeriesRef(*this, series::uniquenessHistory); }
+  SeriesRef satisfactionHistory() { return SeriesRef(*this, series::satisfactionHistory); }
+  // Material i = 1..4 (series 33 + i).
+  SeriesRef leadTimeHistory(int i) { return SeriesRef(*this, series::leadTimeHistory + i - 1); }
+  SeriesRef unitScrapHistory() { return SeriesRef(*this, series::unitScrapHistory); }
+
+  // envParams elements by name.
+  double marketResearchPrice() const { return envParams[envParam::marketResearchPrice]; }
+  double promotionPrice() const { return envParams[envParam::promotionPrice]; }
+  double supplierSearchPrice() const { return envParams[envParam::supplierSearchPrice]; }
+  double salesStaffPayroll() const { return envParams[envParam::salesStaffPayroll]; }
+  double salesForceSalaried() const { return envParams[envParam::salesForceSalaried]; }
+  double genRevenueTarget() const { return envParams[envParam::genRevenueTarget]; }
+  double fixedPlantOverhead() const { return envParams[envParam::fixedPlantOverhead]; }
+};
+
+#pragma pack(pop)
+
+inline SeriesElement::operator int16_t() const { return record_.monthSeries[s_][m_]; }
+inline SeriesElement& SeriesElement::operator=(int16_t value) {
+  record_.monthSeries[s_][m_] = value;
+  return *this;
+}
+
+// The one game record of the process; all zero at program start.
+extern GameRecord g_game;
+
+constexpr int kPlayerRecordSize = 409;
+constexpr int kGameRecordSize = 9350;
+static_assert(sizeof(PlayerRecord) == kPlayerRecordSize);
+static_assert(sizeof(GameRecord) == kGameRecordSize);
+
+#define VELMORA_AT(type, field, offset) static_assert(offsetof(type, field) == (offset), #field)
+VELMORA_AT(PlayerRecord, name, 0);
+VELMORA_AT(PlayerRecord, savedFlag, 24);
+VELMORA_AT(PlayerRecord, cumRevenue, 25);
+VELMORA_AT(PlayerRecord, cumProfit, 89);
+VELMORA_AT(PlayerRecord, startShare, 153);
+VELMORA_AT(PlayerRecord, endShare, 217);
+VELMORA_AT(PlayerRecord, startReturn, 281);
+VELMORA_AT(PlayerRecord, endReturn, 345);
+
+VELMORA_AT(GameRecord, newPlantCost, 0x0000);
+VELMORA_AT(GameRecord, bookCash, 0x0008);
+VELMORA_AT(GameRecord, openingCash, 0x0010);
+VELMORA_AT(GameRecord, plantOverhead, 0x0018);
+VELMORA_AT(GameRecord, overheadPerPlant, 0x0020);
+VELMORA_AT(GameRecord, commissionRate, 0x0028);
+VELMORA_AT(GameRecord, salesSalaryExpense, 0x0030);
+VELMORA_AT(GameRecord, wagesPaid, 0x0038);
+VELMORA_AT(GameRecord, receivablesDiscount, 0x0040);
+VELMORA_AT(GameRecord, discountsGiven, 0x0048);
+VELMORA_AT(GameRecord, collections, 0x0050);
+VELMORA_AT(GameRecord, collectionDays, 0x0058);
+VELMORA_AT(GameRecord, bookLoans, 0x0060);
+VELMORA_AT(GameRecord, loanRepayment, 0x0068);
+VELMORA_AT(GameRecord, interestIncome, 0x0070);
+VELMORA_AT(GameRecord, creditLimit, 0x0078);
+VELMORA_AT(GameRecord, payablesDays, 0x0080);
+VELMORA_AT(GameRecord, materialsPaid, 0x0088);
+VELMORA_AT(GameRecord, advertisingPaid, 0x0090);
+VELMORA_AT(GameRecord, latePenalties, 0x0098);
+VELMORA_AT(GameRecord, newLoans, 0x00A0);
+VELMORA_AT(GameRecord, revenue, 0x00A8);
+VELMORA_AT(GameRecord, depreciation, 0x00B0);
+VELMORA_AT(GameRecord, bookFixedAssets, 0x00B8);
+VELMORA_AT(GameRecord, advertisingExpense, 0x00C0);
+VELMORA_AT(GameRecord, receivables, 0x00C8);
+VELMORA_AT(GameRecord, interestAndFees, 0x00D0);
+VELMORA_AT(GameRecord, payables, 0x00D8);
+VELMORA_AT(GameRecord, projectedCashFlow, 0x00E0);
+VELMORA_AT(GameRecord, shareCapital, 0x00E8);
+VELMORA_AT(GameRecord, idleCost, 0x00F0);
+VELMORA_AT(GameRecord, overtimeCost, 0x00F8);
+VELMORA_AT(GameRecord, commissions, 0x0100);
+VELMORA_AT(GameRecord, netProfit, 0x0108);
+VELMORA_AT(GameRecord, profitYtd, 0x0110);
+VELMORA_AT(GameRecord, reserved0118, 0x0118);
+VELMORA_AT(GameRecord, retainedEarnings, 0x0120);
+VELMORA_AT(GameRecord, reopenCost, 0x0128);
+VELMORA_AT(GameRecord, reopenSpend, 0x0130);
+VELMORA_AT(GameRecord, equipmentPaid, 0x0138);
+VELMORA_AT(GameRecord, supplierSearchCost, 0x0140);
+VELMORA_AT(GameRecord, newSupplierMaterial, 0x0148);
+VELMORA_AT(GameRecord, marketResearchExpense, 0x0150);
+VELMORA_AT(GameRecord, promotionExpense, 0x0158);
+VELMORA_AT(GameRecord, reserved0160, 0x0160);
+VELMORA_AT(GameRecord, ytd, 0x0168);
+VELMORA_AT(GameRecord, reserved01D8, 0x01D8);
+VELMORA_AT(GameRecord, plantsOpen, 0x01E0);
+VELMORA_AT(GameRecord, overtime, 0x01E8);
+VELMORA_AT(GameRecord, reserveMonths, 0x0200);
+VELMORA_AT(GameRecord, hoursSemiA, 0x0238);
+VELMORA_AT(GameRecord, hoursSemiB, 0x0240);
+VELMORA_AT(GameRecord, yield, 0x0248);
+VELMORA_AT(GameRecord, capacityPerPlant, 0x0260);
+VELMORA_AT(GameRecord, stock, 0x0278);
+VELMORA_AT(GameRecord, orders, 0x02B0);
+VELMORA_AT(GameRecord, repeatOrders, 0x02B8);
+VELMORA_AT(GameRecord, lostOrders, 0x02C0);
+VELMORA_AT(GameRecord, unitCostCopy, 0x02C8);
+VELMORA_AT(GameRecord, directCost, 0x02D0);
+VELMORA_AT(GameRecord, holdingRate, 0x02D8);
+VELMORA_AT(GameRecord, scrapCost, 0x02E0);
+VELMORA_AT(GameRecord, inventoryValue, 0x02E8);
+VELMORA_AT(GameRecord, holdingCost, 0x02F0);
+VELMORA_AT(GameRecord, plantsClosed, 0x02F8);
+VELMORA_AT(GameRecord, hoursFinal, 0x0300);
+VELMORA_AT(GameRecord, supplierSearch, 0x0308);
+VELMORA_AT(GameRecord, rdSpend, 0x0310);
+VELMORA_AT(GameRecord, qualitySpend, 0x0318);
+VELMORA_AT(GameRecord, techSpend, 0x0320);
+VELMORA_AT(GameRecord, reserved0328, 0x0328);
+VELMORA_AT(GameRecord, monthSeries, 0x0330);
+VELMORA_AT(GameRecord, techBudget, 0x196E);
+VELMORA_AT(GameRecord, cash, 0x1976);
+VELMORA_AT(GameRecord, loans, 0x197E);
+VELMORA_AT(GameRecord, qualityBudget, 0x1986);
+VELMORA_AT(GameRecord, rdBudget, 0x198E);
+VELMORA_AT(GameRecord, advertisingBudget, 0x1996);
+VELMORA_AT(GameRecord, salesStaffSalaries, 0x199E);
+VELMORA_AT(GameRecord, fixedAssets, 0x19A6);
+VELMORA_AT(GameRecord, loanRepayments, 0x19AE);
+VELMORA_AT(GameRecord, reopenPaid, 0x19B6);
+VELMORA_AT(GameRecord, plantPurchasePaid, 0x19BE);
+VELMORA_AT(GameRecord, supplierSearchBudget, 0x19C6);
+VELMORA_AT(GameRecord, marketResearchSpend, 0x19CE);
+VELMORA_AT(GameRecord, promotionSpend, 0x19D6);
+VELMORA_AT(GameRecord, reserved19DE, 0x19DE);
+VELMORA_AT(GameRecord, envParams, 0x19EE);
+VELMORA_AT(GameRecord, reserved1BDE, 0x1BDE);
+VELMORA_AT(GameRecord, advertisingTerm, 0x1BF6);
+VELMORA_AT(GameRecord, satisfactionTerm, 0x1BFE);
+VELMORA_AT(GameRecord, uniquenessTerm, 0x1C06);
+VELMORA_AT(GameRecord, pricePointTerm, 0x1C0E);
+VELMORA_AT(GameRecord, priceTerm, 0x1C16);
+VELMORA_AT(GameRecord, breakthroughTerm, 0x1C1E);
+VELMORA_AT(GameRecord, researchTerm, 0x1C26);
+VELMORA_AT(GameRecord, promotionTerm, 0x1C2E);
+VELMORA_AT(GameRecord, demandIndex, 0x1C36);
+VELMORA_AT(GameRecord, reserved1C3E, 0x1C3E);
+VELMORA_AT(GameRecord, overtimePay, 0x1C46);
+VELMORA_AT(GameRecord, idlePay, 0x1C5E);
+VELMORA_AT(GameRecord, overtimeFlag, 0x1C76);
+VELMORA_AT(GameRecord, reserveMonthsInt, 0x1C7C);
+VELMORA_AT(GameRecord, researchBoost, 0x1C8A);
+VELMORA_AT(GameRecord, plantsOpenInt, 0x1C92);
+VELMORA_AT(GameRecord, plantsClosedInt, 0x1C94);
+VELMORA_AT(GameRecord, recentPriceTerms, 0x1C96);
+VELMORA_AT(GameRecord, recentAdvertisingReady, 0x1CC6);
+VELMORA_AT(GameRecord, recentAdvertising, 0x1CC8);
+VELMORA_AT(GameRecord, recentPricePointBonuses, 0x1CF8);
+VELMORA_AT(GameRecord, recentPremiumFactors, 0x1D28);
+VELMORA_AT(GameRecord, reserved1D48, 0x1D48);
+VELMORA_AT(GameRecord, crisisMonths, 0x1D4A);
+VELMORA_AT(GameRecord, recentUniquenessRatings, 0x1D4C);
+VELMORA_AT(GameRecord, recentSatisfactionRatings, 0x1D64);
+VELMORA_AT(GameRecord, breakthrough, 0x1D7C);
+VELMORA_AT(GameRecord, recentRevenue, 0x1D84);
+VELMORA_AT(GameRecord, receivableAge, 0x1DE4);
+VELMORA_AT(GameRecord, materialBillAge, 0x1E04);
+VELMORA_AT(GameRecord, advertisingBillAge, 0x1E24);
+VELMORA_AT(GameRecord, projectedOvertimePay, 0x1E44);
+VELMORA_AT(GameRecord, projectedIdlePay, 0x1E4C);
+VELMORA_AT(GameRecord, unitCost, 0x1E54);
+VELMORA_AT(GameRecord, unitCostSemiA, 0x1E5C);
+VELMORA_AT(GameRecord, unitCostSemiB, 0x1E64);
+VELMORA_AT(GameRecord, projectedDiscounts, 0x1E6C);
+VELMORA_AT(GameRecord, projectedPenalties, 0x1E74);
+VELMORA_AT(GameRecord, productionOverhead, 0x1E7C);
+VELMORA_AT(GameRecord, adminOverhead, 0x1E84);
+VELMORA_AT(GameRecord, sellingOverhead, 0x1E8C);
+VELMORA_AT(GameRecord, otherOverhead, 0x1E94);
+VELMORA_AT(GameRecord, reserved1E9C, 0x1E9C);
+VELMORA_AT(GameRecord, playerRecord, 0x1EBC);
+VELMORA_AT(GameRecord, orderHistory, 0x2055);
+VELMORA_AT(GameRecord, schedule, 0x2061);
+VELMORA_AT(GameRecord, planned, 0x2121);
+VELMORA_AT(GameRecord, actual, 0x212F);
+VELMORA_AT(GameRecord, playerName, 0x213D);
+VELMORA_AT(GameRecord, monthCounter, 0x215C);
+VELMORA_AT(GameRecord, playerIndex, 0x215E);
+VELMORA_AT(GameRecord, memoQueue, 0x2160);
+VELMORA_AT(GameRecord, memoLastMonth, 0x2188);
+VELMORA_AT(GameRecord, reserved21D6, 0x21D6);
+VELMORA_AT(GameRecord, companyName, 0x21D8);
+VELMORA_AT(GameRecord, productName, 0x21F0);
+VELMORA_AT(GameRecord, envName3, 0x2205);
+VELMORA_AT(GameRecord, baseYear, 0x221A);
+VELMORA_AT(GameRecord, startMonth, 0x221C);
+VELMORA_AT(GameRecord, endMonth, 0x221E);
+VELMORA_AT(GameRecord, productNames, 0x2220);
+VELMORA_AT(GameRecord, managerNames, 0x2274);
+VELMORA_AT(GameRecord, seriesBands, 0x2300);
+VELMORA_AT(GameRecord, influenceDivisors, 0x2340);
+VELMORA_AT(GameRecord, materialLabourRatio, 0x2380);
+VELMORA_AT(GameRecord, reserved2388, 0x2388);
+VELMORA_AT(GameRecord, demandTrend, 0x238A);
+VELMORA_AT(GameRecord, minPlantsOpen, 0x2392);
+VELMORA_AT(GameRecord, closedPlantSaving, 0x2394);
+VELMORA_AT(GameRecord, latePenaltyRate, 0x239C);
+VELMORA_AT(GameRecord, discountOption1, 0x23A4);
+VELMORA_AT(GameRecord, discountOption2, 0x23AC);
+VELMORA_AT(GameRecord, overdraftRate, 0x23B4);
+VELMORA_AT(GameRecord, genFixedCosts, 0x23BC);
+VELMORA_AT(GameRecord, plannedSalesUnits, 0x23C4);
+VELMORA_AT(GameRecord, reserved23C6, 0x23C6);
+VELMORA_AT(GameRecord, dataDrive, 0x23C8);
+VELMORA_AT(GameRecord, reservedDriveWord, 0x23CA);
+VELMORA_AT(GameRecord, projectedOutput, 0x23CC);
+VELMORA_AT(GameRecord, trends, 0x23D2);
+#undef VELMORA_AT
+
+// Where series s, element m lies in the record (the graph and memo code use
+// the same numbering).
+constexpr size_t MonthSeriesOffset(int s, int m) {
+  return offsetof(GameRecord, monthSeries) + 146 * size_t(s) + 2 * size_t(m);
+}
+static_assert(MonthSeriesOffset(38, 72) + 2 == offsetof(GameRecord, techBudget));
+static_assert(offsetof(GameRecord, envParams) + 8 * envParam::genRevenueTarget == 0x1BCE);

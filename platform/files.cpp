@@ -1,0 +1,71 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace platform {
+namespace {
+
+int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+const FileOps kReal = {RealOpen, ::read, ::write, ::lseek, ::close, ::fsync, ::rename, ::unlink};
+FileOps g_ops = kReal;
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+FileOps& Files() { return g_ops; }
+const FileOps& RealFiles() { return kReal; }
+
+bool ReplaceFile(const std::string& path, const void* data, size_t size) {
+  FileOps& f = Files();
+  // A fresh name in the same folder, so that the rename stays on one file system.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+    fd = f.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = true;
+  const auto* p = static_cast<const char*>(data);
+  size_t left = size;
+  while (ok && left > 0) {
+    ssize_t w = f.write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  if (ok && f.fsync(fd) != 0) ok = false;
+  if (f.close(fd) != 0) ok = false;
+  if (ok && f.rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    f.unlink(tmp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dir = f.open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir >= 0) {
+    f.fsync(dir);
+    f.close(dir);
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,296 @@
+// The only file that speaks to curses and the terminal driver.
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/key_decoder.h"
+
+namespace platform {
+namespace {
+
+struct termios g_savedTermios;
+bool g_haveSaved = false;
+volatile sig_atomic_t g_resized = 0;
+
+// Leaves the alternate screen, resets the attributes and shows the cursor.
+constexpr char kRestore[] = "\033[0m\033[?1049l\033[?25h\r\n";
+
+void FatalSignal(int sig) {
+  // Only async-signal-safe calls here.
+  ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  (void)ignored;
+  if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTermios);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+
+// PC colour number (blue is 1, red is 4) to curses colour (red is 1, blue is 4).
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class Terminal : public Backend {
+ public:
+  Terminal() {
+    std::setlocale(LC_ALL, "");
+    g_haveSaved = tcgetattr(STDIN_FILENO, &g_savedTermios) == 0;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = FatalSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
+      sigaction(sig, &sa, nullptr);
+    sa.sa_handler = OnResize;
+    sa.sa_flags = 0;  // interrupt poll() so a resize is seen at once
+    sigaction(SIGWINCH, &sa, nullptr);
+
+    initscr();
+    cbreak();  // Ctrl+C still ends the program, and the handler restores the terminal
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+      t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
+      tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    }
+    colour_ = has_colors();
+    if (colour_) {
+      start_color();
+      colour_ = COLORS >= 8 && COLOR_PAIRS >= 64;
+    }
+    bright_ = colour_ && COLORS >= 16 && COLOR_PAIRS >= 129;
+    if (colour_) {
+      // Pair 1 + fg + 16 * bg with 16 colours; 1 + fg + 8 * bg with 8 (bold for bright).
+      int fgCount = bright_ ? 16 : 8;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < fgCount; ++fg) {
+          short cf = static_cast<short>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
+          init_pair(static_cast<short>(1 + fg + fgCount * bg), cf, kPcToCurses[bg]);
+        }
+    }
+    Invalidate();
+  }
+
+  ~Terminal() override {
+    endwin();
+    if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTermios);
+    signal(SIGWINCH, SIG_DFL);
+    LeaveLastPage();
+  }
+
+  void Present(const Page& page) override {
+    HandleResize();
+    last_ = page;
+    int rows, cols;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < kRows || cols < kCols) {
+      ShowTooSmall(rows, cols);
+      return;
+    }
+    if (tooSmall_) {
+      tooSmall_ = false;
+      clear();
+      Invalidate();
+    }
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        const Cell& cell = page.cells[r][c];
+        Cell& was = shown_.cells[r][c];
+        if (valid_ && was.ch == cell.ch && was.attr == cell.attr) continue;
+        DrawCell(r, c, cell);
+        was = cell;
+      }
+    valid_ = true;
+    int cr = page.cursorRow, cc = page.cursorCol;
+    if (cr >= 1 && cr <= kRows && cc >= 1 && cc <= kCols) {
+      curs_set(1);
+      move(cr - 1, cc - 1);
+    } else {
+      curs_set(0);
+    }
+    refresh();
+  }
+
+  bool ReadKey(Key& key, int64_t timeoutMs) override {
+    int64_t deadline = timeoutMs < 0 ? -1 : Monotonic() + timeoutMs;
+    for (;;) {
+      if (!keys_.empty()) {
+        key = keys_.front();
+        keys_.pop_front();
+        return true;
+      }
+      int wait = -1;
+      if (deadline >= 0) {
+        int64_t left = deadline - Monotonic();
+        if (left < 0) left = 0;
+        wait = static_cast<int>(left > 1000000 ? 1000000 : left);
+      }
+      // An incomplete escape sequence waits only a moment for the rest.
+      bool pending = !bytes_.empty();
+      if (pending && (wait < 0 || wait > kEscMs)) wait = kEscMs;
+      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+      int got = poll(&p, 1, wait);
+      if (got < 0 && errno == EINTR) {
+        if (g_resized) Present(last_);
+        continue;
+      }
+      if (got > 0) {
+        char buf[256];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+          // The terminal has gone (hang-up): end as a hang-up would.
+          raise(SIGHUP);
+          return false;
+        }
+        bytes_.append(buf, static_cast<size_t>(n));
+        Decode(false);
+        continue;
+      }
+      if (pending) {
+        Decode(true);
+        continue;
+      }
+      if (deadline >= 0 && Monotonic() >= deadline) return false;
+    }
+  }
+
+  int64_t NowMs() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm tmv;
+    localtime_r(&ts.tv_sec, &tmv);
+    return ((tmv.tm_hour * 60LL + tmv.tm_min) * 60LL + tmv.tm_sec) * 1000LL + ts.tv_nsec / 1000000;
+  }
+
+  void Bell() override { beep(); }
+  bool ColourAvailable() override { return colour_; }
+
+ private:
+  static constexpr int kEscMs = 25;
+
+  static int64_t Monotonic() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+  }
+
+  void Decode(bool final) {
+    std::vector<Key> out;
+    size_t used = DecodeKeys(bytes_, final, out);
+    bytes_.erase(0, used);
+    if (final) bytes_.clear();
+    for (const Key& k : out) keys_.push_back(k);
+  }
+
+  void Invalidate() { valid_ = false; }
+
+  // The last page stays readable on the terminal after the program ends (the
+  // goodbye, a message), as plain text down to the cursor's row.
+  void LeaveLastPage() {
+    int lastRow = last_.cursorRow >= 1 && last_.cursorRow <= kRows ? last_.cursorRow - 1 : kRows;
+    for (int r = kRows; r >= 1; --r) {
+      bool blank = true;
+      for (int c = 0; c < kCols && blank; ++c) blank = last_.cells[r - 1][c].ch == ' ' ||
+                                                      last_.cells[r - 1][c].ch == 0;
+      if (!blank) {
+        if (r > lastRow) lastRow = r;
+        break;
+      }
+    }
+    std::string out;
+    for (int r = 0; r < lastRow; ++r) {
+      std::string line;
+      for (int c = 0; c < kCols; ++c) cp866::AppendUtf8(line, cp866::ToUnicode(last_.cells[r][c].ch));
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+    ssize_t ignored = write(STDOUT_FILENO, out.data(), out.size());
+    (void)ignored;
+  }
+
+  void HandleResize() {
+    if (!g_resized) return;
+    g_resized = 0;
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) resizeterm(ws.ws_row, ws.ws_col);
+    clear();
+    Invalidate();
+  }
+
+  void ShowTooSmall(int rows, int cols) {
+    tooSmall_ = true;
+    erase();
+    std::string msg = "Окно терминала мало: нужно 80×25, сейчас " + std::to_string(cols) + "×" +
+                      std::to_string(rows) + ".";
+    std::string msg2 = "Terminal too small: 80x25 needed.";
+    mvaddstr(0, 0, msg.c_str());
+    if (rows > 1) mvaddstr(1, 0, msg2.c_str());
+    refresh();
+    Invalidate();
+  }
+
+  void DrawCell(int r, int c, const Cell& cell) {
+    wchar_t wc[2] = {static_cast<wchar_t>(cp866::ToUnicode(cell.ch)), 0};
+    int fg = cell.attr & 15;
+    int bg = (cell.attr >> 4) & 7;
+    bool blink = (cell.attr & 0x80) != 0;
+    attr_t a = A_NORMAL;
+    short pair = 0;
+    if (Mode() == 2 || !colour_) {
+      // Monochrome: shades of grey by brightness; a coloured background shows reversed.
+      if (bg != 0) {
+        a |= A_REVERSE;
+        if (fg == 0 || fg == bg) fg = 0;
+      }
+      if (fg >= 9 || fg == 15) a |= A_BOLD;
+      if (fg == 8) a |= A_DIM;
+      if (fg == 0 && bg == 0) wc[0] = L' ';  // black on black shows nothing
+      if (colour_) pair = 0;
+    } else {
+      int fgCount = bright_ ? 16 : 8;
+      int f = bright_ ? fg : (fg & 7);
+      if (!bright_ && fg >= 8) a |= A_BOLD;
+      pair = static_cast<short>(1 + f + fgCount * bg);
+    }
+    if (blink) a |= A_BLINK;
+    cchar_t cc;
+    setcchar(&cc, wc, a, pair, nullptr);
+    mvadd_wch(r, c, &cc);
+  }
+
+  Page shown_;
+  Page last_;
+  bool valid_ = false;
+  bool colour_ = false;
+  bool bright_ = false;
+  bool tooSmall_ = false;
+  std::string bytes_;
+  std::deque<Key> keys_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  return std::make_unique<Terminal>();
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#include "shell/startup.h"
+
+#include <cstring>
+
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "ui/colours.h"
+#include "ui/files.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+
+namespace {
+
+// Reads setup.dat into the set-up record; false when there is no such file.
+bool ReadSetup() {
+  if (!FindFile(0, "setup.dat", 0)) return false;
+  std::memset(&g_setup, 0, sizeof g_setup);
+  // A short file gives the bytes present, an empty one leaves the record zero;
+  // RFILE reports the failure itself.
+  RFILE('o', 1, &g_setup, sizeof(SetupRecord), "setup.dat");
+  RFILE('g', 1, 1);
+  RFILE('c', 1);
+  return true;
+}
+
+void ChooseDisplay() {
+  if (DetectColour() == 1 && g_setup.colourWanted == 1) {
+    colourMode = 1;
+    SetVideoMode(3);
+    g_fillSeries1 = g_fillSeries2 = 219;  // █: the colours tell the series apart
+  } else {
+    colourMode = 0;
+    SetVideoMode(2);
+    g_fillSeries1 = 178;  // ▓
+    g_fillSeries2 = 176;  // ░
+  }
+}
+
+void Goodbye() {
+  ClearScreen(Colour(role::Background));
+  PrintAt(10, 35, CP("До Свидания . . ."), Colour(role::Text));
+  SetCursor(17, 1);
+}
+
+}  // namespace
+
+ShellSteps& Steps() {
+  static ShellSteps steps;
+  return steps;
+}
+
+int RunProgram() {
+  try {
+    if (!ReadSetup()) {
+      ClearScreen(-1);
+      PrintHere(CP("Не найден файл SETUP.DAT в текущем каталоге."), 7);
+      WaitSeconds(5);
+      platform::EndProgram(1);
+    }
+    ChooseDisplay();
+    if (Steps().rosterMenu) Steps().rosterMenu();
+    if (Steps().session) Steps().session();
+    Goodbye();
+    platform::EndProgram(0);
+  } catch (const platform::ProgramExit& e) {
+    RFILECloseAll();
+    return e.code;
+  }
+}

@@ -1,0 +1,88 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/screen_fixture.h"
+#include "ui/colours.h"
+
+using testkit::Attr;
+using testkit::Text;
+
+namespace {
+
+// A set-up record image: pair r = (mono r, colour 16 + r) except Background (0, 1).
+std::string SetupBytes(int colourWanted, size_t size = 72) {
+  std::string b(72, '\0');
+  for (int r = 0; r < 14; ++r) {
+    b[4 * r] = static_cast<char>(r == 0 ? 0 : 7);
+    b[4 * r + 2] = static_cast<char>(r == 0 ? 1 : 15);
+  }
+  b[56] = static_cast<char>(colourWanted);
+  return b.substr(0, size);
+}
+
+}  // namespace
+
+class Startup : public ScreenTest {
+ protected:
+  testkit::TempDir dir;
+};
+
+TEST_F(Startup, MissingSetupEndsWithCodeOne) {
+  hl.SetClockMs(0);
+  EXPECT_EQ(RunProgram(), 1);
+  EXPECT_EQ(Text(1, 1, 44), "Не найден файл SETUP.DAT в текущем каталоге.");
+  EXPECT_EQ(Attr(1, 1), 0x07);
+  EXPECT_GE(hl.NowMs(), 5000);  // the five-second pause ran on the virtual clock
+}
+
+TEST_F(Startup, GoodbyeAfterTheSession) {
+  dir.Write("setup.dat", SetupBytes(1));
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Text(10, 35, 17), "До Свидания . . .");
+  EXPECT_EQ(Attr(10, 35), 0x1F);  // white on the blue background
+  EXPECT_EQ(colourMode, 1);
+  EXPECT_EQ(g_fillSeries1, 219);
+  EXPECT_EQ(g_fillSeries2, 219);
+  EXPECT_EQ(platform::VideoPage().cursorRow, 17);
+}
+
+TEST_F(Startup, DisplayChoice) {
+  struct Case {
+    bool colourAdapter;
+    int wanted;
+    int mode;
+    int videoMode;
+    uint8_t fill1, fill2;
+  } cases[] = {
+      {true, 1, 1, 3, 219, 219}, {true, 0, 0, 2, 178, 176},
+      {true, 2, 0, 2, 178, 176}, {false, 1, 0, 2, 178, 176},
+  };
+  for (const auto& c : cases) {
+    hl.SetColourAvailable(c.colourAdapter);
+    dir.Write("setup.dat", SetupBytes(c.wanted));
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(colourMode, c.mode);
+    EXPECT_EQ(platform::Current().Mode(), c.videoMode);
+    EXPECT_EQ(g_fillSeries1, c.fill1);
+    EXPECT_EQ(g_fillSeries2, c.fill2);
+  }
+}
+
+TEST_F(Startup, ShortAndEmptySetupFiles) {
+  // A short file gives what it has; the rest of the record is zero.
+  dir.Write("setup.dat", SetupBytes(1, 40));
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(g_setup.pairs[9][1], 15);
+  EXPECT_EQ(g_setup.pairs[10][1], 0);
+  EXPECT_EQ(colourMode, 0);  // colourWanted was cut off
+  // An empty file: the record-file message, an all-zero record, monochrome.
+  dir.Write("setup.dat", "");
+  hl.ClearCounters();
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(hl.diagnostics(), "\nRFILE: get bad record num #1\n");
+  EXPECT_EQ(g_setup.pairs[1][0], 0);
+  EXPECT_EQ(colourMode, 0);
+}

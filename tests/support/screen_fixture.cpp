@@ -1,0 +1,88 @@
+#include "tests/support/screen_fixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp866.h"
+#include "ui/colours.h"
+#include "ui/files.h"
+
+namespace testkit {
+
+void UseStandardColours(int mode) {
+  static const int16_t kPairs[14][2] = {{0, 1},  {7, 15}, {15, 14}, {7, 11}, {15, 15},
+                                        {7, 10}, {7, 12}, {8, 7},   {7, 3},  {0, 0},
+                                        {7, 3},  {0, 0},  {7, 0},   {0, 14}};
+  std::memset(&g_setup, 0, sizeof g_setup);
+  std::memcpy(g_setup.pairs, kPairs, sizeof kPairs);
+  g_setup.colourWanted = 1;
+  colourMode = mode;
+}
+
+void ResetPage() {
+  platform::Page& p = platform::VideoPage();
+  for (auto& row : p.cells)
+    for (auto& cell : row) cell = platform::Cell{' ', 0x07};
+  p.cursorRow = p.cursorCol = 1;
+}
+
+std::string Text(int row, int col, int len) {
+  std::string out;
+  for (int c = col; c < col + len && c <= 80; ++c)
+    cp866::AppendUtf8(out, cp866::ToUnicode(platform::VideoPage().at(row, c).ch));
+  return out;
+}
+
+std::string Row(int row) { return Text(row, 1, 80); }
+
+uint8_t Attr(int row, int col) { return platform::VideoPage().at(row, col).attr; }
+
+TempDir::TempDir() {
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd)) previous_ = cwd;
+  std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+TempDir::~TempDir() {
+  RFILECloseAll();
+  if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ + "/" + name, std::ios::binary);
+  out << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace testkit
+
+void ScreenTest::SetUp() {
+  testkit::UseStandardColours();
+  testkit::ResetPage();
+  hl.SetOutput([this](std::string_view s) { printed += s; });
+  platform::Install(&hl);
+  platform::Current().SetMode(3);
+}
+
+void ScreenTest::TearDown() {
+  RFILECloseAll();
+  platform::Install(nullptr);
+}
