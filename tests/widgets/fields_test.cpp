@@ -127,6 +127,21 @@ TEST_F(FieldTest, TextFieldPrompt) {
   }
 }
 
+// Keys typed before a question appears do not answer it.
+TEST_F(FieldTest, KeysTypedAheadAreDiscarded) {
+  const int v = Colour(role::Value), t = Colour(role::FieldText), b = Colour(role::FieldBack);
+  hl_.TypeAhead("n");
+  Keys("\"y\"");
+  EXPECT_EQ(AskKey("?", v), 'Y');
+  hl_.TypeAhead("99");
+  Keys("\"5\" Enter");
+  EXPECT_EQ(NumberField("", 3, v, t, b), 5);
+  hl_.TypeAhead("zz");
+  Keys("\"a\" Enter");
+  char buffer[4];
+  EXPECT_STREQ(TextField("", 3, buffer, 0, v, t, b), "a");
+}
+
 TEST_F(FieldTest, AskKeyPrintsAndReturnsTheUpperCaseKey) {
   SetCursor(24, 3);
   Keys("\"y\"");

@@ -114,7 +114,9 @@ TEST_F(MenuTest, BangKey) {
     if (c.mode == 0) Keys("Enter");
     EXPECT_EQ(Run(1, c.mode), c.result);
     EXPECT_EQ(hl_.bells(), 1);
-    if (c.mode != 2) EXPECT_TRUE(HasBar(1));
+    if (c.mode != 2) {
+      EXPECT_TRUE(HasBar(1));
+    }
   }
 }
 
@@ -125,6 +127,15 @@ TEST_F(MenuTest, KeypadKeysByScanCode) {
   hl_.PushKey({platform::scan::kEnter, '\r'});
   EXPECT_EQ(Run(0, 0), 1);
   EXPECT_EQ(hl_.bells(), 0);
+}
+
+TEST_F(MenuTest, WrongKeyDiscardsTheKeysTypedAhead) {
+  Lay(Column());
+  hl_.typedAhead = {
+      platform::KeyForChar('x'), {platform::scan::kDown, 0}, {platform::scan::kDown, 0}};
+  Keys("Enter");
+  EXPECT_EQ(Run(1, 0), 1);
+  EXPECT_EQ(hl_.bells(), 1);
 }
 
 TEST_F(MenuTest, Painting) {

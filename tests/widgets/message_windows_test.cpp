@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/widgets/widget_fixture.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(MessageWindowTest, ShowErrorWindowForFiveSeconds) {
 }
 
 TEST_F(MessageWindowTest, ShowErrorEndsAtAKeyAndConsumesIt) {
-  Keys("wait 1000 \"x\" Enter");
+  Keys("wait 1 \"x\" Enter");
   const int64_t start = hl_.NowMs();
   ShowError(CP(" Ошибка. "));
   EXPECT_LT(hl_.NowMs() - start, 3000);

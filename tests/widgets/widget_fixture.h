@@ -3,25 +3,41 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp866.h"
 #include "platform/headless.h"
+#include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 
-// Keeps a copy of the page each time the program is about to wait, so that a
-// test can look at a window that is gone by the time the call returns.
+// The headless back end with two additions: a copy of the page each time the
+// program is about to wait, so that a test can look at a window that is gone
+// by the time the call returns; and keys typed ahead, waiting in the buffer
+// before any scripted key.
 class RecordingHeadless : public platform::Headless {
  public:
   void Present(const platform::Page& page) override {
     Headless::Present(page);
     shots.push_back(page);
   }
+  bool ReadKey(platform::Key& key, int64_t timeoutMs) override {
+    if (!typedAhead.empty()) {
+      key = typedAhead.front();
+      typedAhead.pop_front();
+      return true;
+    }
+    return Headless::ReadKey(key, timeoutMs);
+  }
+  void TypeAhead(std::string_view text) {
+    for (char c : cp866::FromUtf8(text)) typedAhead.push_back(platform::KeyForChar(c));
+  }
   std::vector<platform::Page> shots;
+  std::deque<platform::Key> typedAhead;
 };
 
 class WidgetTest : public ::testing::Test {
