@@ -12,7 +12,9 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 [ -x "$game" ] || { echo "tmux smoke: no $game" >&2; exit 1; }
 
-sock="velmora-smoke-$$"
+base="velmora-smoke-$$"
+sock=$base-0
+stage=0
 work=$(mktemp -d)
 trap 'tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 failures=0
@@ -23,6 +25,8 @@ pane() { tmux -L "$sock" capture-pane -p -t smoke 2>/dev/null; }
 # start FOLDER: runs the game there; the shell prints the exit code after it.
 start() {
   tmux -L "$sock" kill-server >/dev/null 2>&1
+  stage=$((stage + 1))
+  sock=$base-$stage  # a new server each time: a dying one may still hold the old socket
   tmux -L "$sock" -f /dev/null new-session -d -s smoke -x 80 -y 25 \
     "cd '$1' && LANG=$locale LC_ALL=$locale TERM=xterm-256color '$game'; echo \"EXIT=\$?.\"; sleep 60"
 }
