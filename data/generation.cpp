@@ -189,7 +189,9 @@ void CalibrateStartingData() {
 
   // Market demand scaled so that the starting price, demand and share give the
   // environment's revenue target.
-  const double q = g.genRevenueTarget() / (S(price, 1) * S(demand, 1) * S(share, 1) / 10000.0);
+  // The product is taken in doubles: price x demand x share overflows 32 bits.
+  const double q = g.genRevenueTarget() /
+                   (static_cast<double>(S(price, 1)) * S(demand, 1) * S(share, 1) / 10000.0);
   for (int m = 1; m <= kMonths; ++m) Set(demand, m, S(demand, m) * q);
 
   // Starting unit sales, and plants sized for half as much again (in fifties).
