@@ -93,6 +93,7 @@ class Terminal : public Backend {
     endwin();
     if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTermios);
     signal(SIGWINCH, SIG_DFL);
+    LeaveLastPage();
   }
 
   void Present(const Page& page) override {
@@ -200,6 +201,30 @@ class Terminal : public Backend {
   }
 
   void Invalidate() { valid_ = false; }
+
+  // The last page stays readable on the terminal after the program ends (the
+  // goodbye, a message), as plain text down to the cursor's row.
+  void LeaveLastPage() {
+    int lastRow = last_.cursorRow >= 1 && last_.cursorRow <= kRows ? last_.cursorRow - 1 : kRows;
+    for (int r = kRows; r >= 1; --r) {
+      bool blank = true;
+      for (int c = 0; c < kCols && blank; ++c) blank = last_.cells[r - 1][c].ch == ' ' ||
+                                                      last_.cells[r - 1][c].ch == 0;
+      if (!blank) {
+        if (r > lastRow) lastRow = r;
+        break;
+      }
+    }
+    std::string out;
+    for (int r = 0; r < lastRow; ++r) {
+      std::string line;
+      for (int c = 0; c < kCols; ++c) cp866::AppendUtf8(line, cp866::ToUnicode(last_.cells[r][c].ch));
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+    ssize_t ignored = write(STDOUT_FILENO, out.data(), out.size());
+    (void)ignored;
+  }
 
   void HandleResize() {
     if (!g_resized) return;

@@ -1,0 +1,5 @@
+// Placeholder until the screen lands: shows nothing.
+#include "departments/planning.h"
+
+void PlanningTools(int) {}
+void PlanningTable() {}

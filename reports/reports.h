@@ -1,0 +1,9 @@
+// The reports menu and the financial statements.
+#pragma once
+
+void ReportsMenu();
+void ShowIncomeStatement();
+void ShowBalanceSheet();
+void ShowCashFlowReport();
+void ShowOverheadAnalysis();
+void ShowQuarterlySummary();

@@ -1,0 +1,32 @@
+# Shared by scripts/play and scripts/test: what the project needs on a Debian machine.
+# shellcheck shell=bash
+
+velmora_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+
+# ensure_packages PKG...: installs the Debian packages that are missing (as root),
+# or names them and stops.
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "This is not a Debian machine; please install: cmake g++ ninja ncursesw googletest google-benchmark tmux" >&2
+    return 1
+  fi
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "Installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null ||
+      { echo "apt-get could not install: ${missing[*]}" >&2; return 1; }
+    return 0
+  fi
+  echo "VELMORA needs these Debian packages: ${missing[*]}" >&2
+  echo "Install them with:  sudo apt-get install ${missing[*]}" >&2
+  return 1
+}
+
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux locales)

@@ -1,0 +1,48 @@
+// The player's decisions as plain operations on the game record. The
+// department dialogs, the batch runner and the tests all call these; each
+// checks what its department checks and tells whether it was accepted.
+// None of them recomputes the cash forecast: the caller does, as its screen says.
+#pragma once
+
+// Finance: pay suppliers after 30, 60 or 90 days (option 0, 1, 2).
+bool SetPayablesPeriod(int option);
+// Finance: discount on receivables: 0, the smaller or the larger rate offered (option 0, 1, 2).
+bool SetReceivablesDiscount(int option);
+
+// Finance: repay part of the loans now.
+enum class RepayResult { Accepted, NotEnoughCash, MoreThanLoans };
+bool CanRepayLoans();  // the repayment is offered only while loans are at least $1
+RepayResult RepayLoans(double amount);
+
+// Purchasing: order (true) or stop the monthly search for new suppliers.
+void SetSupplierSearch(bool search);
+// Purchasing: raise (+1) or lower (-1) the reserve level of item 0..6, kept in 0..9.
+// Returns whether the level changed.
+bool StepReserveLevel(int item, int step);
+
+// Production: switch overtime for product 0..2 on or off.
+bool ToggleOvertime(int product);
+// Production: price of the next plant (reopening a closed one or building a new one).
+double NextPlantPrice();
+// Production: cash plus the unused part of the credit line.
+double AvailableFunds();
+enum class PlantResult { Reopened, Built, NotEnoughFunds };
+PlantResult OpenPlant();
+bool CanClosePlant();
+bool ClosePlant();
+
+// Engineering, quality control, research: monthly budgets of 0 to 9,999,999.
+constexpr double kMaxBudget = 9999999;
+bool SetTechBudget(double amount);
+bool SetQualityBudget(double amount);
+bool SetRdBudget(double amount);
+
+// Sales: the coming month's price, at most 1.4 times the latest competitor's price.
+enum class PriceResult { Accepted, TooHigh, Invalid };
+PriceResult SetPrice(double price);
+bool SetAdvertisingBudget(double amount);
+// Sales: buy (true) or stop the marketing-firm services; start or stop a promotion.
+void SetMarketResearch(bool buy);
+void SetPromotion(bool start);
+// Sales: salaried sales staff (true) or agents on commission.
+void SetSalesForce(bool salaried);

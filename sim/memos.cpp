@@ -1,0 +1,126 @@
+#include "sim/memos.h"
+
+#include "data/rnd.h"
+#include "sim/series.h"
+
+namespace {
+constexpr int16_t kInterval[kMemoCount] = {3, 3, 3, 1,  2, 4, 9, 6,  8, 12, 9, 1, 1,
+                                           1, 1, 7, 1,  1, 3, 4, 6,  6, 1,  12, 6, 12,
+                                           1, 16, 12, 1, 3, 1, 1, 12, 1, 8,  8, 1, 1};
+
+double UnusedCredit() {
+  const GameRecord& g = g_game;
+  return g.bookLoans < g.creditLimit ? g.creditLimit - g.bookLoans : 0.0;
+}
+
+// Managers' reviews of the economy, the product market and the materials market in rotation.
+void ReviewMemos(int M) {
+  if (M <= 4) return;
+  if (M % 3 == 2) PostMemo(0);
+  if (M % 3 == 1) PostMemo(1);
+  if (M % 3 == 0) PostMemo(2);
+}
+
+// Customers turned away or kept waiting.
+void OrderMemos() {
+  if (g_game.lostOrders != 0) PostMemo(3);
+  if (g_game.repeatOrders != 0) PostMemo(4);
+}
+
+// Deliveries or production that fell short of the plan.
+void ShortageMemos() {
+  bool materials = false, products = false;
+  for (int i = 3; i < 7; ++i) materials |= g_game.planned[i] != g_game.actual[i];
+  for (int i = 0; i < 3; ++i) products |= g_game.planned[i] != g_game.actual[i];
+  if (materials) PostMemo(5);
+  if (products) PostMemo(6);
+}
+
+// The product is getting ordinary / customers unhappy while spending does not grow.
+void ProductStandingMemos(int M, int m) {
+  if (M <= 4) return;
+  if (Hist(series::uniquenessHistory, m) < g_game.envParams[41] &&
+      Hist(series::rdSpendHistory, m) <= Hist(series::rdSpendHistory, m - 3))
+    PostMemo(9);
+  if (Hist(series::satisfactionHistory, m) < g_game.envParams[42] &&
+      Hist(series::qualitySpendHistory, m) <= Hist(series::qualitySpendHistory, m - 3))
+    PostMemo(10);
+}
+
+// Stock of some material will run out before a new order can arrive.
+void ReserveStockMemo(int m) {
+  const GameRecord& g = g_game;
+  for (int i = 1; i <= 4; ++i) {
+    double lead = Hist(LeadTimeSeries(i), m);
+    if (lead >= g.reserveMonths[2 + i] * g.envParams[48] &&
+        lead > RealDiv(g.stock[2 + i], g.orders)) {
+      if (RND(1, 2) == 1) {
+        PostMemo(28);
+        return;
+      }
+    }
+  }
+}
+
+// Salaried staff would be cheaper than agents, or the other way round.
+void SalesForceMemos(int m) {
+  const GameRecord& g = g_game;
+  double payroll = g.envParams[34];
+  double commissionPerUnit = Hist(series::priceHistory, m) * g.commissionRate;
+  double salaried = g.envParams[36];
+  if (RealDiv(payroll * 1.05, g.orders) < commissionPerUnit && salaried == 0 && RND(1, 3) == 1)
+    PostMemo(35);
+  if (RealDiv(payroll * 0.95, g.orders) > commissionPerUnit && salaried > 0 && RND(1, 3) == 1)
+    PostMemo(36);
+}
+}  // namespace
+
+int MemoInterval(int code) { return code >= 0 && code < kMemoCount ? kInterval[code] : 0; }
+
+void PostMemo(int code) {
+  if (code < 0 || code >= kMemoCount) return;
+  GameRecord& g = g_game;
+  if (g.memoLastMonth[code] + kInterval[code] > g.monthCounter) return;
+  g.memoLastMonth[code] = g.monthCounter;
+  for (int i = 0; i < kMemoQueueLength - 1; ++i) {
+    if (g.memoQueue[i] == code) return;
+    if (g.memoQueue[i] == -1) {
+      g.memoQueue[i] = static_cast<int16_t>(code);
+      return;
+    }
+  }
+}
+
+void MemoRules() {
+  GameRecord& g = g_game;
+  const int M = g.monthCounter, m = M - 1;
+  ReviewMemos(M);
+  OrderMemos();
+  ShortageMemos();
+  ProductStandingMemos(M, m);
+  if (g.idleCost != 0) PostMemo(16);
+
+  // Cash crisis ahead: the coming month's cash flow is more than cash and credit can carry.
+  double unused = UnusedCredit();
+  if (g.projectedCashFlow + g.bookCash + unused < 0) PostMemo(17);
+  // Cash could repay the loans.
+  if (g.bookLoans * 1.2 < g.bookCash && g.bookLoans > 1) PostMemo(18);
+
+  // Price far above the competitor's: advise a cut (the draw only then).
+  double priceRatio = RealDiv(Hist(series::priceHistory, m), Hist(series::competitorPriceHistory, m));
+  if (priceRatio > g.envParams[43] && RND(1, 3) == 1) PostMemo(19);
+  // Market share fell over three months.
+  if (M > 4 && Trend(10, 0) - Trend(10, 1) > g.envParams[44]) PostMemo(20);
+  // Price well below the competitor's: room for profit.
+  if (priceRatio < g.envParams[45]) PostMemo(21);
+  if (g.newLoans != 0) PostMemo(22);
+  if (Hist(series::inventoryTurnsHistory, m) < g.envParams[46]) PostMemo(23);
+  if (g.bookCash < 0) PostMemo(26);
+  if (Hist(series::profitHistory, m) < 0) PostMemo(27);
+  ReserveStockMemo(m);
+  // Expected sales fall short of the forecast demand.
+  if (g.plannedSalesUnits < Sched(0, 0) + g.repeatOrders) PostMemo(29);
+  // Little of the credit line is left.
+  if (unused > 0 && unused / g.creditLimit < g.envParams[49]) PostMemo(30);
+  SalesForceMemos(m);
+}

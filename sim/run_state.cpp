@@ -1,0 +1,5 @@
+#include "sim/run_state.h"
+
+SimRunState g_simRun;
+
+void ResetSimRunState() { g_simRun = SimRunState{}; }

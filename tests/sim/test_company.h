@@ -1,0 +1,11 @@
+// A small company with steady economic series, built without environment files,
+// for the tests of the monthly simulation.
+#pragma once
+
+#include "data/game_record.h"
+
+// Resets g_game to the test company at month 1 and seeds RND with `seed`.
+void MakeTestCompany(int seed = 4711);
+
+// Every element 1..72 of series s set to v.
+void FillSeries(int s, int16_t v);

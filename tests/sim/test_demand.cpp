@@ -1,0 +1,135 @@
+// The share of the market demand the company wins.
+#include <gtest/gtest.h>
+
+#include "data/rnd.h"
+#include "sim/demand.h"
+#include "sim/memos.h"
+#include "sim/run_state.h"
+#include "sim/series.h"
+#include "test_company.h"
+
+namespace {
+void AtMonth(int m) {
+  MakeTestCompany();
+  g_game.monthCounter = static_cast<int16_t>(m + 1);
+  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
+}
+bool Queued(int code) {
+  for (int i = 0; i < 20; ++i)
+    if (g_game.memoQueue[i] == code) return true;
+  return false;
+}
+}  // namespace
+
+TEST(PriceTerm, RawTermByPremium) {
+  AtMonth(1);
+  const double full = g_game.envParams[21] / 100;  // thresholds scaled by 1 both ways
+  struct Case {
+    double premium, term;
+  } cases[] = {
+      {0, full * 12 / 25},  // at the competitor's price: the first threshold not above 0
+      {-36, full},        {-50, full},      {26, 0},  {30, 0},
+      {25, full * 1 / 25}, {-35, full * 25 / 25}, {0.5, full * 12 / 25},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RawPriceTerm(c.premium), c.term) << c.premium;
+}
+
+TEST(PriceTerm, FirstMonthOfSessionFillsTheHistory) {
+  AtMonth(5);
+  g_game.monthSeries[series::priceHistory][5] = 500;  // at the competitor's price
+  double raw = RawPriceTerm(0);
+  EXPECT_DOUBLE_EQ(PriceTerm(), raw);  // all six filled with the first raw term
+  g_game.monthSeries[series::priceHistory][5] = 700;
+  // Later months only push the new term in front: mean over three months.
+  EXPECT_DOUBLE_EQ(PriceTerm(), (RawPriceTerm(40) + 2 * raw) / 3);
+}
+
+TEST(PricePointBonus, PriceEndings) {
+  AtMonth(2);
+  const double larger = g_game.envParams[19] / 100, smaller = g_game.envParams[18] / 100;
+  struct Case {
+    int price;
+    double bonus;
+  } cases[] = {{495, larger}, {1990, larger}, {599, larger}, {545, smaller}, {500, 0}, {544, 0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(PricePointBonus(c.price), c.bonus) << c.price;
+}
+
+TEST(QualityTerms, BadPriceEndingQueuesPriceMemo) {
+  AtMonth(20);
+  g_game.monthSeries[series::priceHistory][20] = 500;
+  QualityTerms();
+  EXPECT_TRUE(Queued(25));
+}
+
+TEST(PremiumFactor, FallsWithThePremiumAndIsAveraged) {
+  struct Case {
+    int price;
+    double v;
+  } cases[] = {{545, 1.0}, {550, 0.98}, {795, 0.0}, {800, 0.0}, {600, 0.78}};
+  for (const Case& c : cases) {
+    AtMonth(1);  // the first month fills the history with the month's factor
+    g_game.monthSeries[series::priceHistory][1] = static_cast<int16_t>(c.price);
+    EXPECT_NEAR(PremiumFactor(), c.v, 1e-12) << c.price;
+  }
+  AtMonth(1);
+  PremiumFactor();  // 495 against 500: factor 1
+  g_game.monthCounter = 3;
+  g_game.monthSeries[series::priceHistory][2] = 800;
+  EXPECT_NEAR(PremiumFactor(), 2.0 / 3, 1e-12);
+}
+
+TEST(QualityTerms, FullSpendingRates99) {
+  AtMonth(2);
+  g_game.orders = 1000;
+  g_game.monthSeries[series::priceHistory][2] = 500;
+  g_game.rdSpend = 500 * 1000 * g_game.envParams[17] / 100;  // exactly at the threshold
+  QualityTerms();
+  EXPECT_EQ(g_game.recentUniquenessRatings[0], 99);
+}
+
+TEST(ResearchTerm, CapReachedQueuesNoMemo) {
+  AtMonth(2);
+  g_game.marketResearchExpense = 12000;
+  g_game.researchBoost = g_game.envParams[26] / 100;
+  g_game.envParams[27] = 1;  // the gain would come every month
+  ResearchTerm();
+  EXPECT_FALSE(Queued(32));
+  g_game.researchBoost = 0;
+  ResearchTerm();
+  EXPECT_TRUE(Queued(32));
+  EXPECT_LE(g_game.researchBoost, g_game.envParams[26] / 100);
+}
+
+TEST(PromotionTerm, NoPromotionNoDraw) {
+  AtMonth(2);
+  g_game.promotionExpense = 0;
+  uint32_t seed = RndSeed();
+  EXPECT_DOUBLE_EQ(PromotionTerm(), 0);
+  EXPECT_EQ(RndSeed(), seed);
+  g_game.promotionExpense = 20000;
+  double s = PromotionTerm();
+  EXPECT_NE(RndSeed(), seed);
+  EXPECT_GT(s, 0);
+  EXPECT_LE(s, g_game.envParams[29] / 100);
+}
+
+TEST(DemandIndex, NeverAboveHalfTheMarket) {
+  AtMonth(1);
+  g_game.advertisingExpense = 1e9;
+  g_game.rdSpend = g_game.qualitySpend = g_game.techSpend = 1e9;
+  g_game.promotionExpense = 1;
+  g_game.marketResearchExpense = 1;
+  g_game.monthSeries[series::priceHistory][1] = 199;
+  double index = DemandIndex();
+  EXPECT_GT(index, 0.3);
+  EXPECT_LE(index, 0.5 + 1e-12);
+  EXPECT_DOUBLE_EQ(g_game.demandIndex, index);
+}
+
+TEST(DemandIndex, ZeroCompetitorPriceAndDemandStayFinite) {
+  AtMonth(3);
+  FillSeries(series::competitorPriceHistory, 0);
+  FillSeries(series::marketDemandHistory, 0);
+  g_game.orders = 0;
+  EXPECT_TRUE(std::isfinite(DemandIndex()));
+}

@@ -1,0 +1,162 @@
+// Whole months through the driver: bookkeeping rules, the last month of a
+// course, the end-of-month displays and repeatable results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sim/cash_forecast.h"
+#include "sim/month.h"
+#include "sim/series.h"
+#include "test_company.h"
+
+TEST(AdvanceMonth, FirstMonthOpensTheBooks) {
+  MakeTestCompany();
+  g_game.monthSeries[series::priceHistory][2] = 1;  // a stale next-month price
+  AdvanceMonth();
+  EXPECT_EQ(g_game.monthCounter, 2);
+  EXPECT_NEAR(g_game.retainedEarnings, g_game.netProfit, 1e-6);
+  EXPECT_DOUBLE_EQ(g_game.ytd[0], g_game.revenue);
+  EXPECT_DOUBLE_EQ(g_game.profitYtd, g_game.netProfit);
+  EXPECT_EQ(Hist(series::priceHistory, 2), Hist(series::priceHistory, 1));
+}
+
+TEST(AdvanceMonth, BookedFiguresBecomeTheWorkingValues) {
+  MakeTestCompany();
+  for (int month = 1; month <= 30; ++month) {
+    AdvanceMonth();
+    EXPECT_DOUBLE_EQ(g_game.cash, g_game.bookCash);
+    EXPECT_DOUBLE_EQ(g_game.loans, g_game.bookLoans);
+    EXPECT_DOUBLE_EQ(g_game.fixedAssets, g_game.bookFixedAssets);
+    EXPECT_DOUBLE_EQ(g_game.loanRepayments, 0);
+  }
+}
+
+TEST(AdvanceMonth, YearToDateRestartsEveryTwelveMonths) {
+  MakeTestCompany();
+  for (int month = 1; month <= 13; ++month) AdvanceMonth();  // month 13 opens a year
+  EXPECT_DOUBLE_EQ(g_game.ytd[0], g_game.revenue);
+  EXPECT_DOUBLE_EQ(g_game.ytd[7], g_game.rdSpend);
+}
+
+TEST(AdvanceMonth, LastMonthWritesNothingPastTheSeries) {
+  MakeTestCompany();
+  for (int month = 1; month <= 71; ++month) AdvanceMonth();
+  // The byte after the price series is element 0 of the advertising series.
+  int16_t next = g_game.monthSeries[series::advertisingHistory][0] = 1234;
+  GameRecord before;
+  std::memcpy(&before, &g_game, sizeof before);
+  AdvanceMonth();  // month 72, the last one
+  EXPECT_EQ(g_game.monthCounter, 73);
+  EXPECT_EQ(g_game.monthSeries[series::advertisingHistory][0], next);
+  for (int s = 0; s < series::kCount; ++s)
+    EXPECT_EQ(g_game.monthSeries[s][0], before.monthSeries[s][0]) << "series " << s;
+  EXPECT_TRUE(std::isfinite(g_game.projectedCashFlow));
+}
+
+TEST(AdvanceMonth, QuietMonthLeavesTheQueueEmpty) {
+  MakeTestCompany();
+  AdvanceMonth();
+  int n = 0;
+  while (n < 20 && g_game.memoQueue[n] != -1) ++n;
+  for (int i = n; i < 20; ++i) EXPECT_EQ(g_game.memoQueue[i], -1);
+  EXPECT_EQ(g_game.memoQueue[19], -1);
+}
+
+TEST(AdvanceMonth, SameStartSameRecord) {
+  std::vector<unsigned char> first(sizeof(GameRecord));
+  for (int run = 0; run < 2; ++run) {
+    MakeTestCompany(99);
+    for (int month = 1; month <= 72; ++month) AdvanceMonth();
+    if (run == 0)
+      std::memcpy(first.data(), &g_game, sizeof g_game);
+    else
+      EXPECT_EQ(std::memcmp(first.data(), &g_game, sizeof g_game), 0);
+  }
+}
+
+TEST(AdvanceMonth, WarmUpShowsHistoryAfterEveryTwelfthMonth) {
+  static int shown = 0;
+  shown = 0;
+  MakeTestCompany();
+  g_game.startMonth = 26;
+  g_game.monthCounter = 0;
+  SetWarmUpDisplay([] { ++shown; });
+  RunWarmUp();
+  SetWarmUpDisplay(nullptr);
+  EXPECT_EQ(g_game.monthCounter, 26);
+  EXPECT_EQ(shown, 2);
+}
+
+TEST(EndOfMonthDisplays, SwitchesChooseWhatIsShown) {
+  struct Case {
+    int switchOn;  // envParams element set to 1, or 0 for none
+    int16_t month;
+    bool shortage;
+    std::vector<int> shown;  // memo codes shown, or -3..-6 for the other displays
+  } cases[] = {
+      {0, 4, true, {}},
+      {51, 4, false, {3}},      // urgent memos only
+      {52, 4, false, {0, 4}},   // the others
+      {53, 4, false, {-3}},     // a quarter's first month
+      {53, 5, false, {}},
+      {54, 7, false, {-4}},
+      {55, 10, false, {-5}},
+      {56, 5, true, {-6}},
+      {56, 5, false, {}},
+      {51, 73, false, {}},      // the course is over
+  };
+  for (const Case& c : cases) {
+    MakeTestCompany();
+    if (c.switchOn) g_game.envParams[c.switchOn] = 1;
+    g_game.monthCounter = c.month;
+    for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
+    g_game.memoQueue[0] = 0;
+    g_game.memoQueue[1] = 3;
+    g_game.memoQueue[2] = 4;
+    for (int i = 0; i < 7; ++i) g_game.planned[i] = g_game.actual[i] = 10;
+    if (c.shortage) g_game.actual[4] = 0;
+    std::vector<int> shown;
+    EndOfMonthActions actions;
+    actions.isUrgent = [](int memo) { return memo == 3; };
+    actions.showMemo = [&](int memo) { shown.push_back(memo); };
+    actions.showDemandGraph = [&] { shown.push_back(-3); };
+    actions.showStatements = [&] { shown.push_back(-4); };
+    actions.showCostReports = [&] { shown.push_back(-5); };
+    actions.showShortages = [&] { shown.push_back(-6); };
+    EXPECT_EQ(EndOfMonthDisplays(actions), !c.shown.empty()) << c.switchOn << "/" << c.month;
+    EXPECT_EQ(shown, c.shown) << c.switchOn << "/" << c.month;
+  }
+}
+
+TEST(RecomputeCashForecast, PaymentPeriodAndInterestOnCash) {
+  MakeTestCompany();
+  AdvanceMonth();
+  AdvanceMonth();
+  g_game.payablesDays = 90;
+  RecomputeCashForecast();
+  double slow = g_game.projectedCashFlow;
+  g_game.payablesDays = 30;
+  RecomputeCashForecast();
+  double b1 = g_game.materialBillAge[1] + g_game.advertisingBillAge[1];
+  double b0 = g_game.materialBillAge[0] + g_game.advertisingBillAge[0];
+  EXPECT_NEAR(slow - g_game.projectedCashFlow, b1 * (1 + g_game.latePenaltyRate) + b0, 1e-6);
+
+  double withInterest = g_game.projectedCashFlow;
+  g_game.bookCash = 0;  // no interest on cash, whatever the working cash
+  RecomputeCashForecast();
+  EXPECT_LT(g_game.projectedCashFlow, withInterest);
+  EXPECT_GT(MonthlyFixedCosts(false), 0);
+}
+
+TEST(RecomputeCashForecast, NoSemiFinishedStockNoOutput) {
+  MakeTestCompany();
+  AdvanceMonth();
+  g_game.stock[1] = 0;
+  g_game.stock[0] = 0;
+  g_game.repeatOrders = 0;
+  RecomputeCashForecast();
+  EXPECT_EQ(g_game.projectedOutput[0], 0);
+  EXPECT_EQ(g_game.plannedSalesUnits, 0);
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs the real terminal binary inside tmux (80x25, UTF-8) and checks what the
+# pane shows at each stage the program reaches.
+#   tests/smoke/tmux_smoke.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+game="$build/shell/velmora-game"
+data="$build/data-files"
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIPPED: tmux smoke test (tmux is not installed)"
+  exit 0
+fi
+[ -x "$game" ] || { echo "tmux smoke: no $game" >&2; exit 1; }
+
+base="velmora-smoke-$$"
+sock=$base-0
+stage=0
+work=$(mktemp -d)
+trap 'tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+failures=0
+locale=C.UTF-8
+
+pane() { tmux -L "$sock" capture-pane -p -t smoke 2>/dev/null; }
+
+# start FOLDER: runs the game there; the shell prints the exit code after it.
+start() {
+  tmux -L "$sock" kill-server >/dev/null 2>&1
+  stage=$((stage + 1))
+  sock=$base-$stage  # a new server each time: a dying one may still hold the old socket
+  tmux -L "$sock" -f /dev/null new-session -d -s smoke -x 80 -y 25 \
+    "cd '$1' && LANG=$locale LC_ALL=$locale TERM=xterm-256color '$game'; echo \"EXIT=\$?.\"; sleep 60"
+}
+
+# expect TEXT SECONDS: waits until the pane shows TEXT.
+expect() {
+  local text=$1 secs=$2 i
+  for ((i = 0; i < secs * 10; i++)); do
+    if pane | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "tmux smoke: FAILED waiting for: $text" >&2
+  echo "---- pane ----" >&2
+  pane >&2
+  echo "--------------" >&2
+  failures=$((failures + 1))
+  return 1
+}
+
+# The pane must not show replacement characters or escape debris.
+clean() {
+  if pane | grep -qP '\x{FFFD}|\^\[|\[\?[0-9]|~@'; then
+    echo "tmux smoke: FAILED: garbled pane at $1" >&2
+    pane >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# 1. No setup.dat: the message, five seconds, exit code 1.
+mkdir -p "$work/empty"
+start "$work/empty"
+expect "Не найден файл SETUP.DAT в текущем каталоге." 5 && clean "missing setup"
+expect "EXIT=1." 10
+
+# 2. With the bundled data: the program runs to its goodbye, exit code 0.
+mkdir -p "$work/game"
+cp "$data"/* "$work/game/" 2>/dev/null
+start "$work/game"
+expect "До Свидания . . ." 10 && clean "goodbye"
+expect "EXIT=0." 10
+
+if [ "$failures" -ne 0 ]; then
+  echo "tmux smoke: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "tmux smoke test passed"

@@ -1,0 +1,170 @@
+#include "tools/textdb/text_source.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/cp866.h"
+
+namespace textdb {
+namespace {
+
+std::string Hex(char32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+// Decodes one UTF-8 sequence starting at text[i]; false on a malformed one.
+bool NextCodePoint(const std::string& text, size_t& i, char32_t& cp) {
+  auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  uint8_t lead = byte(i);
+  int extra;
+  if (lead < 0x80) {
+    cp = lead;
+    extra = 0;
+  } else if ((lead & 0xE0) == 0xC0) {
+    cp = lead & 0x1F;
+    extra = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    cp = lead & 0x0F;
+    extra = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    cp = lead & 0x07;
+    extra = 3;
+  } else {
+    return false;
+  }
+  if (extra > 0 && i + extra >= text.size()) return false;
+  for (int k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  i += extra + 1;
+  return true;
+}
+
+// Converts one source line to CP866, folding runs of blanks into one.
+bool ConvertLine(const std::string& line, int number, std::string& out, std::string& problem) {
+  const std::string where = "line " + std::to_string(number) + ": ";
+  size_t i = 0;
+  while (i < line.size()) {
+    char32_t cp;
+    if (!NextCodePoint(line, i, cp)) {
+      problem = where + "not valid UTF-8";
+      return false;
+    }
+    if (cp == U'\t') cp = U' ';
+    if (cp < 0x20 || cp == 0x7F) {
+      problem = where + "control character " + Hex(cp);
+      return false;
+    }
+    if (cp == U'&') {
+      problem = where + "'&' is not written in a source; separate paragraphs by a blank line";
+      return false;
+    }
+    uint8_t b;
+    if (!cp866::FromUnicode(cp, b)) {
+      std::string shown;
+      cp866::AppendUtf8(shown, cp);
+      problem = where + "character '" + shown + "' (" + Hex(cp) + ") has no CP866 form";
+      return false;
+    }
+    if (b == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += static_cast<char>(b);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return true;
+}
+
+}  // namespace
+
+bool ReadTextSource(const std::string& path, std::string& cp866, std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    problem = "cannot be read";
+    return false;
+  }
+  cp866.clear();
+  std::string paragraph, line;
+  auto endParagraph = [&] {
+    if (paragraph.empty()) return;
+    if (!cp866.empty()) cp866 += '&';
+    cp866 += paragraph;
+    paragraph.clear();
+  };
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("#", 0) == 0) continue;
+    std::string converted;
+    if (!ConvertLine(line, number, converted, problem)) return false;
+    size_t start = converted.find_first_not_of(' ');
+    if (start == std::string::npos) {
+      endParagraph();
+      continue;
+    }
+    if (!paragraph.empty()) paragraph += ' ';
+    paragraph += converted.substr(start);
+  }
+  endParagraph();
+  if (cp866.empty()) {
+    problem = "holds no text";
+    return false;
+  }
+  return true;
+}
+
+bool ReadTable(const std::string& path, std::vector<TableEntry>& entries, std::string& problem) {
+  std::ifstream in(path);
+  if (!in) {
+    problem = "cannot be read";
+    return false;
+  }
+  entries.clear();
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream fields(line);
+    std::string first;
+    if (!(fields >> first) || first[0] == '#') continue;
+    TableEntry entry;
+    entry.line = number;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    std::string word;
+    try {
+      size_t used;
+      entry.number = std::stoi(first, &used);
+      if (used != first.size()) throw std::invalid_argument(first);
+      if (!(fields >> word)) throw std::invalid_argument("pages");
+      entry.pages = std::stoi(word, &used);
+      if (used != word.size() || entry.pages < 1) throw std::invalid_argument(word);
+      bool none = false;
+      while (fields >> word) {
+        if (word == "-" && entry.valueWidths.empty() && !none) {
+          none = true;
+          continue;
+        }
+        if (none) throw std::invalid_argument(word);
+        int width = std::stoi(word, &used);
+        if (used != word.size() || width < 0) throw std::invalid_argument(word);
+        entry.valueWidths.push_back(width);
+      }
+      if (!none && entry.valueWidths.empty()) throw std::invalid_argument("widths");
+    } catch (const std::exception&) {
+      problem = where + "expected \"number pages widths...\" (\"-\" for no values)";
+      return false;
+    }
+    entries.push_back(entry);
+  }
+  return true;
+}
+
+}  // namespace textdb

@@ -1,0 +1,4 @@
+// Placeholder until the screen lands: shows nothing.
+#include "views/descriptions.h"
+
+void ShowDescriptions() {}

@@ -1,0 +1,4 @@
+// The reference texts of the departments and subjects.
+#pragma once
+
+void ShowDescriptions();

@@ -1,0 +1,4 @@
+// Placeholder until the screen lands: shows nothing.
+#include "views/forecast.h"
+
+void ShowDemandForecast() {}

@@ -1,0 +1,4 @@
+// The twelve-month demand forecast.
+#pragma once
+
+void ShowDemandForecast();

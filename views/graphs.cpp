@@ -1,0 +1,5 @@
+// Placeholder until the screen lands: shows nothing.
+#include "views/graphs.h"
+
+void ShowGraphsMenu() {}
+void ShowGraph(int, int) {}

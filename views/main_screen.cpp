@@ -1,0 +1,4 @@
+// Placeholder until the screen lands: shows nothing.
+#include "views/main_screen.h"
+
+int ShowMainScreen(int, int, bool) { return 6; }

@@ -1,0 +1,4 @@
+// Placeholder until the screen lands: shows nothing.
+#include "views/memos.h"
+
+void ShowMemoList() {}

@@ -1,0 +1,4 @@
+// The managers' memos.
+#pragma once
+
+void ShowMemoList();
