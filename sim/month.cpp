@@ -285,3 +285,10 @@ void RunWarmUp() {
   if (g.monthCounter == 0) g.monthCounter = 1;
   while (g.monthCounter < g.startMonth) AdvanceMonth();
 }
+
+CourseStatus CourseStatusNow() {
+  const GameRecord& g = g_game;
+  if (g.monthCounter > g.endMonth) return CourseStatus::Over;
+  if (g.crisisMonths >= 3) return CourseStatus::Bankrupt;
+  return CourseStatus::Running;
+}

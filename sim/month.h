@@ -29,3 +29,7 @@ bool EndOfMonthDisplays(const EndOfMonthActions& actions);
 void StartWorkingValues();
 // Simulates the months before the player takes over (a new game starts at 1).
 void RunWarmUp();
+
+// Where the course stands between two months, as the main screen judges it.
+enum class CourseStatus { Running, Over, Bankrupt };
+CourseStatus CourseStatusNow();
