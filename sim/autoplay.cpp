@@ -7,7 +7,9 @@
 #include "sim/series.h"
 
 namespace {
-double LatestCompetitorPrice() { return Hist(series::competitorPriceHistory, g_game.monthCounter - 1); }
+double LatestCompetitorPrice() {
+  return Hist(series::competitorPriceHistory, g_game.monthCounter - 1);
+}
 
 // Revenue the budgets are measured against: last month's, or what the coming
 // month should bring at the current price.

@@ -13,12 +13,12 @@ void SetWarmUpDisplay(WarmUpDisplay display);
 
 // The displays that the environment's six switches can ask for after a month.
 struct EndOfMonthActions {
-  std::function<bool(int memo)> isUrgent;      // memo kind marked urgent
-  std::function<void(int memo)> showMemo;      // switches 1 and 2: one queued memo
-  std::function<void()> showDemandGraph;       // switch 3: market demand with the competitor's price
-  std::function<void()> showStatements;        // switch 4: income statement, then balance sheet
-  std::function<void()> showCostReports;       // switch 5: product cost analysis, then labour use
-  std::function<void()> showShortages;         // switch 6: shortages report
+  std::function<bool(int memo)> isUrgent;  // memo kind marked urgent
+  std::function<void(int memo)> showMemo;  // switches 1 and 2: one queued memo
+  std::function<void()> showDemandGraph;   // switch 3: market demand with the competitor's price
+  std::function<void()> showStatements;    // switch 4: income statement, then balance sheet
+  std::function<void()> showCostReports;   // switch 5: product cost analysis, then labour use
+  std::function<void()> showShortages;     // switch 6: shortages report
 };
 
 // Shows what the switched-on displays ask for; returns true if anything was shown.

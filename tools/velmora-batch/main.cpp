@@ -28,14 +28,45 @@
 
 namespace {
 
-const char* const kSeriesNames[series::kCount] = {
-    "gnp", "inflation", "primeRate", "marketDemand", "competitorPrice", "wageRate",
-    "materialPrice1", "materialPrice2", "materialPrice3", "materialPrice4", "revenue", "profit",
-    "receivables", "payables", "price", "advertising", "unitsSold", "marketShare", "rdSpend",
-    "qualitySpend", "techSpend", "cashFlow", "directCost", "overheads", "retainedEarnings",
-    "interest", "loans", "scrap", "inventoryValue", "unitDirectCost", "inventoryTurns",
-    "unitHours", "uniqueness", "satisfaction", "leadTime1", "leadTime2", "leadTime3", "leadTime4",
-    "unitScrap"};
+const char* const kSeriesNames[series::kCount] = {"gnp",
+                                                  "inflation",
+                                                  "primeRate",
+                                                  "marketDemand",
+                                                  "competitorPrice",
+                                                  "wageRate",
+                                                  "materialPrice1",
+                                                  "materialPrice2",
+                                                  "materialPrice3",
+                                                  "materialPrice4",
+                                                  "revenue",
+                                                  "profit",
+                                                  "receivables",
+                                                  "payables",
+                                                  "price",
+                                                  "advertising",
+                                                  "unitsSold",
+                                                  "marketShare",
+                                                  "rdSpend",
+                                                  "qualitySpend",
+                                                  "techSpend",
+                                                  "cashFlow",
+                                                  "directCost",
+                                                  "overheads",
+                                                  "retainedEarnings",
+                                                  "interest",
+                                                  "loans",
+                                                  "scrap",
+                                                  "inventoryValue",
+                                                  "unitDirectCost",
+                                                  "inventoryTurns",
+                                                  "unitHours",
+                                                  "uniqueness",
+                                                  "satisfaction",
+                                                  "leadTime1",
+                                                  "leadTime2",
+                                                  "leadTime3",
+                                                  "leadTime4",
+                                                  "unitScrap"};
 
 struct Options {
   std::string dir, env, csv, out;
@@ -100,10 +131,11 @@ std::string Absolute(const std::string& path) {
 
 void PrintMonth(int m) {
   const GameRecord& g = g_game;
-  std::printf("%3d revenue %12.0f profit %12.0f cash %12.0f loans %12.0f share %6.2f%% sold %6d "
-              "crisis %d\n",
-              m, g.revenue, g.netProfit, g.cash, g.loans, Hist(series::marketShareHistory, m) / 100.0,
-              Hist(series::unitsSoldHistory, m), g.crisisMonths);
+  std::printf(
+      "%3d revenue %12.0f profit %12.0f cash %12.0f loans %12.0f share %6.2f%% sold %6d "
+      "crisis %d\n",
+      m, g.revenue, g.netProfit, g.cash, g.loans, Hist(series::marketShareHistory, m) / 100.0,
+      Hist(series::unitsSoldHistory, m), g.crisisMonths);
 }
 
 bool WriteCsv(const std::string& path, int lastMonth) {
@@ -156,8 +188,8 @@ int main(int argc, char** argv) {
     return exit.code == 0 ? 1 : exit.code;
   }
   std::printf("course %s, months %d to %d, strategy %s\n",
-              cp866::ToUtf8(g_game.companyName).c_str(), g_game.startMonth,
-              g_game.endMonth, StrategyName(o.strategy));
+              cp866::ToUtf8(g_game.companyName).c_str(), g_game.startMonth, g_game.endMonth,
+              StrategyName(o.strategy));
 
   int played = 0;
   CourseStatus status = CourseStatusNow();
@@ -174,7 +206,8 @@ int main(int argc, char** argv) {
   if (status == CourseStatus::Running) std::printf("stopped after %d months\n", played);
 
   bool ok = true;
-  if (!o.csv.empty()) ok &= WriteCsv(o.csv, g_game.monthCounter - 1 > 72 ? 72 : g_game.monthCounter - 1);
+  if (!o.csv.empty())
+    ok &= WriteCsv(o.csv, g_game.monthCounter - 1 > 72 ? 72 : g_game.monthCounter - 1);
   if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g_game, sizeof g_game);
   if (!ok) std::fprintf(stderr, "velmora-batch: an output file could not be written\n");
   return ok ? 0 : 1;
