@@ -198,7 +198,7 @@ void CalibrateStartingData() {
 
   // Market demand scaled so that the starting price, demand and share give the
   // environment's revenue target.
-  const double q = g.genRevenueTarget() / (S(price, 1) * S(demand, 1) * S(share, 1) / 10000.0);
+  const double q = g.genRevenueTarget() / (double(S(price, 1)) * S(demand, 1) * S(share, 1) / 10000.0);
   for (int m = 1; m <= kMonths; ++m) Set(demand, m, S(demand, m) * q);
 
   // Starting unit sales, and plants sized for half as much again (in fifties).
