@@ -56,14 +56,15 @@ void RunDepartment(const Department& d) {
     ClearScreen(Colour(role::Background));
     DrawDepartmentFrame(title, d.top, d.bottom, d.graphsRow, d.reportsRow);
     d.drawPanel();
-    for (int i = 0; i < d.count; ++i) PrintAt(menu[i].row, menu[i].col + 1, CP(d.items[i].text), Text());
+    for (int i = 0; i < d.count; ++i)
+      PrintAt(menu[i].row, menu[i].col + 1, CP(d.items[i].text), Text());
     *d.position = 0;
     for (;;) {
       if (d.enabled)
         for (int i = 0; i < d.count; ++i) menu[i].enabled = d.enabled(i) ? 1 : 0;
-      int16_t r = RunMenu(d.barWidth, menu.data(), *d.position, 0, Text(),
-                          Colour(role::MenuDisabled), Colour(role::MenuBarText),
-                          Colour(role::MenuBarBack));
+      int16_t r =
+          RunMenu(d.barWidth, menu.data(), *d.position, 0, Text(), Colour(role::MenuDisabled),
+                  Colour(role::MenuBarText), Colour(role::MenuBarBack));
       *d.position = r;
       if (r >= 100) {
         *d.position = static_cast<int16_t>(r - 100);
@@ -101,7 +102,11 @@ void LabelValue(int row, int col, std::string_view utf8, std::string_view pictur
 void ShareAt(int row, int col, double amount) { ValueAt(row, col, "###.#%", RevenueShare(amount)); }
 
 DialogWindow::DialogWindow(int top, int left, int bottom, int right, bool nested)
-    : top_(top), left_(left), bottom_(bottom), right_(right), buffer_(g_windowCells[nested ? 1 : 0]) {
+    : top_(top),
+      left_(left),
+      bottom_(bottom),
+      right_(right),
+      buffer_(g_windowCells[nested ? 1 : 0]) {
   OpenWindow(top, left, bottom, right, buffer_, Colour(role::WindowFrame));
 }
 
@@ -129,8 +134,8 @@ int DialogMenu(int width, const int16_t (*cells)[2], int count, int16_t* positio
 bool AskAmount(int inputRow, std::string_view promptUtf8, int length, double* amount) {
   DialogWindow w(inputRow - 2, 43, inputRow + 2, 77);
   SetCursor(inputRow, 45);
-  double v = NumberField(CP(promptUtf8), length, Colour(role::Value),
-                         Colour(role::FieldText), Colour(role::FieldBack));
+  double v = NumberField(CP(promptUtf8), length, Colour(role::Value), Colour(role::FieldText),
+                         Colour(role::FieldBack));
   if (v == FieldCancelled || v == FieldEmpty) return false;
   *amount = v;
   return true;

@@ -1,4 +1,6 @@
 // Engineering: the technology budget, labour hours, yields and scrap.
+#include <iterator>
+
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
@@ -21,7 +23,8 @@ double UnitDirectCost(int i) {
   if (i == 0) return g.unitCostCopy;
   const int m = Latest();
   const int first = i == 1 ? 1 : 3;  // A takes materials 1 and 2, B materials 3 and 4
-  const int materials = Hist(MaterialPriceSeries(first), m) + Hist(MaterialPriceSeries(first + 1), m);
+  const int materials =
+      Hist(MaterialPriceSeries(first), m) + Hist(MaterialPriceSeries(first + 1), m);
   const double hours = i == 1 ? g.hoursSemiA : g.hoursSemiB;
   return materials + Hist(series::wageRateHistory, m) / 100.0 * hours;
 }
@@ -68,8 +71,17 @@ const DepartmentItem kEngineeringItems[] = {
 }  // namespace
 
 void EngineeringDepartment() {
-  static const Department d = {"ТЕХНОЛОГИЧЕСКИЙ ОТДЕЛ", 4,  22, 12, 0, 44, 34, kEngineeringItems,
-                               4,                       &g_engineeringPosition, DrawEngineeringPanel,
-                               nullptr};
+  static const Department d = {.title = "ТЕХНОЛОГИЧЕСКИЙ ОТДЕЛ",
+                               .top = 4,
+                               .bottom = 22,
+                               .graphsRow = 12,
+                               .reportsRow = 0,
+                               .column = 44,
+                               .barWidth = 34,
+                               .items = kEngineeringItems,
+                               .count = static_cast<int>(std::size(kEngineeringItems)),
+                               .position = &g_engineeringPosition,
+                               .drawPanel = DrawEngineeringPanel,
+                               .enabled = nullptr};
   RunDepartment(d);
 }

@@ -1,9 +1,11 @@
 // Finance: cash and credit, the payment period of payables, the discount on
 // receivables and loan repayments.
+#include <iterator>
+
+#include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
 #include "departments/operations_reports.h"
-#include "data/game_record.h"
 #include "platform/cp866.h"
 #include "reports/reports.h"
 #include "shell/windows/message_windows.h"
@@ -148,7 +150,8 @@ const DepartmentItem kFinanceItems[] = {
     {6, "Период оплаты счетов", PayablesDialog, true},
     {7, "Скидка по счетам к получению", DiscountDialog, true},
     {8, "Возврат займов", RepaymentDialog, true},
-    {12, "Прибыль и Доход", [] { ShowGraph(series::profitHistory, series::revenueHistory); }, false},
+    {12, "Прибыль и Доход", [] { ShowGraph(series::profitHistory, series::revenueHistory); },
+     false},
     {13, "Счета к получению и к оплате",
      [] { ShowGraph(series::receivablesHistory, series::payablesHistory); }, false},
     {17, "Денежный поток", ShowCashFlowReport, false},
@@ -165,8 +168,17 @@ bool FinanceEnabled(int item) { return item != 2 || CanRepayLoans(); }
 }  // namespace
 
 void FinanceDepartment() {
-  static const Department d = {"ФИНАНСОВЫЙ ОТДЕЛ", 1,  23, 9, 14, 44, 34, kFinanceItems,
-                               11,                &g_financePosition, DrawFinancePanel,
-                               FinanceEnabled};
+  static const Department d = {.title = "ФИНАНСОВЫЙ ОТДЕЛ",
+                               .top = 1,
+                               .bottom = 23,
+                               .graphsRow = 9,
+                               .reportsRow = 14,
+                               .column = 44,
+                               .barWidth = 34,
+                               .items = kFinanceItems,
+                               .count = static_cast<int>(std::size(kFinanceItems)),
+                               .position = &g_financePosition,
+                               .drawPanel = DrawFinancePanel,
+                               .enabled = FinanceEnabled};
   RunDepartment(d);
 }

@@ -1,4 +1,6 @@
 // Production: plants, their overhead, overtime and the capacity per product.
+#include <iterator>
+
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
@@ -118,8 +120,17 @@ bool ProductionEnabled(int item) { return item != 2 || CanClosePlant(); }
 }  // namespace
 
 void ProductionDepartment() {
-  static const Department d = {"ПРОИЗВОДСТВЕННЫЙ ОТДЕЛ", 3,  22, 11, 16, 44, 34, kProductionItems,
-                               8,                        &g_productionPosition, DrawProductionPanel,
-                               ProductionEnabled};
+  static const Department d = {.title = "ПРОИЗВОДСТВЕННЫЙ ОТДЕЛ",
+                               .top = 3,
+                               .bottom = 22,
+                               .graphsRow = 11,
+                               .reportsRow = 16,
+                               .column = 44,
+                               .barWidth = 34,
+                               .items = kProductionItems,
+                               .count = static_cast<int>(std::size(kProductionItems)),
+                               .position = &g_productionPosition,
+                               .drawPanel = DrawProductionPanel,
+                               .enabled = ProductionEnabled};
   RunDepartment(d);
 }

@@ -1,4 +1,6 @@
 // Purchasing: stocks, their reserve levels and the search for new suppliers.
+#include <iterator>
+
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
@@ -22,15 +24,14 @@ int16_t g_reserveStepPosition;  // "Увеличить" or "Уменьшить"
 int Latest() { return g_game.monthCounter - 1; }
 
 // Holding and search costs as a share of revenue.
-void PrintStockCostShare() {
-  ShareAt(11, 32, g_game.holdingCost + g_game.supplierSearchBudget);
-}
+void PrintStockCostShare() { ShareAt(11, 32, g_game.holdingCost + g_game.supplierSearchBudget); }
 
 void PrintReserveLevel(int i) { ValueAt(16 + i, 16, "###", g_game.reserveMonths[i]); }
 
 void DrawPurchasingPanel() {
   const GameRecord& g = g_game;
-  LabelValue(6, 6, "Обороты запасов:", "##.#", Hist(series::inventoryTurnsHistory, Latest()) / 10.0);
+  LabelValue(6, 6, "Обороты запасов:", "##.#",
+             Hist(series::inventoryTurnsHistory, Latest()) / 10.0);
   PrintHere(CP(" за год"), Colour(role::Value));
   LabelValue(7, 4, "Стоимость запасов: ", "$##,###,###", g.inventoryValue);
   LabelValue(9, 4, "Поиск новых поставщиков:", "$####,###", g.supplierSearchBudget);
@@ -128,8 +129,17 @@ const DepartmentItem kPurchasingItems[] = {
 }  // namespace
 
 void PurchasingDepartment() {
-  static const Department d = {"ОТДЕЛ СНАБЖЕНИЯ", 1,  23, 8, 15, 44, 34, kPurchasingItems,
-                               9,                 &g_purchasingPosition, DrawPurchasingPanel,
-                               nullptr};
+  static const Department d = {.title = "ОТДЕЛ СНАБЖЕНИЯ",
+                               .top = 1,
+                               .bottom = 23,
+                               .graphsRow = 8,
+                               .reportsRow = 15,
+                               .column = 44,
+                               .barWidth = 34,
+                               .items = kPurchasingItems,
+                               .count = static_cast<int>(std::size(kPurchasingItems)),
+                               .position = &g_purchasingPosition,
+                               .drawPanel = DrawPurchasingPanel,
+                               .enabled = nullptr};
   RunDepartment(d);
 }

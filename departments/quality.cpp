@@ -1,4 +1,6 @@
 // Quality control: the quality budget, customer satisfaction and scrap.
+#include <iterator>
+
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
@@ -51,8 +53,17 @@ const DepartmentItem kQualityItems[] = {
 }  // namespace
 
 void QualityDepartment() {
-  static const Department d = {"ОТДЕЛ КОНТРОЛЯ КАЧЕСТВА", 4,  21, 12, 0, 42, 38, kQualityItems,
-                               5,                         &g_qualityPosition, DrawQualityPanel,
-                               nullptr};
+  static const Department d = {.title = "ОТДЕЛ КОНТРОЛЯ КАЧЕСТВА",
+                               .top = 4,
+                               .bottom = 21,
+                               .graphsRow = 12,
+                               .reportsRow = 0,
+                               .column = 42,
+                               .barWidth = 38,
+                               .items = kQualityItems,
+                               .count = static_cast<int>(std::size(kQualityItems)),
+                               .position = &g_qualityPosition,
+                               .drawPanel = DrawQualityPanel,
+                               .enabled = nullptr};
   RunDepartment(d);
 }

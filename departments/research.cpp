@@ -1,4 +1,6 @@
 // Research and development: the research budget and the product's uniqueness.
+#include <iterator>
+
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
@@ -42,8 +44,17 @@ const DepartmentItem kResearchItems[] = {
 }  // namespace
 
 void ResearchDepartment() {
-  static const Department d = {"ОТДЕЛ ИССЛЕДОВАНИЙ И РАЗРАБОТОК", 5,  20, 13, 0, 44, 34,
-                               kResearchItems,                    3,  &g_researchPosition,
-                               DrawResearchPanel,                 nullptr};
+  static const Department d = {.title = "ОТДЕЛ ИССЛЕДОВАНИЙ И РАЗРАБОТОК",
+                               .top = 5,
+                               .bottom = 20,
+                               .graphsRow = 13,
+                               .reportsRow = 0,
+                               .column = 44,
+                               .barWidth = 34,
+                               .items = kResearchItems,
+                               .count = static_cast<int>(std::size(kResearchItems)),
+                               .position = &g_researchPosition,
+                               .drawPanel = DrawResearchPanel,
+                               .enabled = nullptr};
   RunDepartment(d);
 }

@@ -1,6 +1,7 @@
 // Sales and marketing: the selling price, advertising, marketing services,
 // promotion and the way the sales force is paid.
 #include <cmath>
+#include <iterator>
 
 #include "data/game_record.h"
 #include "departments/department_frame.h"
@@ -176,8 +177,17 @@ const DepartmentItem kSalesItems[] = {
 }  // namespace
 
 void SalesDepartment() {
-  static const Department d = {"ОТДЕЛ СБЫТА И МАРКЕТИНГА", 2,  23, 12, 19, 44, 34, kSalesItems,
-                               10,                         &g_salesPosition, DrawSalesPanel,
-                               nullptr};
+  static const Department d = {.title = "ОТДЕЛ СБЫТА И МАРКЕТИНГА",
+                               .top = 2,
+                               .bottom = 23,
+                               .graphsRow = 12,
+                               .reportsRow = 19,
+                               .column = 44,
+                               .barWidth = 34,
+                               .items = kSalesItems,
+                               .count = static_cast<int>(std::size(kSalesItems)),
+                               .position = &g_salesPosition,
+                               .drawPanel = DrawSalesPanel,
+                               .enabled = nullptr};
   RunDepartment(d);
 }

@@ -79,7 +79,8 @@ TEST_F(FinanceTest, LoanRepayment) {
     g_game.cash = c.cash;
     g_game.loanRepayments = 10;
     // The snap is taken while the error window waits; the wait lets it close.
-    Play(FinanceDepartment, std::string("Down Down Enter \"") + c.amount + "\" Enter snap wait 6 Esc");
+    Play(FinanceDepartment,
+         std::string("Down Down Enter \"") + c.amount + "\" Enter snap wait 6 Esc");
     EXPECT_DOUBLE_EQ(g_game.loans, c.newLoans);
     EXPECT_DOUBLE_EQ(g_game.cash, c.newCash);
     EXPECT_DOUBLE_EQ(g_game.loanRepayments, c.message ? 10 : 10 + std::stod(c.amount));

@@ -1,5 +1,4 @@
 #include "departments/department_frame.h"
-
 #include "departments/departments.h"
 #include "platform/cp866.h"
 #include "tests/departments/department_fixture.h"
@@ -109,9 +108,9 @@ TEST_F(FrameTest, DisabledItemIsSkipped) {
 }
 
 TEST_F(FrameTest, EveryDepartmentLeavesOnEscUnchanged) {
-  void (*const departments[])() = {FinanceDepartment,     PurchasingDepartment, ProductionDepartment,
-                                   EngineeringDepartment, QualityDepartment,    ResearchDepartment,
-                                   SalesDepartment};
+  void (*const departments[])() = {
+      FinanceDepartment, PurchasingDepartment, ProductionDepartment, EngineeringDepartment,
+      QualityDepartment, ResearchDepartment,   SalesDepartment};
   for (auto d : departments) {
     Play(d, "Esc");
     EXPECT_TRUE(RecordUnchanged());

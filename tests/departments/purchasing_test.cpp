@@ -24,7 +24,8 @@ TEST_F(PurchasingTest, Panel) {
   EXPECT_EQ(Text(9, 28, 9), "   $1,000");
   EXPECT_EQ(Text(11, 32, 6), "999.0%");
   // Products are made in the month: a delay of 1 whatever the series hold.
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(Text(16 + i, 24, 3), "  " + std::to_string(i < 3 ? 1 : i - 1)) << i;
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(Text(16 + i, 24, 3), "  " + std::to_string(i < 3 ? 1 : i - 1)) << i;
   EXPECT_EQ(Text(22, 31, 7), " 12,345");
   EXPECT_EQ(Text(22, 3, 6), "Краска");
 }
@@ -41,9 +42,9 @@ TEST_F(PurchasingTest, ReserveLevelsStopAt0And9) {
   EXPECT_EQ(g_game.reserveMonths[0], 9);
   EXPECT_EQ(g_game.reserveMonths[1], 0);
   EXPECT_EQ(Text(16, 16, 3), "  9");
-  EXPECT_EQ(Text(16, 20, 3), "   ");  // the mark is gone
+  EXPECT_EQ(Text(16, 20, 3), "   ");                   // the mark is gone
   EXPECT_EQ(Text(8, 50, 20), "════════════════════");  // the department frame is back
-  EXPECT_EQ(g_game.projectedCashFlow, 777);  // reserve levels act at the month's end
+  EXPECT_EQ(g_game.projectedCashFlow, 777);            // reserve levels act at the month's end
 }
 
 TEST_F(PurchasingTest, ReserveWindowMarksTheItem) {

@@ -23,7 +23,8 @@ TEST_F(SalesTest, PriceAgainstTheCompetitor) {
     int16_t price;
     const char* shown;
     bool refused;
-  } cases[] = {{"140", 140, "   $140", false}, {"141", 90, "    $90", true},
+  } cases[] = {{"140", 140, "   $140", false},
+               {"141", 90, "    $90", true},
                {"00120", 120, "   $120", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -48,8 +49,7 @@ TEST_F(SalesTest, SpendingDecisions) {
       {"Down Enter \"5000\" Enter Esc", &GameRecord::advertisingBudget, 5000, 14, "   $5,000"},
       {"Down Down Enter Enter Esc", &GameRecord::marketResearchSpend, 12000, 15, "  $12,000"},
       {"Down Down Enter Right Enter Esc", &GameRecord::marketResearchSpend, 0, 15, "       $0"},
-      {"Down Down Down Enter Enter Esc", &GameRecord::promotionSpend, 20000, 16,
-       "  $20,000"},
+      {"Down Down Down Enter Enter Esc", &GameRecord::promotionSpend, 20000, 16, "  $20,000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -100,10 +100,9 @@ TEST_F(SalesTest, SwitchingToAgents) {
 }
 
 TEST_F(SalesTest, EscInEveryDialogChangesNothing) {
-  for (const char* script :
-       {"Enter Esc Esc", "Enter Enter Esc", "Down Enter Esc Esc", "Down Enter Enter Esc",
-        "Down Down Enter Esc Esc", "Down Down Down Enter Esc Esc",
-        "Down Down Down Down Enter Esc Esc"}) {
+  for (const char* script : {"Enter Esc Esc", "Enter Enter Esc", "Down Enter Esc Esc",
+                             "Down Enter Enter Esc", "Down Down Enter Esc Esc",
+                             "Down Down Down Enter Esc Esc", "Down Down Down Down Enter Esc Esc"}) {
     SCOPED_TRACE(script);
     Play(SalesDepartment, script);
     EXPECT_TRUE(RecordUnchanged());
