@@ -92,10 +92,17 @@ TEST_F(FinanceTest, LoanRepayment) {
 }
 
 TEST_F(FinanceTest, RepaymentReprintsAndDisablesItsItem) {
-  g_game.loans = 600000;
-  g_game.cash = 700000;
+  g_game.loans = 700000;
+  g_game.cash = 800000;
+  // Still above the credit limit: no unused credit.
+  Play(FinanceDepartment, "Down Down Enter \"100000\" Enter Esc");
+  EXPECT_EQ(Text(6, 27, 12), "    $700,000");
+  EXPECT_EQ(Text(10, 27, 12), "    $600,000");
+  EXPECT_EQ(Text(12, 27, 12), "          $0");
+  // Repaying all that is left: the item cannot be chosen any more.
   Play(FinanceDepartment, "Down Down Enter \"600000\" Enter Esc");
   EXPECT_EQ(g_game.loans, 0);
+  EXPECT_EQ(g_game.loanRepayments, 700000);
   EXPECT_EQ(Text(6, 27, 12), "    $100,000");
   EXPECT_EQ(Text(10, 27, 12), "          $0");
   EXPECT_EQ(Text(12, 27, 12), "    $500,000");
