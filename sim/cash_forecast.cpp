@@ -18,8 +18,7 @@ void RecomputeCashForecast() {
   GameRecord& g = g_game;
   // Customers' payments, less the discount granted on them.
   double c = CollectionRate(Hist(series::gnpHistory, Latest()));
-  double collections =
-      g.receivableAge[2] + (c + 0.1) * g.receivableAge[1] + c * g.receivableAge[0];
+  double collections = g.receivableAge[2] + (c + 0.1) * g.receivableAge[1] + c * g.receivableAge[0];
   g.projectedDiscounts = collections * g.receivablesDiscount;
   double flow = collections - g.projectedDiscounts;
 
@@ -74,7 +73,8 @@ void RecomputeCashForecast() {
   flow -= g.salesStaffSalaries;
   flow -= g.supplierSearchBudget + g.marketResearchSpend + g.promotionSpend;
   flow -= PlantOverheadOf();
-  if (g.bookCash > 0) flow += Hist(series::primeRateHistory, Coming()) / 10000.0 * g.cash / 12 * 0.9;
+  if (g.bookCash > 0)
+    flow += Hist(series::primeRateHistory, Coming()) / 10000.0 * g.cash / 12 * 0.9;
   g.projectedCashFlow = flow;
 }
 

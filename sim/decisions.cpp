@@ -5,7 +5,9 @@
 #include "sim/series.h"
 
 namespace {
-bool ValidBudget(double amount) { return std::isfinite(amount) && amount >= 0 && amount <= kMaxBudget; }
+bool ValidBudget(double amount) {
+  return std::isfinite(amount) && amount >= 0 && amount <= kMaxBudget;
+}
 double UnusedCredit() {
   const GameRecord& g = g_game;
   double unused = g.creditLimit - g.loans;

@@ -24,8 +24,7 @@ int WindowOf(double envValue, int limit) {
 
 // Revenue the month can expect, the base of the spending ratios.
 double ExpectedRevenue() {
-  if (FirstMonth())
-    return MarketDemand() * Price() * Hist(series::marketShareHistory, 1) / 10000.0;
+  if (FirstMonth()) return MarketDemand() * Price() * Hist(series::marketShareHistory, 1) / 10000.0;
   return Price() * g_game.orders;
 }
 
@@ -44,7 +43,7 @@ struct RatingRule {
 
 int16_t RatingAt(const RatingRule& r, int i) {
   return r.seriesIndex == series::uniquenessHistory ? g_game.recentUniquenessRatings[i]
-                                              : g_game.recentSatisfactionRatings[i];
+                                                    : g_game.recentSatisfactionRatings[i];
 }
 void SetRating(const RatingRule& r, int i, int16_t v) {
   if (r.seriesIndex == series::uniquenessHistory)

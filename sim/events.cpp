@@ -24,7 +24,8 @@ void CompetitorPriceStep() {
     return;
   }
   double g = g_simRun.competitorThreshold;
-  double c = Hist(series::competitorPriceHistory, m), c1 = Hist(series::competitorPriceHistory, m - 1);
+  double c = Hist(series::competitorPriceHistory, m),
+         c1 = Hist(series::competitorPriceHistory, m - 1);
   if (c >= (1 + g) * c1 || c <= (1 - g) * c1) {
     // A move big enough: the competitor follows it and waits for the next one.
     g_simRun.competitorThreshold = DrawCompetitorThreshold();

@@ -30,7 +30,8 @@ void AgeBills() {
   // This month's sales, received materials and advertising are owed.
   g.receivableAge[0] = g.revenue;
   double bill = 0;
-  for (int i = 1; i <= 4; ++i) bill += g.actual[2 + i] * static_cast<double>(Hist(MaterialPriceSeries(i), m));
+  for (int i = 1; i <= 4; ++i)
+    bill += g.actual[2 + i] * static_cast<double>(Hist(MaterialPriceSeries(i), m));
   g.materialBillAge[0] = bill;
   g.advertisingBillAge[0] = g.advertisingExpense;
 }

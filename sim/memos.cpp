@@ -4,9 +4,9 @@
 #include "sim/series.h"
 
 namespace {
-constexpr int16_t kInterval[kMemoCount] = {3, 3, 3, 1,  2, 4, 9, 6,  8, 12, 9, 1, 1,
-                                           1, 1, 7, 1,  1, 3, 4, 6,  6, 1,  12, 6, 12,
-                                           1, 16, 12, 1, 3, 1, 1, 12, 1, 8,  8, 1, 1};
+constexpr int16_t kInterval[kMemoCount] = {3, 3,  3,  1, 2, 4, 9, 6,  8, 12, 9,  1, 1,
+                                           1, 1,  7,  1, 1, 3, 4, 6,  6, 1,  12, 6, 12,
+                                           1, 16, 12, 1, 3, 1, 1, 12, 1, 8,  8,  1, 1};
 
 double UnusedCredit() {
   const GameRecord& g = g_game;
@@ -107,7 +107,8 @@ void MemoRules() {
   if (g.bookLoans * 1.2 < g.bookCash && g.bookLoans > 1) PostMemo(18);
 
   // Price far above the competitor's: advise a cut (the draw only then).
-  double priceRatio = RealDiv(Hist(series::priceHistory, m), Hist(series::competitorPriceHistory, m));
+  double priceRatio =
+      RealDiv(Hist(series::priceHistory, m), Hist(series::competitorPriceHistory, m));
   if (priceRatio > g.envParams[43] && RND(1, 3) == 1) PostMemo(19);
   // Market share fell over three months.
   if (M > 4 && Trend(10, 0) - Trend(10, 1) > g.envParams[44]) PostMemo(20);

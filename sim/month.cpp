@@ -38,21 +38,20 @@ void BookDecisions() {
 void ComputeUnitCosts(int m) {
   GameRecord& g = g_game;
   double wage = Hist(series::wageRateHistory, m) / 100.0;
-  g.unitCostSemiA = Hist(MaterialPriceSeries(1), m) + Hist(MaterialPriceSeries(2), m) +
-                    wage * g.hoursSemiA;
-  g.unitCostSemiB = Hist(MaterialPriceSeries(3), m) + Hist(MaterialPriceSeries(4), m) +
-                    wage * g.hoursSemiB;
+  g.unitCostSemiA =
+      Hist(MaterialPriceSeries(1), m) + Hist(MaterialPriceSeries(2), m) + wage * g.hoursSemiA;
+  g.unitCostSemiB =
+      Hist(MaterialPriceSeries(3), m) + Hist(MaterialPriceSeries(4), m) + wage * g.hoursSemiB;
   g.unitCost = wage * g.hoursFinal + g.unitCostSemiA + g.unitCostSemiB;
 }
 
 // Overheads of the month in the income statement's sense.
 double TotalOverheads() {
   const GameRecord& g = g_game;
-  return g.holdingCost + g.scrapCost + g.rdSpend + g.qualitySpend + g.techSpend +
-         g.depreciation + g.plantOverhead + g.interestAndFees + g.discountsGiven +
-         g.latePenalties + g.idleCost + g.overtimeCost + g.advertisingExpense + g.commissions +
-         g.salesSalaryExpense + g.supplierSearchCost + g.marketResearchExpense +
-         g.promotionExpense;
+  return g.holdingCost + g.scrapCost + g.rdSpend + g.qualitySpend + g.techSpend + g.depreciation +
+         g.plantOverhead + g.interestAndFees + g.discountsGiven + g.latePenalties + g.idleCost +
+         g.overtimeCost + g.advertisingExpense + g.commissions + g.salesSalaryExpense +
+         g.supplierSearchCost + g.marketResearchExpense + g.promotionExpense;
 }
 
 void AddToYearToDate() {
@@ -66,8 +65,8 @@ void AddToYearToDate() {
   g.ytd[6] += g.supplierSearchCost + g.overtimeCost + g.idleCost + g.scrapCost + g.holdingCost +
               g.qualitySpend + g.techSpend;
   g.ytd[7] += g.rdSpend;
-  g.ytd[8] += g.promotionExpense + g.marketResearchExpense + g.salesSalaryExpense +
-              g.commissions + g.advertisingExpense;
+  g.ytd[8] += g.promotionExpense + g.marketResearchExpense + g.salesSalaryExpense + g.commissions +
+              g.advertisingExpense;
   g.ytd[9] += g.interestIncome;
 }
 
@@ -125,10 +124,10 @@ void RecordInventoryTurns(int m, double inventory) {
   if (Hist(series::directCostHistory, 3) == 0)
     annualCost = g.productionOverhead * 12 + Hist(series::directCostHistory, m) * 12000.0;
   else
-    annualCost = g.productionOverhead * 12 + (Hist(series::directCostHistory, m) +
-                                              Hist(series::directCostHistory, m - 1) +
-                                              Hist(series::directCostHistory, m - 2)) *
-                                                 4000.0;
+    annualCost = g.productionOverhead * 12 +
+                 (Hist(series::directCostHistory, m) + Hist(series::directCostHistory, m - 1) +
+                  Hist(series::directCostHistory, m - 2)) *
+                     4000.0;
   double turns = inventory == 0 ? 0.0 : annualCost / inventory;
   SetHist(series::inventoryTurnsHistory, m, turns * 10);
 }
@@ -160,7 +159,8 @@ void AdvanceMonth() {
 
   // Demand: the month's new orders.
   g.demandIndex = DemandIndex();
-  SetHist(series::priceHistory, M, Hist(series::priceHistory, m));  // carried into the next decisions
+  SetHist(series::priceHistory, M,
+          Hist(series::priceHistory, m));  // carried into the next decisions
   g.orders = StoreInt16(Hist(series::marketDemandHistory, m) * g.demandIndex);
   ComputeUnitCosts(m);
   const double revaluation = OpeningRevaluation();
@@ -284,4 +284,11 @@ void RunWarmUp() {
   GameRecord& g = g_game;
   if (g.monthCounter == 0) g.monthCounter = 1;
   while (g.monthCounter < g.startMonth) AdvanceMonth();
+}
+
+CourseStatus CourseStatusNow() {
+  const GameRecord& g = g_game;
+  if (g.monthCounter > g.endMonth) return CourseStatus::Over;
+  if (g.crisisMonths >= 3) return CourseStatus::Bankrupt;
+  return CourseStatus::Running;
 }

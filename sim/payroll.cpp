@@ -13,7 +13,8 @@ double PlantOverheadOf() {
 double PayrollAndExpenses() {
   GameRecord& g = g_game;
   const int m = g.monthCounter - 1;
-  g.revenue = static_cast<double>(Hist(series::priceHistory, m)) * Hist(series::unitsSoldHistory, m);
+  g.revenue =
+      static_cast<double>(Hist(series::priceHistory, m)) * Hist(series::unitsSoldHistory, m);
   SetHistK(series::revenueHistory, m, g.revenue);
 
   // The bank pays 90 percent of the prime rate on a positive balance.
@@ -62,7 +63,7 @@ double PayrollAndExpenses() {
   g.bookCash = cash - (overtimePremium + idle + straight);
   g.idleCost = idle;
   g.overtimeCost = overtimePremium;
-  g.wagesPaid = g.rdSpend + g.qualitySpend + g.techSpend + g.supplierSearchCost +
-                g.holdingCost + overtimePremium + idle + straight + g.salesSalaryExpense;
+  g.wagesPaid = g.rdSpend + g.qualitySpend + g.techSpend + g.supplierSearchCost + g.holdingCost +
+                overtimePremium + idle + straight + g.salesSalaryExpense;
   return g.wagesPaid;
 }

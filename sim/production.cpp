@@ -73,7 +73,8 @@ void FillOrders() {
     g.stock[0] = g.stock[0] - g.orders;
   } else {
     g.repeatOrders = g.orders - g.stock[0];
-    SetHist(series::unitsSoldHistory, m, g.orders - g.repeatOrders + Hist(series::unitsSoldHistory, m));
+    SetHist(series::unitsSoldHistory, m,
+            g.orders - g.repeatOrders + Hist(series::unitsSoldHistory, m));
     g.stock[0] = 0;  // the stock is used up
   }
 }

@@ -48,7 +48,8 @@ void PlanProduction() {
     double projected = Sched(0, p) + g.stock[k] - Sched(0, q) - Sched(0, p) * (1 - y);
     // Close the gap to the reserve target over the next three months.
     double step = (g.reserveMonths[k] * g.orders - projected) / 3 + 0.7;
-    for (int r = 1; r < kScheduleRows; ++r) SetSched(r, p, r <= 3 ? Sched(r, q) + step : Sched(r, q));
+    for (int r = 1; r < kScheduleRows; ++r)
+      SetSched(r, p, r <= 3 ? Sched(r, q) + step : Sched(r, q));
     for (int r = 1; r < kScheduleRows; ++r) SetSched(r, p, RealDiv(Sched(r, p), y) + 0.5);
     ClampColumn(p);
   }

@@ -9,8 +9,10 @@ TEST(Decisions, PriceLimitAgainstLatestCompetitorPrice) {
   struct Case {
     double price;
     PriceResult result;
-  } cases[] = {{140, PriceResult::Accepted}, {141, PriceResult::TooHigh},
-               {0, PriceResult::Accepted},   {-1, PriceResult::Invalid},
+  } cases[] = {{140, PriceResult::Accepted},
+               {141, PriceResult::TooHigh},
+               {0, PriceResult::Accepted},
+               {-1, PriceResult::Invalid},
                {99.9, PriceResult::Accepted}};
   for (const Case& c : cases) {
     MakeTestCompany();
@@ -34,10 +36,8 @@ TEST(Decisions, LoanRepaymentTolerance) {
     double cash, loans, amount;
     RepayResult result;
   } cases[] = {
-      {999.6, 5000, 1000, RepayResult::Accepted},
-      {999.5, 5000, 1000, RepayResult::NotEnoughCash},
-      {5000, 999.6, 1000, RepayResult::Accepted},
-      {5000, 999.5, 1000, RepayResult::MoreThanLoans},
+      {999.6, 5000, 1000, RepayResult::Accepted}, {999.5, 5000, 1000, RepayResult::NotEnoughCash},
+      {5000, 999.6, 1000, RepayResult::Accepted}, {5000, 999.5, 1000, RepayResult::MoreThanLoans},
       {10, 10, 1000, RepayResult::NotEnoughCash},  // the cash test comes first
       {5000, 5000, 5000, RepayResult::Accepted},
   };

@@ -28,8 +28,8 @@ TEST(PriceTerm, RawTermByPremium) {
     double premium, term;
   } cases[] = {
       {0, full * 12 / 25},  // at the competitor's price: the first threshold not above 0
-      {-36, full},        {-50, full},      {26, 0},  {30, 0},
-      {25, full * 1 / 25}, {-35, full * 25 / 25}, {0.5, full * 12 / 25},
+      {-36, full},           {-50, full},           {26, 0}, {30, 0}, {25, full * 1 / 25},
+      {-35, full * 25 / 25}, {0.5, full * 12 / 25},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(RawPriceTerm(c.premium), c.term) << c.premium;
 }

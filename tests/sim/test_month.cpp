@@ -96,16 +96,11 @@ TEST(EndOfMonthDisplays, SwitchesChooseWhatIsShown) {
     bool shortage;
     std::vector<int> shown;  // memo codes shown, or -3..-6 for the other displays
   } cases[] = {
-      {0, 4, true, {}},
-      {51, 4, false, {3}},      // urgent memos only
-      {52, 4, false, {0, 4}},   // the others
-      {53, 4, false, {-3}},     // a quarter's first month
-      {53, 5, false, {}},
-      {54, 7, false, {-4}},
-      {55, 10, false, {-5}},
-      {56, 5, true, {-6}},
-      {56, 5, false, {}},
-      {51, 73, false, {}},      // the course is over
+      {0, 4, true, {}},       {51, 4, false, {3}},  // urgent memos only
+      {52, 4, false, {0, 4}},                       // the others
+      {53, 4, false, {-3}},                         // a quarter's first month
+      {53, 5, false, {}},     {54, 7, false, {-4}}, {55, 10, false, {-5}},
+      {56, 5, true, {-6}},    {56, 5, false, {}},   {51, 73, false, {}},  // the course is over
   };
   for (const Case& c : cases) {
     MakeTestCompany();

@@ -24,10 +24,8 @@ TEST(FillOrders, RepeatOrdersFirstThenNewOrders) {
     double lost, newRepeat, stockAfter;
   } cases[] = {
       {50, 30, 100, 30, 20, 100, 0},  // waiting customers take the stock; the rest are lost
-      {0, 500, 100, 100, 0, 0, 400},
-      {10, 500, 100, 110, 0, 0, 390},
-      {0, 60, 100, 60, 0, 40, 0},
-      {0, 0, 0, 0, 0, 0, 0},
+      {0, 500, 100, 100, 0, 0, 400}, {10, 500, 100, 110, 0, 0, 390},
+      {0, 60, 100, 60, 0, 40, 0},    {0, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     AtFirstMonth();
@@ -51,8 +49,8 @@ TEST(ProduceFinal, LimitedByInputsCapacityAndStoppedLine) {
     int line;
     int made;
   } cases[] = {
-      {100, 40, 250, false, 80, 0, 40},   // the smaller input stock limits assembly
-      {100, 40, 250, false, 0, 0, 0},     // nothing planned, nothing made
+      {100, 40, 250, false, 80, 0, 40},  // the smaller input stock limits assembly
+      {100, 40, 250, false, 0, 0, 0},    // nothing planned, nothing made
       {1000, 1000, 250, false, 800, 0, 500},
       {1000, 1000, 250, true, 800, 0, 750},  // overtime: half as much again
       {1000, 1000, 250, false, 80, 1, 0},    // equipment fault on the assembly line
@@ -119,10 +117,10 @@ TEST(ForecastSales, TrendAndRepeatOrders) {
     int16_t row0, row1, row2;
   } cases[] = {
       {{130, 130, 100, 100, 100, 0}, 130, 0, 143, 150, 157},  // trend 1.1, damped by 2
-      {{0, 0, 0, 0, 0, 0}, 100, 3, 101, 101, 101},          // flat, 3 waiting: 1 a month
-      {{0, 0, 0, 0, 0, 0}, 100, 2, 102, 100, 100},          // 2 waiting: all next month
-      {{130, 130, 0, 0, 0, 0}, 130, 0, 130, 130, 130},      // fewer than six months: flat
-      {{9, 9, 0, 0, 0, 5}, 9, 0, 9, 9, 9},                  // not an all-zero older half
+      {{0, 0, 0, 0, 0, 0}, 100, 3, 101, 101, 101},            // flat, 3 waiting: 1 a month
+      {{0, 0, 0, 0, 0, 0}, 100, 2, 102, 100, 100},            // 2 waiting: all next month
+      {{130, 130, 0, 0, 0, 0}, 130, 0, 130, 130, 130},        // fewer than six months: flat
+      {{9, 9, 0, 0, 0, 5}, 9, 0, 9, 9, 9},                    // not an all-zero older half
   };
   for (const Case& c : cases) {
     AtFirstMonth();

@@ -1,0 +1,214 @@
+// Validation of an environment file against what the game needs: every value
+// present and readable, numbers in their ranges, and nothing that new-game
+// generation or the monthly simulation would divide by zero or overflow with.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "data/env_format.h"
+#include "platform/cp866.h"
+
+namespace envfile {
+namespace {
+
+std::string Number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+// Control or box-drawing characters: what a plain line whose first byte is 128
+// or more turns into when it is read as scrambled (or a garbled file).
+bool HasControl(std::string_view line) {
+  for (char c : line) {
+    auto b = static_cast<uint8_t>(c);
+    if ((b < 0x20 && b != '\t') || (b >= 0xB0 && b <= 0xDF)) return true;
+  }
+  return false;
+}
+
+const char* const kGarbled =
+    " содержит управляющие или псевдографические символы: похоже, незашифрованная строка "
+    "начинается с русской буквы (символа с кодом 128 и выше) и читается как зашифрованная";
+
+class Checker {
+ public:
+  explicit Checker(const Parsed& file) : file_(file) {}
+
+  std::vector<Problem> Run() {
+    Structure();
+    if (static_cast<int>(file_.blocks.size()) < kValueCount) return std::move(problems_);
+    for (const ValueSpec& spec : Specs()) Single(spec);
+    if (bad_) return std::move(problems_);  // the cross checks need readable numbers
+    Together();
+    return std::move(problems_);
+  }
+
+ private:
+  void Add(int number, const std::string& text) {
+    if (number == 0) {
+      problems_.push_back({0, text});
+    } else {
+      problems_.push_back({number, "значение " + std::to_string(number) + " (" +
+                                       Spec(number).caption + "): " + text});
+    }
+  }
+  double V(int n) const { return TextToDouble(file_.Text(n)); }
+  std::string Shown(int n) const { return cp866::ToUtf8(file_.Text(n)); }
+
+  void Structure() {
+    const char* kMissing = "файл кончается раньше, чем прочитаны все 131 значение";
+    switch (file_.failure) {
+      case Parsed::Failure::None:
+        break;
+      case Parsed::Failure::Header:
+        Add(0, "заголовок не удалось прочитать: файл кончается в заголовке");
+        return;
+      case Parsed::Failure::Truncated:
+        Add(0, std::string(kMissing) + "; не хватает значений с " +
+                   std::to_string(file_.failedValue) + " (" + Spec(file_.failedValue).caption +
+                   ")");
+        break;
+      case Parsed::Failure::Ampersand:
+        Add(file_.failedValue,
+            "строка названия начинается с \"&\": в файле нет части параметров (значения с " +
+                std::to_string(file_.failedValue) + " по 131)");
+        break;
+    }
+    if (file_.normal && !file_.headerEnded && file_.failure != Parsed::Failure::Header)
+      Add(0,
+          "в первых 20 строках заголовка нет строки, начинающейся с \"&\": "
+          "20 строк пропущены как заголовок");
+    for (size_t i = 0; i < file_.header.size(); ++i) {
+      const std::string& h = file_.header[i];
+      if (h.size() > kTextLineMax)
+        Add(0, "строка заголовка " + std::to_string(i + 1) + " длиннее 80 символов");
+      if (HasControl(h)) Add(0, "строка заголовка " + std::to_string(i + 1) + kGarbled);
+    }
+    for (size_t i = 0; i < file_.blocks.size(); ++i) {
+      const Parsed::Block& b = file_.blocks[i];
+      int n = static_cast<int>(i) + 1;
+      if (file_.normal) {
+        if (b.caption.size() > kTextLineMax) Add(n, "строка названия длиннее 80 символов");
+        if (HasControl(b.caption)) Add(n, std::string("строка названия") + kGarbled);
+        for (const std::string& line : b.ignored)
+          if (line.size() > kTextLineMax) {
+            Add(n, "строка пояснения длиннее 80 символов");
+            break;
+          }
+      }
+      if (b.valueLine.size() > kValueLineMax)
+        Add(n, "строка значения длиннее 40 символов (вместе с двумя символами в начале)");
+      if (HasControl(b.valueLine)) {
+        Add(n, std::string("строка значения") + kGarbled);
+        bad_ = true;
+      }
+    }
+    if (file_.trailing) Add(0, "после значения 131 в файле есть еще строки; игра их не читает");
+  }
+
+  void Single(const ValueSpec& spec) {
+    int n = spec.number;
+    std::string text = file_.Text(n);
+    if (file_.blocks[n - 1].valueLine.size() < 2)
+      Add(n, "строка значения короче двух символов начала строки");
+    if (spec.conv == Conv::Text) {
+      size_t limit = spec.width - 1u;
+      if (text.empty()) Add(n, "пустой текст");
+      if (text.size() > limit)
+        Add(n, "текст \"" + cp866::ToUtf8(text) + "\" длиннее " + std::to_string(limit) +
+                   " символов и будет обрезан");
+      return;
+    }
+    bool integer = spec.conv == Conv::Int || spec.rule.whole;
+    if (!IsWholeNumberText(text, integer)) {
+      Add(n, IsWholeNumberText(text, false) ? "ожидается целое число, а не \"" + Shown(n) + "\""
+                                            : "ожидается число, а не \"" + Shown(n) + "\"");
+      bad_ = true;
+      return;
+    }
+    double v = V(n);
+    const Rule& r = spec.rule;
+    bool low = r.loOpen ? !(v > r.lo) : !(v >= r.lo);
+    if (low || !(v <= r.hi)) {
+      std::string want;
+      if (std::isinf(r.hi))
+        want = r.loOpen ? "больше " + Number(r.lo) : "не меньше " + Number(r.lo);
+      else if (r.loOpen)
+        want = "больше " + Number(r.lo) + " и не больше " + Number(r.hi);
+      else
+        want = "от " + Number(r.lo) + " до " + Number(r.hi);
+      Add(n, "должно быть " + want + ", а не " + Shown(n));
+      bad_ = true;
+    }
+  }
+
+  void Together() {
+    if (V(5) > V(6)) Add(5, "месяц начала игры позже последнего месяца (" + Shown(6) + ")");
+    const int kBands[][2] = {{29, 30}, {31, 32}, {33, 34}, {35, 36}};
+    for (auto [upper, lower] : kBands)
+      if (!(V(upper) > V(lower)))
+        Add(upper, "верхняя граница должна быть больше нижней (значение " + std::to_string(lower) +
+                       " = " + Shown(lower) + ")");
+    if (V(36) > 100 || V(35) < 100)
+      Add(36, "начальная цена конкурента (100%) должна лежать между нижним и верхним пределом");
+    if (V(80) + V(81) > 12)
+      Add(81, "усреднение и запаздывание удовлетворенности вместе больше 12 месяцев");
+    if (V(84) + V(85) > 12)
+      Add(85, "усреднение и запаздывание уникальности вместе больше 12 месяцев");
+    if (V(41) > V(42))
+      Add(41, "больше числа действующих заводов (значение 42 = " + Shown(42) + ")");
+    if (V(50) != 30 && V(50) != 60 && V(50) != 90) Add(50, "должно быть 30, 60 или 90");
+    if (!(V(52) < V(53)))
+      Add(53, "большая скидка должна быть больше меньшей (значение 52 = " + Shown(52) + ")");
+    if (V(54) != 0 && V(54) != V(52) && V(54) != V(53))
+      Add(54, "должна быть 0 или равна одной из скидок (значения 52 и 53)");
+    if (!(V(70) < V(69)))
+      Add(70, "порог поломок должен быть ниже порога снижения затрат труда (значение 69)");
+    if (!(V(72) < V(73)))
+      Add(72, "порог роста брака должен быть ниже порога его снижения (значение 73)");
+    Generation();
+  }
+
+  // New-game generation calibrates the market demand so that the starting price
+  // times the starting sales gives the monthly revenue of value 129, and spreads
+  // the fixed costs of value 61 over those sales.
+  void Generation() {
+    double price = V(38);
+    double share = std::trunc(V(65) * 100);  // hundredths of a percent
+    if (share < 1) {
+      Add(65, "доля меньше 0,01% даст нулевой делитель при расчете начального спроса");
+      return;
+    }
+    double demand = V(129) / (price * share / 10000);
+    double units = std::trunc(demand * share / 10000);
+    if (units < 1) {
+      Add(129,
+          "доход меньше начальной цены: начальные продажи были бы 0 единиц, а на них "
+          "делятся постоянные затраты");
+      return;
+    }
+    double growth = 1 + 71 * V(39) / 1000;
+    if (growth <= 0)
+      Add(39, "при таком тренде рыночный спрос станет отрицательным до конца 72 месяцев");
+    double peak = demand * std::max(1.0, growth);
+    if (peak > 32767)
+      Add(129, "рыночный спрос (около " + Number(std::round(peak)) +
+                   " единиц в месяц) не помещается в 16-битные значения; уменьшите доход или "
+                   "увеличьте цену или долю рынка");
+    double perUnit = std::trunc(V(61) / units);
+    if (perUnit >= price)
+      Add(61, "постоянные затраты на единицу (" + Number(perUnit) +
+                  " $) не меньше начальной цены: прямые затраты стали бы отрицательными");
+  }
+
+  const Parsed& file_;
+  std::vector<Problem> problems_;
+  bool bad_ = false;
+};
+
+}  // namespace
+
+std::vector<Problem> Check(const Parsed& file) { return Checker(file).Run(); }
+
+}  // namespace envfile

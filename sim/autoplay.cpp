@@ -1,0 +1,93 @@
+#include "sim/autoplay.h"
+
+#include <cmath>
+
+#include "sim/cash_forecast.h"
+#include "sim/decisions.h"
+#include "sim/series.h"
+
+namespace {
+double LatestCompetitorPrice() {
+  return Hist(series::competitorPriceHistory, g_game.monthCounter - 1);
+}
+
+// Revenue the budgets are measured against: last month's, or what the coming
+// month should bring at the current price.
+double RevenueBase() {
+  const GameRecord& g = g_game;
+  double expected = Hist(series::priceHistory, g.monthCounter) * g.orders;
+  return g.revenue > expected ? g.revenue : expected;
+}
+
+// Moves a reserve level one step at a time towards `target`.
+void ReserveTowards(int item, int target) {
+  for (int i = 0; i < 9 && g_game.reserveMonths[item] != target; ++i)
+    if (!StepReserveLevel(item, g_game.reserveMonths[item] < target ? +1 : -1)) break;
+}
+
+// Just below the competitor's price, ending in 95 when there is room for it.
+double SteadyPrice() {
+  double c = LatestCompetitorPrice();
+  if (c < 100) return std::trunc(c);
+  double p = std::floor(c / 100) * 100 - 5;
+  return c - p > 60 ? std::trunc(c * 0.98) : p;
+}
+
+void Steady() {
+  GameRecord& g = g_game;
+  SetPrice(SteadyPrice());
+  const double base = RevenueBase();
+  SetAdvertisingBudget(std::trunc(base * 0.025));
+  SetRdBudget(std::trunc(base * 0.01));
+  SetQualityBudget(std::trunc(base * 0.015));
+  SetTechBudget(std::trunc(base * 0.012));
+  SetPayablesPeriod(0);
+  SetReceivablesDiscount(0);
+  for (int k = 0; k < 3; ++k) ReserveTowards(k, 2);
+  for (int i = 1; i <= 4; ++i) {
+    int lead = Hist(LeadTimeSeries(i), g.monthCounter - 1);
+    ReserveTowards(2 + i, lead < 2 ? 2 : (lead > 9 ? 9 : lead));
+  }
+  // Cash well above the loans goes back to the bank.
+  if (CanRepayLoans() && g.cash > 2 * g.loans) RepayLoans(g.loans);
+}
+
+void Reckless() {
+  SetPrice(std::trunc(LatestCompetitorPrice() * 1.4));
+  SetAdvertisingBudget(0);
+  SetRdBudget(0);
+  SetQualityBudget(0);
+  SetTechBudget(0);
+  SetPayablesPeriod(2);
+}
+}  // namespace
+
+bool ParseStrategy(std::string_view name, Strategy& strategy) {
+  if (name == "passive")
+    strategy = Strategy::Passive;
+  else if (name == "steady")
+    strategy = Strategy::Steady;
+  else if (name == "reckless")
+    strategy = Strategy::Reckless;
+  else
+    return false;
+  return true;
+}
+
+const char* StrategyName(Strategy strategy) {
+  switch (strategy) {
+    case Strategy::Steady:
+      return "steady";
+    case Strategy::Reckless:
+      return "reckless";
+    default:
+      return "passive";
+  }
+}
+
+void DecideMonth(Strategy strategy) {
+  if (strategy == Strategy::Passive) return;
+  if (strategy == Strategy::Steady) Steady();
+  if (strategy == Strategy::Reckless) Reckless();
+  RecomputeCashForecast();
+}

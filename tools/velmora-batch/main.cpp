@@ -1,0 +1,214 @@
+// velmora-batch: plays a course without the screen through the game's own code.
+//
+//   velmora-batch --dir DIR --env FILE [--months N] [--strategy passive|steady|reckless]
+//                 [--csv FILE] [--out FILE]
+//
+// DIR holds rnd.rnd (moved on as the game does at start-up) and kvdata.rnd. The
+// course starts like a new game: environment, generation, the session's working
+// values and the warm-up; then N months (all by default) are played by the
+// chosen strategy, stopping where the game would: course over or bankruptcy.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "data/environment.h"
+#include "data/game_record.h"
+#include "data/generation.h"
+#include "data/rnd.h"
+#include "platform/cp866.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "sim/autoplay.h"
+#include "sim/month.h"
+#include "sim/run_state.h"
+#include "sim/series.h"
+
+namespace {
+
+const char* const kSeriesNames[series::kCount] = {"gnp",
+                                                  "inflation",
+                                                  "primeRate",
+                                                  "marketDemand",
+                                                  "competitorPrice",
+                                                  "wageRate",
+                                                  "materialPrice1",
+                                                  "materialPrice2",
+                                                  "materialPrice3",
+                                                  "materialPrice4",
+                                                  "revenue",
+                                                  "profit",
+                                                  "receivables",
+                                                  "payables",
+                                                  "price",
+                                                  "advertising",
+                                                  "unitsSold",
+                                                  "marketShare",
+                                                  "rdSpend",
+                                                  "qualitySpend",
+                                                  "techSpend",
+                                                  "cashFlow",
+                                                  "directCost",
+                                                  "overheads",
+                                                  "retainedEarnings",
+                                                  "interest",
+                                                  "loans",
+                                                  "scrap",
+                                                  "inventoryValue",
+                                                  "unitDirectCost",
+                                                  "inventoryTurns",
+                                                  "unitHours",
+                                                  "uniqueness",
+                                                  "satisfaction",
+                                                  "leadTime1",
+                                                  "leadTime2",
+                                                  "leadTime3",
+                                                  "leadTime4",
+                                                  "unitScrap"};
+
+struct Options {
+  std::string dir, env, csv, out;
+  int months = -1;  // all
+  Strategy strategy = Strategy::Passive;
+};
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "velmora-batch: %s\nusage: velmora-batch --dir DIR --env FILE [--months N] "
+               "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n",
+               why);
+  return 2;
+}
+
+bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) {
+      error = "an option lacks its value";
+      return false;
+    }
+    std::string v = argv[++i];
+    if (a == "--dir") {
+      o.dir = v;
+    } else if (a == "--env") {
+      o.env = v;
+    } else if (a == "--csv") {
+      o.csv = v;
+    } else if (a == "--out") {
+      o.out = v;
+    } else if (a == "--months") {
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (*end != '\0' || n < 0 || n > 1000) {
+        error = "--months takes a whole number from 0";
+        return false;
+      }
+      o.months = static_cast<int>(n);
+    } else if (a == "--strategy") {
+      if (!ParseStrategy(v, o.strategy)) {
+        error = "unknown strategy";
+        return false;
+      }
+    } else {
+      error = "unknown option";
+      return false;
+    }
+  }
+  if (o.dir.empty() || o.env.empty()) {
+    error = "--dir and --env are required";
+    return false;
+  }
+  return true;
+}
+
+// Paths given relative to where the tool was started stay valid after it
+// changes into DIR.
+std::string Absolute(const std::string& path) {
+  return path.empty() ? path : std::filesystem::absolute(path).string();
+}
+
+void PrintMonth(int m) {
+  const GameRecord& g = g_game;
+  std::printf(
+      "%3d revenue %12.0f profit %12.0f cash %12.0f loans %12.0f share %6.2f%% sold %6d "
+      "crisis %d\n",
+      m, g.revenue, g.netProfit, g.cash, g.loans, Hist(series::marketShareHistory, m) / 100.0,
+      Hist(series::unitsSoldHistory, m), g.crisisMonths);
+}
+
+bool WriteCsv(const std::string& path, int lastMonth) {
+  std::string text = "month";
+  for (const char* name : kSeriesNames) text += std::string(",") + name;
+  text += "\n";
+  for (int m = 1; m <= lastMonth; ++m) {
+    text += std::to_string(m);
+    for (int s = 0; s < series::kCount; ++s) text += "," + std::to_string(Hist(s, m));
+    text += "\n";
+  }
+  return platform::ReplaceFile(path, text.data(), text.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const char* error = nullptr;
+  if (!ParseArgs(argc, argv, o, error)) return Usage(error);
+  o.env = Absolute(o.env);
+  o.csv = Absolute(o.csv);
+  o.out = Absolute(o.out);
+  std::error_code failed;
+  std::filesystem::current_path(o.dir, failed);
+  if (failed) {
+    std::fprintf(stderr, "velmora-batch: cannot enter %s: %s\n", o.dir.c_str(),
+                 failed.message().c_str());
+    return 1;
+  }
+
+  // The screens the game's code draws on the way go to a page nobody looks at.
+  platform::Headless headless;
+  platform::Install(&headless);
+  try {
+    AdvanceSeeds();
+    // The environment is read by its bare name (NORMAL.ENV has a layout of its
+    // own), from its folder; the random tables are read from DIR.
+    const std::filesystem::path env(o.env);
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(env.parent_path());
+    ReadEnvironment(env.filename().string());
+    std::filesystem::current_path(here);
+    GenerateNewGame();
+    ResetSimRunState();
+    StartWorkingValues();
+    RunWarmUp();
+  } catch (const platform::ProgramExit& exit) {
+    std::fprintf(stderr, "velmora-batch: the environment %s cannot be read\n", o.env.c_str());
+    return exit.code == 0 ? 1 : exit.code;
+  }
+  std::printf("course %s, months %d to %d, strategy %s\n",
+              cp866::ToUtf8(g_game.companyName).c_str(), g_game.startMonth, g_game.endMonth,
+              StrategyName(o.strategy));
+
+  int played = 0;
+  CourseStatus status = CourseStatusNow();
+  while (status == CourseStatus::Running && (o.months < 0 || played < o.months)) {
+    DecideMonth(o.strategy);
+    AdvanceMonth();
+    ++played;
+    PrintMonth(g_game.monthCounter - 1);
+    status = CourseStatusNow();
+  }
+  if (status == CourseStatus::Over) std::printf("course over after month %d\n", g_game.endMonth);
+  if (status == CourseStatus::Bankrupt)
+    std::printf("bankrupt after month %d\n", g_game.monthCounter - 1);
+  if (status == CourseStatus::Running) std::printf("stopped after %d months\n", played);
+
+  bool ok = true;
+  if (!o.csv.empty())
+    ok &= WriteCsv(o.csv, g_game.monthCounter - 1 > 72 ? 72 : g_game.monthCounter - 1);
+  if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g_game, sizeof g_game);
+  if (!ok) std::fprintf(stderr, "velmora-batch: an output file could not be written\n");
+  return ok ? 0 : 1;
+}
