@@ -37,9 +37,9 @@ struct RowLayout {
   std::string_view picture;
 };
 constexpr RowLayout kLayout[kPlanRows] = {
-    {"Цена продажи", 6, 24, kMoney},       {"Доход", 7, 24, kMoney},
-    {"Доля рынка", 9, 33, "##%"},          {"Объем продаж", 10, 28, "###,###"},
-    {"Уд.прямые расходы", 12, 24, kMoney}, {"Cумм.прям.расходы", 13, 24, kMoney},
+    {"Цена продажи", 6, 24, kMoney},        {"Доход", 7, 24, kMoney},
+    {"Доля рынка", 9, 33, "##%"},           {"Объем продаж", 10, 28, "###,###"},
+    {"Уд.прямые расходы", 12, 24, kMoney},  {"Cумм.прям.расходы", 13, 24, kMoney},
     {"Уд.накладн.расходы", 15, 24, kMoney}, {"Сумм.накл.расходы", 16, 24, kMoney},
     {"Операц. прибыль", 18, 24, kMoney},
 };
@@ -117,8 +117,8 @@ void InitialValues(PlanRow* rows) {
   v[kUnitFixed] = RealDiv(v[kFixed], v[kUnits]);
   v[kProfit] = v[kRevenue] - v[kDirect] - v[kFixed];
   for (int i = 0; i < kPlanRows; ++i) {
-    rows[i] = PlanRow{kLayout[i].screenRow, kLayout[i].valueCol, kLayout[i].picture,
-                      v[i],                 v[i],               v[i]};
+    rows[i] =
+        PlanRow{kLayout[i].screenRow, kLayout[i].valueCol, kLayout[i].picture, v[i], v[i], v[i]};
   }
 }
 
@@ -291,7 +291,8 @@ void RecalculatePlan(PlanRow* rows, int changed) {
 }
 
 void ShowInfluence(int row) {
-  for (const RowLayout& r : kLayout) ZCLR(r.screenRow, 40, r.screenRow, 41, Colour(role::Background));
+  for (const RowLayout& r : kLayout)
+    ZCLR(r.screenRow, 40, r.screenRow, 41, Colour(role::Background));
   for (int r : kInfluence[row]) {
     if (r == -1) break;
     PrintAt(kLayout[r].screenRow, 40, "\x11-", Colour(role::Series1));
@@ -319,9 +320,9 @@ void PlanningTable() {
     ShowInfluence(g_rowPosition);
     int result;
     for (;;) {
-      result = RunMenu(20, rowMenu, g_rowPosition, 1, Colour(role::Text),
-                       Colour(role::MenuDisabled), Colour(role::MenuBarText),
-                       Colour(role::MenuBarBack));
+      result =
+          RunMenu(20, rowMenu, g_rowPosition, 1, Colour(role::Text), Colour(role::MenuDisabled),
+                  Colour(role::MenuBarText), Colour(role::MenuBarBack));
       if (result >= 0) break;
       g_rowPosition = -result - 1;
       ShowInfluence(g_rowPosition);

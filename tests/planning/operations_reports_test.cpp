@@ -18,8 +18,8 @@ class OperationsReportsTest : public PlanningScreenTest {
     PlanningScreenTest::SetUp();
     for (int k = 0; k < 7; ++k) SetName(k, kNames[k]);
   }
-  static constexpr const char* kNames[7] = {"Изделие", "Узел А", "Узел Б", "Сталь",
-                                             "Медь",    "Пластик", "Стекло"};
+  static constexpr const char* kNames[7] = {"Изделие", "Узел А",  "Узел Б", "Сталь",
+                                            "Медь",    "Пластик", "Стекло"};
 };
 
 // Figures of one schedule row, month by month.
@@ -104,8 +104,7 @@ TEST_F(OperationsReportsTest, CapacityWarning) {
     g_game.overtime[c.item] = c.overtime;
     g_game.schedule[5][c.item + 1] = static_cast<int16_t>(c.supply);
     Run("Esc", [&] { ShowSchedule(c.item); });
-    EXPECT_EQ(Trimmed(23, 15, 52),
-              c.warned ? "План производства превышает текущие мощности." : "");
+    EXPECT_EQ(Trimmed(23, 15, 52), c.warned ? "План производства превышает текущие мощности." : "");
   }
 }
 
@@ -113,13 +112,11 @@ TEST_F(OperationsReportsTest, SchedulesMenuOpensTheChosenPlan) {
   Run("Down Down Enter snap Esc Esc", [] { SchedulesMenu(); });
   EXPECT_NE(printed.find("КАЛЕНДАРНЫЙ ПЛАН ПРОИЗВОДСТВА ПОЛУФАБРИКАТА  Узел Б"), std::string::npos);
   EXPECT_EQ(Trimmed(5, 16, 49), "КАЛЕНДАРНЫЕ ПЛАНЫ");
-  const char* items[] = {"План производства готовых изделий",
-                         "План произ-ва полуфабриката  Узел А",
-                         "План произ-ва полуфабриката  Узел Б",
-                         "План поставок материала  Сталь",
-                         "План поставок материала  Медь",
-                         "План поставок материала  Пластик",
-                         "План поставок материала  Стекло"};
+  const char* items[] = {
+      "План производства готовых изделий",   "План произ-ва полуфабриката  Узел А",
+      "План произ-ва полуфабриката  Узел Б", "План поставок материала  Сталь",
+      "План поставок материала  Медь",       "План поставок материала  Пластик",
+      "План поставок материала  Стекло"};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(Trimmed(8 + k, 21, 42), items[k]);
 }
 
@@ -177,7 +174,8 @@ TEST_F(OperationsReportsTest, LabourBars) {
       if (testkit::Text(10, col, 1) != "█") continue;
       if (testkit::Fg(10, col) == Colour(role::Series1)) ++used;
       if (testkit::Fg(10, col) == Colour(role::Series2)) ++unused;
-      EXPECT_EQ(testkit::Fg(10, col), col < 18 + used ? Colour(role::Series1) : Colour(role::Series2))
+      EXPECT_EQ(testkit::Fg(10, col),
+                col < 18 + used ? Colour(role::Series1) : Colour(role::Series2))
           << "the used part comes first, column " << col;
     }
     EXPECT_EQ(used, c.used);

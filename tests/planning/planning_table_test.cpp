@@ -1,5 +1,3 @@
-#include "departments/planning.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "data/game_record.h"
+#include "departments/planning.h"
 #include "tests/planning/planning_fixture.h"
 #include "ui/colours.h"
 
@@ -38,14 +37,16 @@ class PlanningTableTest : public PlanningScreenTest {
     std::vector<int> rows;
     for (int row : kScreenRows) {
       const std::string cell = testkit::Text(row, 40, 2);
-      if (cell == "◄-") rows.push_back(row);
-      else EXPECT_EQ(cell, "  ") << "row " << row;
+      if (cell == "◄-")
+        rows.push_back(row);
+      else
+        EXPECT_EQ(cell, "  ") << "row " << row;
     }
     return rows;
   }
 };
 
-const std::vector<std::string> kInitial = {"$100",    "$100,000", "10%", "1,000",  "$40",
+const std::vector<std::string> kInitial = {"$100",    "$100,000", "10%",     "1,000",  "$40",
                                            "$40,000", "$20",      "$20,000", "$40,000"};
 
 TEST_F(PlanningTableTest, WhatIfEntries) {
@@ -69,10 +70,12 @@ TEST_F(PlanningTableTest, WhatIfEntries) {
        "Down Down Down Enter Enter \"2000\" Enter Esc",
        {"$100", "$200,000", "20%", "2,000", "$40", "$80,000", "$10", "$20,000", "$100,000"},
        {7, 9, 13, 15, 18}},
-      {"new fixed costs", "Up Up Enter Enter \"30000\" Enter Esc",
+      {"new fixed costs",
+       "Up Up Enter Enter \"30000\" Enter Esc",
        {"$100", "$100,000", "10%", "1,000", "$40", "$40,000", "$30", "$30,000", "$30,000"},
        {15, 18}},
-      {"a profit gives revenue, then the price per unit", "End Enter Enter \"60000\" Enter Esc",
+      {"a profit gives revenue, then the price per unit",
+       "End Enter Enter \"60000\" Enter Esc",
        {"$120", "$120,000", "10%", "1,000", "$40", "$40,000", "$20", "$20,000", "$60,000"},
        {6, 7}},
       {"previous after two entries is the first; again changes nothing",
@@ -85,8 +88,10 @@ TEST_F(PlanningTableTest, WhatIfEntries) {
        "Enter Down Down Down Enter Esc",
        kInitial,
        {7, 9, 13, 15, 18}},
-      {"a cancelled and an empty entry change nothing", "Enter Enter Esc Enter Enter Enter Esc",
-       kInitial, {7, 18}},
+      {"a cancelled and an empty entry change nothing",
+       "Enter Enter Esc Enter Enter Enter Esc",
+       kInitial,
+       {7, 18}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,8 +104,10 @@ TEST_F(PlanningTableTest, WhatIfEntries) {
   }
 }
 
-TEST_F(PlanningTableTest, ColoursOfValueAndCommandRestoredAfterChoosing) {
+TEST_F(PlanningTableTest, LabelsAndColoursAfterAChoice) {
   Run("Enter Esc Esc", [] { PlanningTable(); });
+  for (int row : kScreenRows) EXPECT_EQ(testkit::Text(row, 21, 1), ":") << "row " << row;
+  EXPECT_EQ(platform::VideoPage().at(13, 4).ch, 'C') << "Latin C of the direct costs";
   for (int col = 23; col <= 36; ++col) {
     EXPECT_EQ(testkit::Fg(6, col), Colour(role::Value));
     EXPECT_EQ(testkit::Bg(6, col), Colour(role::Background));
