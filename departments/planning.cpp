@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "data/arith.h"
 #include "data/game_record.h"
@@ -96,11 +97,11 @@ void Redisplay(const PlanRow* rows, int i) {
   }
 }
 
-// Holds the message on the screen until the seconds clock moves on.
+// Holds the message on the screen until the seconds clock moves on. Keys
+// typed meanwhile stay queued for the menus.
 void WaitForNextSecond() {
   platform::Current().Present(platform::VideoPage());
-  while (ElapsedSeconds(0) < 1) {
-  }
+  while (ElapsedSeconds(0) < 1) std::this_thread::yield();
 }
 
 void InitialValues(PlanRow* rows) {
