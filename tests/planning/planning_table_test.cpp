@@ -136,11 +136,19 @@ TEST_F(PlanningTableTest, FootnoteOnRepeatOrdersOrShortages) {
   }
 }
 
+// Rows laid out as the table lays them out, all values 0.
+void BlankRows(PlanRow* rows) {
+  const std::string_view pictures[kPlanRows] = {"$##,###,###", "$##,###,###", "##%",
+                                                "###,###",     "$##,###,###", "$##,###,###",
+                                                "$##,###,###", "$##,###,###", "$##,###,###"};
+  const int cols[kPlanRows] = {24, 24, 33, 28, 24, 24, 24, 24, 24};
+  for (int i = 0; i < kPlanRows; ++i)
+    rows[i] = PlanRow{kScreenRows[i], cols[i], pictures[i], 0, 0, 0};
+}
+
 TEST_F(PlanningTableTest, RecalculationMessageHoldsUntilTheNextSecond) {
   PlanRow rows[kPlanRows];
-  for (int i = 0; i < kPlanRows; ++i) rows[i] = PlanRow{kScreenRows[i], 24, "$##,###,###", 0, 0, 0};
-  rows[2].picture = "##%";
-  rows[2].valueCol = 33;
+  BlankRows(rows);
   rows[3].current = 10;
   rows[4].current = 100000000;  // just above what the field shows
   const int64_t start = hl.NowMs();
@@ -151,6 +159,31 @@ TEST_F(PlanningTableTest, RecalculationMessageHoldsUntilTheNextSecond) {
   EXPECT_EQ(Trimmed(13, 23, 14), "<ПЕРЕПОЛНЕНИЕ>");  // 10 units at that cost
   EXPECT_EQ(Trimmed(18, 23, 14), "<ПЕРЕПОЛНЕНИЕ>");  // the profit falls below -$9,999,999
   EXPECT_EQ(Trimmed(6, 23, 14), "") << "the price is not redisplayed";
+}
+
+TEST_F(PlanningTableTest, OverflowLimits) {
+  struct Case {
+    int row;
+    double value;
+    const char* shown;
+  } cases[] = {
+      {2, 99.0, "99%"},
+      {2, 99.2, "<ПЕРЕПОЛНЕНИЕ>"},
+      {3, 999999, "999,999"},
+      {3, 1000000, "<ПЕРЕПОЛНЕНИЕ>"},
+      {0, 99999999, "$99,999,999"},
+      {0, 99999999.5, "<ПЕРЕПОЛНЕНИЕ>"},
+      {8, -9999999, "-$9,999,999"},
+      {8, -9999999.5, "<ПЕРЕПОЛНЕНИЕ>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    PlanRow rows[kPlanRows];
+    BlankRows(rows);
+    rows[c.row].current = c.value;
+    RecalculatePlan(rows, -1);
+    EXPECT_EQ(Trimmed(kScreenRows[c.row], 23, 14), c.shown);
+  }
 }
 
 }  // namespace
