@@ -12,6 +12,8 @@
 
 namespace {
 
+using report_page::WaitReportEsc;
+
 void Line(int row, int col, const char* label, double value, bool marker = false) {
   PrintAt(row, col, CP(label), Colour(role::Text));
   SetCursor(row, 47);

@@ -12,6 +12,9 @@
 
 namespace {
 
+using report_page::ItemName;
+using report_page::WaitReportEsc;
+
 constexpr int kBarStart = 18;
 constexpr int kNormalBar = 32;    // columns 18 to 49
 constexpr int kOvertimeBar = 47;  // columns 18 to 64, inside the chart frame

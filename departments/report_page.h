@@ -9,6 +9,8 @@
 #include "ui/colours.h"
 #include "ui/screen.h"
 
+namespace report_page {
+
 // Name of item k (0 final product, 1-2 semi-finished, 3-6 materials) as stored:
 // zero-terminated within its 12 bytes.
 inline std::string ItemName(int k) {
@@ -21,3 +23,5 @@ inline void WaitReportEsc() {
   HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));
   WaitEsc();
 }
+
+}  // namespace report_page

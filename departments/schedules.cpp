@@ -15,6 +15,9 @@
 
 namespace {
 
+using report_page::ItemName;
+using report_page::WaitReportEsc;
+
 constexpr int kItems = 7;
 constexpr int kMonths = 8;
 // Material orders above this are beyond what suppliers deliver in a month.

@@ -8,6 +8,9 @@
 
 namespace {
 
+using report_page::ItemName;
+using report_page::WaitReportEsc;
+
 void Number(int row, int col, double v) {
   SetCursor(row, col);
   FormatPicture("###,###", v, Colour(role::Value));
