@@ -76,8 +76,9 @@ class Checker {
         break;
     }
     if (file_.normal && !file_.headerEnded && file_.failure != Parsed::Failure::Header)
-      Add(0, "в первых 20 строках заголовка нет строки, начинающейся с \"&\": "
-             "20 строк пропущены как заголовок");
+      Add(0,
+          "в первых 20 строках заголовка нет строки, начинающейся с \"&\": "
+          "20 строк пропущены как заголовок");
     for (size_t i = 0; i < file_.header.size(); ++i) {
       const std::string& h = file_.header[i];
       if (h.size() > kTextLineMax)
@@ -103,8 +104,7 @@ class Checker {
         bad_ = true;
       }
     }
-    if (file_.trailing)
-      Add(0, "после значения 131 в файле есть еще строки; игра их не читает");
+    if (file_.trailing) Add(0, "после значения 131 в файле есть еще строки; игра их не читает");
   }
 
   void Single(const ValueSpec& spec) {
@@ -148,8 +148,8 @@ class Checker {
     const int kBands[][2] = {{29, 30}, {31, 32}, {33, 34}, {35, 36}};
     for (auto [upper, lower] : kBands)
       if (!(V(upper) > V(lower)))
-        Add(upper, "верхняя граница должна быть больше нижней (значение " +
-                       std::to_string(lower) + " = " + Shown(lower) + ")");
+        Add(upper, "верхняя граница должна быть больше нижней (значение " + std::to_string(lower) +
+                       " = " + Shown(lower) + ")");
     if (V(36) > 100 || V(35) < 100)
       Add(36, "начальная цена конкурента (100%) должна лежать между нижним и верхним пределом");
     if (V(80) + V(81) > 12)
@@ -183,8 +183,9 @@ class Checker {
     double demand = V(129) / (price * share / 10000);
     double units = std::trunc(demand * share / 10000);
     if (units < 1) {
-      Add(129, "доход меньше начальной цены: начальные продажи были бы 0 единиц, а на них "
-               "делятся постоянные затраты");
+      Add(129,
+          "доход меньше начальной цены: начальные продажи были бы 0 единиц, а на них "
+          "делятся постоянные затраты");
       return;
     }
     double growth = 1 + 71 * V(39) / 1000;

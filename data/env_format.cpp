@@ -13,6 +13,11 @@ bool IsNormalName(std::string_view path) {
   return path == kNormalName;
 }
 
+std::string BaseName(const std::string& name) {
+  size_t dot = name.find('.', 1);
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
 std::string Xor(std::string_view line) {
   std::string out(line);
   for (char& c : out) c = static_cast<char>(static_cast<uint8_t>(c) ^ kScrambleMask);

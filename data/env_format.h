@@ -46,8 +46,8 @@ struct Rule {
 };
 
 struct ValueSpec {
-  int16_t number;       // 1..131
-  char group;           // 'A'..'G': a dot is printed after each of A to F
+  int16_t number;  // 1..131
+  char group;      // 'A'..'G': a dot is printed after each of A to F
   Conv conv;
   uint8_t width;        // text fields: bytes including the terminating NUL
   const char* caption;  // UTF-8
@@ -61,6 +61,9 @@ const ValueSpec& Spec(int number);
 int EnvParamOf(int number);
 // The value that fills envParams element k, or 0 for the element no value fills (35).
 int ValueOfEnvParam(int k);
+
+// The name cut at its first "." after its first character ("NORMAL" of "NORMAL.ENV").
+std::string BaseName(const std::string& name);
 
 // The NORMAL layout is chosen by exactly this file name (a folder in front is ignored).
 bool IsNormalName(std::string_view path);
@@ -112,17 +115,17 @@ class LineReader {
 struct Parsed {
   enum class Failure { None, Header, Truncated, Ampersand };
   struct Block {
-    std::string caption;                 // NORMAL layout: unscrambled caption line
-    std::string valueLine;               // unscrambled value line
-    std::vector<std::string> ignored;    // NORMAL layout: the 8 raw lines
-    bool scrambled = false;              // the value line was stored scrambled
+    std::string caption;               // NORMAL layout: unscrambled caption line
+    std::string valueLine;             // unscrambled value line
+    std::vector<std::string> ignored;  // NORMAL layout: the 8 raw lines
+    bool scrambled = false;            // the value line was stored scrambled
   };
   bool normal = false;
   std::vector<std::string> header;  // unscrambled, the "&" line included when found
   bool headerEnded = false;         // a line beginning with "&" ended the header
   std::vector<Block> blocks;        // the values read, in order
   Failure failure = Failure::None;
-  int failedValue = 0;  // the value being read when the failure happened
+  int failedValue = 0;    // the value being read when the failure happened
   bool trailing = false;  // lines after the last value
   // The value text of value n: the value line from its third character.
   std::string Text(int number) const;

@@ -77,11 +77,12 @@ bool ParseSource(std::string_view text, Source& source, std::vector<std::string>
     size_t bar1 = line.find('|');
     size_t bar2 = bar1 == std::string_view::npos ? bar1 : line.find('|', bar1 + 1);
     std::string_view num = Trim(line.substr(0, bar1));
-    bool digits = !num.empty() && std::all_of(num.begin(), num.end(),
-                                              [](char c) { return c >= '0' && c <= '9'; });
+    bool digits = !num.empty() &&
+                  std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || bar2 == std::string_view::npos) {
-      fail("ожидается \"номер | название | значение\", комментарий \"#\", заголовок \"^\" "
-           "или пояснение \">\"");
+      fail(
+          "ожидается \"номер | название | значение\", комментарий \"#\", заголовок \"^\" "
+          "или пояснение \">\"");
       continue;
     }
     int n = num.size() > 3 ? 0 : std::stoi(std::string(num));
@@ -133,22 +134,18 @@ bool CompileSource(const Source& source, bool normal, bool scramble, std::string
     bytes += '\n';
   };
   if (normal) {
-    if (source.header.size() > kHeaderLines - 1)
-      errors.push_back("в заголовке больше 19 строк");
+    if (source.header.size() > kHeaderLines - 1) errors.push_back("в заголовке больше 19 строк");
     for (size_t i = 0; i < source.header.size(); ++i)
       put(kIndent, source.header[i], kTextLineMax, "заголовок, строка " + std::to_string(i + 1));
     put("", "&", kTextLineMax, "конец заголовка");
-  } else if (!source.header.empty()) {
-    errors.push_back("заголовок \"^\" бывает только в файле NORMAL.ENV");
-  }
+  }  // the one-line layout has no place for the header, captions and notes
   for (int n = 1; n <= kValueCount; ++n) {
     const SourceEntry& e = source.entries[n - 1];
     std::string what = "значение " + std::to_string(n);
     if (normal) {
       put(Numbered(n), e.caption.empty() ? Spec(n).caption : e.caption, kTextLineMax, what);
       put(kValuePrefix, e.value, kValueLineMax, what);
-      if (e.notes.size() > kIgnoredLines)
-        errors.push_back(what + ": больше 8 строк пояснения");
+      if (e.notes.size() > kIgnoredLines) errors.push_back(what + ": больше 8 строк пояснения");
       for (int i = 0; i < kIgnoredLines; ++i) {
         if (i < static_cast<int>(e.notes.size()))
           put(kIndent, e.notes[i], kTextLineMax, what + ", пояснение");

@@ -31,8 +31,9 @@ struct Source {
 // Parses a source. Complaints go to errors as "line N: text" (Russian, UTF-8).
 bool ParseSource(std::string_view text, Source& source, std::vector<std::string>& errors);
 
-// The file bytes in the chosen layout, scrambled or plain. Complaints about
-// texts that do not fit the layout go to errors.
+// The file bytes in the chosen layout, scrambled or plain (the one-line layout
+// leaves out the header, the captions and the notes). Complaints about texts
+// that do not fit the layout go to errors.
 bool CompileSource(const Source& source, bool normal, bool scramble, std::string& bytes,
                    std::vector<std::string>& errors);
 

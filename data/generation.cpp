@@ -17,7 +17,9 @@ namespace {
 constexpr int kMonths = 72;
 constexpr int kTableLength = 144;
 
-int16_t S(int s, int m) { return g_game.monthSeries[s][m]; }
+// Element m of series s as a real number: all arithmetic on series is in doubles.
+double S(int s, int m) { return g_game.monthSeries[s][m]; }
+int Element(int s, int m) { return g_game.monthSeries[s][m]; }
 // Every value generated for a series is truncated into its 16-bit element; a
 // value made undefined by a zero range or divisor is stored as 0.
 void Set(int s, int m, double v) { g_game.monthSeries[s][m] = StoreInt16(v); }
@@ -32,18 +34,18 @@ void Dot() { PrintHere(".", Colour(role::Text)); }
 
 int Sum(int s) {
   int32_t sum = 0;
-  for (int m = 1; m <= kMonths; ++m) sum += S(s, m);
+  for (int m = 1; m <= kMonths; ++m) sum += Element(s, m);
   return sum;
 }
 int Mean(int s) { return Sum(s) / kMonths; }  // truncated towards zero
 int Min(int s) {
-  int v = S(s, 1);
-  for (int m = 2; m <= kMonths; ++m) v = std::min<int>(v, S(s, m));
+  int v = Element(s, 1);
+  for (int m = 2; m <= kMonths; ++m) v = std::min(v, Element(s, m));
   return v;
 }
 int Max(int s) {
-  int v = S(s, 1);
-  for (int m = 2; m <= kMonths; ++m) v = std::max<int>(v, S(s, m));
+  int v = Element(s, 1);
+  for (int m = 2; m <= kMonths; ++m) v = std::max(v, Element(s, m));
   return v;
 }
 int Range(int s) { return Max(s) - Min(s); }
@@ -71,9 +73,16 @@ void BandAdjust(int s, double lower, double upper) {
 
 }  // namespace
 
+void CopyTableWindow(int s, int table, int direction, int start, int16_t& value) {
+  for (int k = 0; k < kMonths; ++k) {
+    RFILE('g', 1, kTableLength * (table - 1) + start + direction * k);
+    g_game.monthSeries[s][k + 1] = value;
+  }
+}
+
 void PickRandomSeries() {
   // Without the table file nothing is read (opening it would leave an empty
-  // file behind); the draws are made all the same.
+  // file behind) and the series stay 0; the draws are made all the same.
   int16_t value = 0;
   const bool present = FileExists("kvdata.rnd");
   if (present) RFILE('o', 1, &value, sizeof value, "kvdata.rnd");
@@ -83,10 +92,10 @@ void PickRandomSeries() {
     const int table = RND(2 * j + 1, 2 * j + 2);
     const int direction = RND(1, 2) == 1 ? 1 : -1;
     const int start = direction == 1 ? RND(1, 73) : RND(72, kTableLength);
-    for (int k = 0; k < kMonths; ++k) {
-      if (present) RFILE('g', 1, kTableLength * (table - 1) + start + direction * k);
-      g_game.monthSeries[s][k + 1] = value;
-    }
+    if (present)
+      CopyTableWindow(s, table, direction, start, value);
+    else
+      for (int m = 1; m <= kMonths; ++m) g_game.monthSeries[s][m] = 0;
   }
   if (present) RFILE('c', 1);
 }
@@ -202,7 +211,7 @@ void CalibrateStartingData() {
   // Reserve stocks: two months of products; materials cover their lead time.
   for (int i = 0; i < 3; ++i) g.reserveMonths[i] = 2.0;
   for (int i = 1; i <= 4; ++i) {
-    const int lead = g.leadTimeHistory(i)[1];
+    const int lead = Element(series::leadTimeHistory + i - 1, 1);
     g.reserveMonths[2 + i] = lead > 1 ? lead : 2.0;
   }
   for (int j = 0; j < 7; ++j)
@@ -221,8 +230,8 @@ void CalibrateStartingData() {
   const double labour = direct - materials;
 
   // Material prices scaled so that their month-1 prices add up to the materials part.
-  const int16_t materialSum =
-      StoreInt16(S(material, 1) + S(material + 1, 1) + S(material + 2, 1) + S(material + 3, 1));
+  const int16_t materialSum = StoreInt16(Element(material, 1) + Element(material + 1, 1) +
+                                         Element(material + 2, 1) + Element(material + 3, 1));
   const double h = materials / materialSum;
   for (int m = 1; m <= kMonths; ++m)
     for (int i = 0; i < 4; ++i) Set(material + i, m, S(material + i, m) * h);

@@ -2,10 +2,17 @@
 // company and its market, month counter left at 0.
 #pragma once
 
+#include <cstdint>
+
 // Picks the economic series from "kvdata.rnd", lets them influence one another,
 // calibrates them and the starting figures against the environment. Prints a
 // row of dots from row 12, column 44 as it goes.
 void GenerateNewGame();
+
+// Fills months 1..72 of series s from table 1..28 of the open "kvdata.rnd"
+// (record-file slot 1, 2-byte buffer `value`): records start, start + direction,
+// ... of the table. A failed read keeps the last value read.
+void CopyTableWindow(int s, int table, int direction, int start, int16_t& value);
 
 // The three steps on their own (GenerateNewGame runs them in this order).
 void PickRandomSeries();

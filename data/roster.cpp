@@ -40,7 +40,7 @@ void SetFlag(Roster& roster, int slot, char flag) {
 // inside the 72 months of a course.
 bool PlayableSave(const GameRecord& r) {
   auto month = [](int m) { return m >= 1 && m <= 72; };
-  return month(r.monthCounter) && month(r.startMonth) && month(r.endMonth);
+  return month(r.monthCounter) && month(r.endMonth) && r.startMonth >= 0 && r.startMonth <= 72;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ int SFOPEN(SFStream& stream, std::string_view fileName, std::string_view mode) {
 
 int SFIN(SFStream& stream, std::string_view type, void* destination, size_t capacity) {
   constexpr size_t kNumberChars = 24;  // a 25-byte buffer with its NUL
-  bool known = type == "c" || type == "s" || type == "i" || type == "l" || type == "f" ||
-               type == "d";
+  bool known =
+      type == "c" || type == "s" || type == "i" || type == "l" || type == "f" || type == "d";
   if (!known) {
     ConsoleWrite("\nSFIN: illegal type\n");
     return 0;

@@ -29,4 +29,4 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux locales)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux locales zlib1g-dev)

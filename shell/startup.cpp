@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp866.h"
+#include "platform/folder_lock.h"
 #include "platform/platform.h"
 #include "ui/colours.h"
 #include "ui/files.h"
@@ -51,6 +52,14 @@ ShellSteps& Steps() {
 
 int RunProgram() {
   try {
+    platform::FolderLock lock;
+    if (!lock.held()) {
+      ClearScreen(-1);
+      PrintHere(CP("Игра уже запущена в этом каталоге: закончите ее, прежде чем начинать снова."),
+                7);
+      WaitSeconds(5);
+      platform::EndProgram(1);
+    }
     if (!ReadSetup()) {
       ClearScreen(-1);
       PrintHere(CP("Не найден файл SETUP.DAT в текущем каталоге."), 7);

@@ -64,8 +64,7 @@ std::string CheckText(const Kind& kind, const TableEntry& entry, const std::stri
            std::to_string(kind.recordSize) + "-byte record";
   if (text.size() < kind.minLength || text.size() > kind.maxLength)
     return "is " + std::to_string(text.size()) + " characters long; a " + kind.name +
-           " must have " + std::to_string(kind.minLength) + " to " +
-           std::to_string(kind.maxLength);
+           " must have " + std::to_string(kind.minLength) + " to " + std::to_string(kind.maxLength);
   for (bool widest : {true, false}) {
     LayoutResult layout = LayOut(Filled(text, entry.valueWidths, widest), kind.page);
     if (!layout.problem.empty()) return "cannot be laid out: " + layout.problem;

@@ -1,0 +1,23 @@
+// Data tests run in a scratch folder over a zeroed game record.
+#pragma once
+
+#include <cstring>
+
+#include "data/game_record.h"
+#include "tests/support/screen_fixture.h"
+
+// A field of the packed record as a plain value (the test macros take
+// references, which must not bind to packed fields).
+template <class T>
+T Value(T v) {
+  return v;
+}
+
+class DataTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    std::memset(&g_game, 0, sizeof g_game);
+  }
+  testkit::TempDir dir;
+};

@@ -1,0 +1,196 @@
+#include "data/roster.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "tests/data/data_fixture.h"
+#include "ui/files.h"
+
+namespace {
+
+class RosterTest : public DataTest {
+ protected:
+  // Flag of roster record `slot` as it is on disk.
+  char FlagOnDisk(int slot) const {
+    return dir.Read("PLAYER.DAT").at((slot - 1) * kPlayerRecordSize + 24);
+  }
+  int Add(const char* name) {
+    std::memset(&g_game.playerRecord, 0, sizeof g_game.playerRecord);
+    std::strcpy(g_game.playerRecord.name, name);
+    return AddPlayer(roster);
+  }
+  // A game in progress for the player in `slot`, every byte set from a pattern.
+  void FillGame(int slot) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&g_game);
+    for (int i = 0; i < kGameRecordSize; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    GetPlayer(slot);
+    g_game.playerIndex = static_cast<int16_t>(slot);
+    g_game.monthCounter = 17;
+    g_game.startMonth = 13;
+    g_game.endMonth = 48;
+    g_game.dataDrive = 0;
+  }
+  Roster roster;
+};
+
+TEST_F(RosterTest, MissingFileIsCreatedWithNineFreeSlots) {
+  OpenRoster(roster);
+  EXPECT_EQ(dir.Read("PLAYER.DAT").size(), 9u * kPlayerRecordSize);
+  for (int k = 1; k <= kRosterSlots; ++k) {
+    EXPECT_EQ(roster.savedFlag[k], ' ');
+    EXPECT_EQ(FlagOnDisk(k), ' ');
+  }
+  EXPECT_EQ(roster.UsedCount(), 0);
+}
+
+TEST_F(RosterTest, AddsAtTheLowestFreeSlotUntilFull) {
+  OpenRoster(roster);
+  for (int k = 1; k <= kRosterSlots; ++k) EXPECT_EQ(Add("PLAYER"), k);
+  EXPECT_EQ(Add("TENTH"), 0);
+  RemovePlayer(roster, 4);
+  EXPECT_EQ(FlagOnDisk(4), ' ');
+  EXPECT_EQ(Add("NEW"), 4);
+  EXPECT_EQ(FlagOnDisk(4), 'N');
+  RFILECloseAll();
+  Roster reread;
+  OpenRoster(reread);
+  GetPlayer(4);
+  EXPECT_STREQ(g_game.playerRecord.name, "NEW");
+  EXPECT_EQ(reread.UsedCount(), 9);
+}
+
+TEST_F(RosterTest, EmptyOrBangNameAddsNobody) {
+  OpenRoster(roster);
+  const std::string before = dir.Read("PLAYER.DAT");
+  for (const char* name : {"", "!IVAN"}) {
+    EXPECT_EQ(Add(name), 0) << name;
+    EXPECT_EQ(roster.UsedCount(), 0);
+    EXPECT_EQ(dir.Read("PLAYER.DAT"), before);
+  }
+}
+
+TEST_F(RosterTest, NewPlayerStartsWithZeroHistories) {
+  OpenRoster(roster);
+  g_game.playerRecord.cumProfit[3] = 99;
+  g_game.playerRecord.endReturn[7] = 5;
+  ASSERT_EQ(Add("ANNA"), 1);
+  GetPlayer(1);
+  EXPECT_EQ(Value(g_game.playerRecord.cumProfit[3]), 0);
+  EXPECT_EQ(Value(g_game.playerRecord.endReturn[7]), 0);
+  EXPECT_EQ(Value(g_game.playerRecord.savedFlag), 'N');
+}
+
+TEST_F(RosterTest, SavedGameReadsBackWholeAndOnce) {
+  OpenRoster(roster);
+  Add("ANNA");
+  ASSERT_EQ(Add("BORIS"), 2);
+  FillGame(2);
+  ASSERT_TRUE(SaveGame());
+  GameRecord saved;
+  std::memcpy(&saved, &g_game, sizeof saved);
+
+  // The roster record goes to disk with "Y", and the saved record carries "Y" too.
+  EXPECT_EQ(FlagOnDisk(2), 'Y');
+  const std::string file = dir.Read("two.sav");
+  ASSERT_EQ(file.size(), size_t(kGameRecordSize));
+  EXPECT_EQ(file[offsetof(GameRecord, playerRecord) + 24], 'Y');
+
+  RFILECloseAll();
+  std::memset(&g_game, 0, sizeof g_game);
+  OpenRoster(roster);
+  EXPECT_EQ(roster.savedFlag[2], 'Y');
+  g_game.dataDrive = 0;
+  ASSERT_TRUE(LoadSavedGame(roster, 2));
+
+  // Identical except dataDrive (back to its value before the read) and the flag,
+  // which says the save is used up.
+  saved.dataDrive = 0;
+  saved.playerRecord.savedFlag = 'N';
+  EXPECT_EQ(std::memcmp(&g_game, &saved, sizeof saved), 0);
+  EXPECT_TRUE(dir.Read("two.sav").empty());
+  EXPECT_EQ(FlagOnDisk(2), 'N');
+  EXPECT_EQ(roster.savedFlag[2], 'N');
+}
+
+TEST_F(RosterTest, UnusableSaveTurnsTheFlagBackToN) {
+  struct Case {
+    const char* what;
+    std::string contents;  // empty: no file
+  };
+  const Case cases[] = {
+      {"missing", ""},
+      {"half written", std::string(kGameRecordSize / 2, 'x')},
+      {"month out of range", std::string(kGameRecordSize, '\x7f')},
+  };
+  for (const Case& c : cases) {
+    OpenRoster(roster);
+    ASSERT_EQ(Add("VERA"), 1);
+    g_game.playerRecord.savedFlag = 'Y';
+    PutPlayer(1);
+    roster.savedFlag[1] = 'Y';
+    if (!c.contents.empty()) dir.Write("one.sav", c.contents);
+    g_game.monthCounter = 3;
+    EXPECT_FALSE(LoadSavedGame(roster, 1)) << c.what;
+    EXPECT_EQ(Value(g_game.monthCounter), 3) << c.what;  // the game in memory is untouched
+    EXPECT_EQ(FlagOnDisk(1), 'N') << c.what;
+    EXPECT_EQ(roster.savedFlag[1], 'N') << c.what;
+    RFILECloseAll();
+    std::remove("PLAYER.DAT");
+    std::remove("one.sav");
+  }
+}
+
+TEST_F(RosterTest, FailedSaveLeavesRosterAndOldSaveAlone) {
+  OpenRoster(roster);
+  ASSERT_EQ(Add("GLEB"), 1);
+  dir.Write("one.sav", "old");
+  FillGame(1);
+  g_game.playerRecord.savedFlag = 'N';
+  const platform::FileOps real = platform::Files();
+  platform::Files().write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  const bool saved = SaveGame();
+  platform::Files() = real;
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(FlagOnDisk(1), 'N');
+  EXPECT_EQ(Value(g_game.playerRecord.savedFlag), 'N');
+  EXPECT_EQ(dir.Read("one.sav"), "old");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "PLAYER.DAT" || name == "one.sav") << "left behind: " << name;
+  }
+}
+
+TEST_F(RosterTest, DamagedRosterFileIsReadSafely) {
+  // A short file of junk: no record may show an unterminated name or a strange flag.
+  dir.Write("PLAYER.DAT", std::string(kPlayerRecordSize + 100, '\xff'));
+  OpenRoster(roster);
+  EXPECT_EQ(dir.Read("PLAYER.DAT").size(), 9u * kPlayerRecordSize);
+  for (int k = 1; k <= kRosterSlots; ++k) {
+    EXPECT_EQ(roster.savedFlag[k], ' ') << k;
+    GetPlayer(k);
+    EXPECT_LT(std::strlen(g_game.playerRecord.name), sizeof g_game.playerRecord.name);
+  }
+}
+
+TEST_F(RosterTest, FinishedCourseMovesDownTheHistory) {
+  PlayerRecord& p = g_game.playerRecord;
+  for (int k = 0; k < 8; ++k) {
+    p.cumRevenue[k] = 100 + k;
+    p.endReturn[k] = 200 + k;
+  }
+  ShiftPlayerHistory();
+  EXPECT_EQ(Value(p.cumRevenue[0]), 0);
+  EXPECT_EQ(Value(p.endReturn[0]), 0);
+  for (int k = 1; k < 8; ++k) {
+    EXPECT_EQ(Value(p.cumRevenue[k]), 100 + k - 1);
+    EXPECT_EQ(Value(p.endReturn[k]), 200 + k - 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// How a text body falls on the memo and description pages: lines of 60 columns
+// broken at blanks and justified, '&' ending a paragraph with an empty row after
+// it, and a new page once a line has been printed on the page's last body row
+// (or a paragraph gap would push the next line onto the frame).
+// Pure: no screen access, so the pages can be checked without drawing them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int kPageLineWidth = 60;
+
+struct PageGeometry {
+  int firstRow;     // row of the first body line on the first page
+  int fullRow;      // a line printed on this row (or below) fills the page
+  int nextPageRow;  // row of the first line on a continuation page
+  int lastRow;      // the last row inside the frame
+};
+
+struct PageLine {
+  int row;
+  std::string text;  // CP866, at most 59 characters
+  bool justified;    // spread to the full width; paragraph ends and the last line are not
+};
+
+using LaidOutPage = std::vector<PageLine>;
+
+// Lays out a CP866 body (a NUL ends it early). Always at least one page.
+std::vector<LaidOutPage> LayOutPages(std::string_view body, const PageGeometry& geometry);
