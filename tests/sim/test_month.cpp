@@ -155,3 +155,15 @@ TEST(RecomputeCashForecast, NoSemiFinishedStockNoOutput) {
   EXPECT_EQ(+g_game.projectedOutput[0], 0);
   EXPECT_EQ(+g_game.plannedSalesUnits, 0);
 }
+
+TEST(RecomputeCashForecast, LargerDiscountSpeedsCollectionsAndCostsItsRate) {
+  MakeTestCompany();
+  g_game.monthCounter = 2;  // latest GNP 1300: collection rate 0.5
+  g_game.receivableAge[0] = 1000;
+  g_game.receivableAge[1] = 0;
+  g_game.receivableAge[2] = 0;
+  g_game.receivablesDiscount = g_game.discountOption2;
+  RecomputeCashForecast();
+  const double collections = 0.5 * 1.3 * 1000;
+  EXPECT_NEAR(g_game.projectedDiscounts, collections * g_game.discountOption2, 1e-9);
+}
