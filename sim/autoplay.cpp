@@ -40,10 +40,10 @@ void Steady() {
   GameRecord& g = g_game;
   SetPrice(SteadyPrice());
   const double base = RevenueBase();
-  SetAdvertisingBudget(std::trunc(base * 0.025));
-  SetRdBudget(std::trunc(base * 0.01));
-  SetQualityBudget(std::trunc(base * 0.015));
-  SetTechBudget(std::trunc(base * 0.012));
+  SetAdvertisingBudget(std::trunc(base * 0.035));
+  SetRdBudget(std::trunc(base * 0.015));
+  SetQualityBudget(std::trunc(base * 0.02));
+  SetTechBudget(std::trunc(base * 0.015));
   SetPayablesPeriod(0);
   SetReceivablesDiscount(0);
   for (int k = 0; k < 3; ++k) ReserveTowards(k, 2);
