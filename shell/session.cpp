@@ -37,7 +37,9 @@ void WorkingMessage(int col, const char* utf8) {
 
 void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 
-void NextMonth() {
+// Advances the month and shows what the environment asks for after it; true
+// if anything was shown.
+bool NextMonth() {
   AdvanceMonth();
   EndOfMonthActions actions;
   actions.isUrgent = MemoIsUrgent;
@@ -52,7 +54,7 @@ void NextMonth() {
     ShowLabourUtilisation();
   };
   actions.showShortages = ShowShortages;
-  EndOfMonthDisplays(actions);
+  return EndOfMonthDisplays(actions);
 }
 
 // True when the game has been written and the session is over.
@@ -90,17 +92,21 @@ void RunSession() {
   // month so that they show right after the month that brings them.
   int displayCount = 0;
   int lastResult = 0;
+  // The end-of-month displays leave their own pages on the screen: the main
+  // screen after them is drawn whole, not only its figures.
+  bool shownAfterMonth = false;
   while (running) {
     const bool redraw = g_lastCommand != 0 || firstDisplay || lastResult == kFullRedraw ||
-                        (g_game.monthCounter - 1) % 12 == 0;
+                        shownAfterMonth || (g_game.monthCounter - 1) % 12 == 0;
     firstDisplay = false;
+    shownAfterMonth = false;
     ++displayCount;
     const int result = ShowMainScreen(redraw ? 1 : 0, displayCount, urgent);
     if (result != kFullRedraw) g_lastCommand = result;
     lastResult = result;
     switch (result) {
       case 0:
-        NextMonth();
+        shownAfterMonth = NextMonth();
         displayCount = 0;
         break;
       case 1:
