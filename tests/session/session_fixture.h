@@ -31,7 +31,6 @@ class SessionTest : public ScreenTest {
     for (const char* name : {"setup.dat", "kvdata.rnd", "kvmemo.rnd", "kvdesc.rnd", "rnd.rnd"})
       dir.Write(name, ReadWholeFile(std::string(VELMORA_DATA_DIR) + "/" + name));
     hl.SetOutput([this](std::string_view text) {
-      if (getenv("SNAPS")) fputs(std::string(text).c_str(), stderr);
       if (text == "--\n") return;
       if (next_ < checks_.size()) checks_[next_++]();
     });
