@@ -53,8 +53,7 @@ void ShowPlayerHistory(bool withCurrentCourse) {
   }
   Centred(2, 8, 75, "ИСТОРИЯ ИГРОКА - ПОСЛЕДНИЕ 7 КУРСОВ");
   const PlayerRecord& p = g_game.playerRecord;
-  PrintCentred(3, 8, 66, std::string(p.name, strnlen(p.name, sizeof p.name)),
-               Colour(role::Value));
+  PrintCentred(3, 8, 66, std::string(p.name, strnlen(p.name, sizeof p.name)), Colour(role::Value));
   Centred(6, 14, 24, "Накопленный");
   Centred(7, 14, 24, "доход");
   Centred(6, 30, 40, "Накопленная");

@@ -42,9 +42,8 @@ struct ActionItem {
 };
 
 const ActionItem kActions[6] = {
-    {18, 17, "Добавление игрока"}, {19, 17, "Удаление игрока"},
-    {20, 17, "История игрока"},    {18, 41, "Начало новой игры"},
-    {19, 41, "Вызов сохраненной игры"}, {20, 41, "Окончание игры"},
+    {18, 17, "Добавление игрока"}, {19, 17, "Удаление игрока"},        {20, 17, "История игрока"},
+    {18, 41, "Начало новой игры"}, {19, 41, "Вызов сохраненной игры"}, {20, 41, "Окончание игры"},
 };
 
 int Background() { return Colour(role::Background); }
@@ -82,8 +81,8 @@ int RunActions(Roster& roster) {
   ZCLR(6, 50, 14, 56, Background());
   const int used = roster.UsedCount();
   MenuItem items[7];
-  const bool enabled[6] = {used < kRosterSlots, used >= 1, used >= 1, used >= 1,
-                           roster.AnySaved(), true};
+  const bool enabled[6] = {used < kRosterSlots, used >= 1,         used >= 1,
+                           used >= 1,           roster.AnySaved(), true};
   for (int i = 0; i < 6; ++i) items[i] = {kActions[i].row, kActions[i].col, enabled[i]};
   items[6] = {0, 0, 0};
   int row = 6;
@@ -98,9 +97,8 @@ int RunActions(Roster& roster) {
   PromptOnRow23("Выберите нужное действие ...");
   int start = 0;
   for (;;) {
-    int choice = RunMenu(kActionBarWidth, items, start, 0, TextColour(),
-                         Colour(role::MenuDisabled), Colour(role::MenuBarText),
-                         Colour(role::MenuBarBack));
+    int choice = RunMenu(kActionBarWidth, items, start, 0, TextColour(), Colour(role::MenuDisabled),
+                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
     if (choice < 100) return choice;
     // Esc does not leave the roster: the bar moves to "Окончание игры".
     const MenuItem& left = items[choice - 100];
@@ -117,8 +115,7 @@ void AddNewPlayer(Roster& roster) {
   std::memset(&p, 0, sizeof p);
   SetCursor(6 + count, 24);
   char name[24] = {};
-  TextField("", 23, name, 2, Colour(role::Value), Colour(role::FieldText),
-            Colour(role::FieldBack));
+  TextField("", 23, name, 2, Colour(role::Value), Colour(role::FieldText), Colour(role::FieldBack));
   std::memcpy(p.name, name, sizeof p.name);
   AddPlayer(roster);
 }
@@ -151,9 +148,8 @@ int ChoosePlayer(const Roster& roster, int action) {
   } else {
     PromptOnRow23("Выберите игрока из списка...");
     items.push_back({0, 0, 0});
-    chosen = RunMenu(kListBarWidth, items.data(), 0, 0, TextColour(),
-                     Colour(role::MenuDisabled), Colour(role::MenuBarText),
-                     Colour(role::MenuBarBack));
+    chosen = RunMenu(kListBarWidth, items.data(), 0, 0, TextColour(), Colour(role::MenuDisabled),
+                     Colour(role::MenuBarText), Colour(role::MenuBarBack));
     if (chosen >= 100) return 0;
     if (!AskYesNo(23, 26)) return 0;
   }

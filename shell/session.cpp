@@ -44,7 +44,9 @@ bool NextMonth() {
   EndOfMonthActions actions;
   actions.isUrgent = MemoIsUrgent;
   actions.showMemo = ShowMemo;
-  actions.showDemandGraph = [] { ShowGraph(series::marketDemandHistory, series::competitorPriceHistory); };
+  actions.showDemandGraph = [] {
+    ShowGraph(series::marketDemandHistory, series::competitorPriceHistory);
+  };
   actions.showStatements = [] {
     ShowIncomeStatement();
     ShowBalanceSheet();

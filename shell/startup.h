@@ -5,4 +5,3 @@
 // Runs the whole program on the installed back end and returns its exit code
 // (0 normal end, 1 setup.dat missing or an environment file unreadable).
 int RunProgram();
-

@@ -67,9 +67,8 @@ const MemoKind kKinds[kMemoKinds] = {
 };
 
 const char* const kDepartments[7] = {
-    "отдела Контроля качества", "отдела Исследований и Разработок",
-    "Финансового отдела",       "отдела Снабжения",
-    "Производственного отдела", "отдела Сбыта и Маркетинга",
+    "отдела Контроля качества", "отдела Исследований и Разработок", "Финансового отдела",
+    "отдела Снабжения",         "Производственного отдела",         "отдела Сбыта и Маркетинга",
     "Технологического отдела",
 };
 
@@ -210,8 +209,9 @@ std::string MaterialsMarket() {
     t.AddNumber("$##,###,###", Trend(6 + k, 1));
     t.AddUtf8(" за штуку. Период задержки ");
     float before = Trend(11 + k, 0), now = Trend(11 + k, 1);
-    t.AddUtf8(now > before ? " увеличился до " : now == before ? " остается pавным "
-                                                                : " уменьшился до ");
+    t.AddUtf8(now > before    ? " увеличился до "
+              : now == before ? " остается pавным "
+                              : " уменьшился до ");
     t.AddNumber("##,###", now);
     t.AddUtf8(" мес.");
   }
@@ -223,7 +223,8 @@ std::string MaterialsMarket() {
 // The name of the first item from..to whose count this month is 0, or nothing.
 std::string FirstItemWithNone(int from, int to) {
   for (int k = from; k <= to; ++k) {
-    if (g_game.actual[k] == 0) return FieldText(g_game.productNames[k], sizeof g_game.productNames[0]);
+    if (g_game.actual[k] == 0)
+      return FieldText(g_game.productNames[k], sizeof g_game.productNames[0]);
   }
   return {};
 }
@@ -293,8 +294,10 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       t.AddNumber("###,###", g.repeatOrders);
       break;
     case 8:
-      if (mark == 1) t.AddNumber("###.#", Hist(series::unitHoursHistory, j) / 10.0);
-      else t.Add(envName3);
+      if (mark == 1)
+        t.AddNumber("###.#", Hist(series::unitHoursHistory, j) / 10.0);
+      else
+        t.Add(envName3);
       break;
     case 11:
     case 12:
@@ -315,8 +318,10 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       t.AddNumber("$##,###,###", g.newLoans);
       break;
     case 23:
-      if (mark == 1) t.AddNumber("$##,###,###", g.inventoryValue);
-      else t.AddNumber("##.#", Hist(series::inventoryTurnsHistory, j) / 10.0);
+      if (mark == 1)
+        t.AddNumber("$##,###,###", g.inventoryValue);
+      else
+        t.AddNumber("##.#", Hist(series::inventoryTurnsHistory, j) / 10.0);
       break;
     case 25:
       t.AddNumber("$##,###", price);
@@ -327,8 +332,10 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
     case 29:
       // Page 2: the units the plan lets the company sell, the figure the memo
       // rule compared with the forecast.
-      if (mark == 1) t.AddNumber("###,###", g.schedule[0][0] + g.repeatOrders);
-      else t.AddNumber("###,###", g.plannedSalesUnits);
+      if (mark == 1)
+        t.AddNumber("###,###", g.schedule[0][0] + g.repeatOrders);
+      else
+        t.AddNumber("###,###", g.plannedSalesUnits);
       break;
     case 32:
       t.Add(FieldText(g.productName, sizeof g.productName));
@@ -345,13 +352,18 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       break;
     }
     case 35:
-      if (mark == 1) t.AddNumber("$##,###", price);
-      else if (mark == 2) t.AddNumber("$##,###", price * g.commissionRate);
-      else t.AddNumber("$##,###", perOrder);
+      if (mark == 1)
+        t.AddNumber("$##,###", price);
+      else if (mark == 2)
+        t.AddNumber("$##,###", price * g.commissionRate);
+      else
+        t.AddNumber("$##,###", perOrder);
       break;
     case 36:
-      if (mark == 1) t.AddNumber("$##,###", perOrder);
-      else t.AddNumber("$##,###", price * g.commissionRate);
+      if (mark == 1)
+        t.AddNumber("$##,###", perOrder);
+      else
+        t.AddNumber("$##,###", price * g.commissionRate);
       break;
     case 38:
       AddCourseSummary(t, mark);
@@ -363,7 +375,7 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
 
 // ---- the list ----
 
-constexpr int kListRows = 13;  // rows 7 to 19 inside the frame
+constexpr int kListRows = 13;   // rows 7 to 19 inside the frame
 constexpr int kPageMemos = 12;  // with more queued, row 19 turns the page
 
 std::vector<int> QueuedMemos() {
@@ -435,8 +447,10 @@ void ShowMemoPage(std::string_view name, std::string_view department, std::strin
       PrintAt(5, 7, CP("Продолжение..."), value);
     }
     for (const PageLine& line : pages[p]) {
-      if (line.justified) PrintJustified(line.row, 11, line.text, kPageLineWidth, value);
-      else PrintAt(line.row, 11, line.text, value);
+      if (line.justified)
+        PrintJustified(line.row, 11, line.text, kPageLineWidth, value);
+      else
+        PrintAt(line.row, 11, line.text, value);
     }
   }
   HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));

@@ -48,8 +48,7 @@ TEST_F(MainScreen, Figures) {
     const std::string unused = c.unused, forecast = c.forecast;
     EXPECT_EQ(Text(17, 16 - static_cast<int>(unused.size()), static_cast<int>(unused.size())),
               unused);
-    EXPECT_EQ(Text(20, 16 - static_cast<int>(forecast.size()),
-                   static_cast<int>(forecast.size())),
+    EXPECT_EQ(Text(20, 16 - static_cast<int>(forecast.size()), static_cast<int>(forecast.size())),
               forecast);
     EXPECT_EQ(Text(5, 6, 10), "$1,234,567");
     EXPECT_EQ(Text(23, 11, 5), "4,321");
@@ -149,9 +148,9 @@ TEST_F(MainScreen, PlayerHistoryRows) {
     bool current;
     int lastRow;  // the last row with a course; rows below it stay empty
   } cases[] = {
-      {{0, 0, 0, 0, 0, 0, 0, 0}, false, 9},            // a new player: one row of zeros
-      {{5, 10, 20, 30, 0, 40, 0, 0}, true, 11},        // three courses; the zero one hides the rest
-      {{0, 0, 20, 30, 0, 0, 0, 0}, false, 11},         // the most recent always shows
+      {{0, 0, 0, 0, 0, 0, 0, 0}, false, 9},      // a new player: one row of zeros
+      {{5, 10, 20, 30, 0, 40, 0, 0}, true, 11},  // three courses; the zero one hides the rest
+      {{0, 0, 20, 30, 0, 0, 0, 0}, false, 11},   // the most recent always shows
   };
   for (const Case& c : cases) {
     MiddleOfCourse();

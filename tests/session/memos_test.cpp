@@ -89,8 +89,9 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
       {36, "=/=", "$20/$5"},
       {3, "= и =", "1,234 и 1,234"},
       {5, "без =значений", "без значений"},
-      {38, "= = = = = = = = =", "3 increased 5.0% remained unchanged decreased $50,000 remained "
-                              "unchanged"},
+      {38, "= = = = = = = = =",
+       "3 increased 5.0% remained unchanged decreased $50,000 remained "
+       "unchanged"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp866::ToUtf8(FillMemo(c.memo, CP(c.text))), c.filled) << c.memo;

@@ -73,11 +73,11 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
     ExpectFiguresOfTheRecord();
   });
   hl.Script(
-      "wait 5 Enter \"Иванов пётр\" Enter "  // title; add a player
-      "Right Enter Enter "                     // new game for the only player: Да
-      "snap Down Enter snap "                  // the main screen; the memo list
-      "Down Enter snap Esc Esc "               // the first memo, back to the main screen
-      "Enter Enter Enter snap "                // three months
+      "wait 5 Enter \"Иванов пётр\" Enter "          // title; add a player
+      "Right Enter Enter "                           // new game for the only player: Да
+      "snap Down Enter snap "                        // the main screen; the memo list
+      "Down Enter snap Esc Esc "                     // the first memo, back to the main screen
+      "Enter Enter Enter snap "                      // three months
       "Down Down Down Down Down Down Enter Enter");  // save and leave: Да
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_EQ(ChecksRun(), 4u);
@@ -102,8 +102,8 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   OnSnap([] { EXPECT_EQ(Text(20, 28, 16), "ТЕКУЩИЙ КУРС -- "); });
   hl.Script(
       "wait 5 Right Down Enter Enter "  // load the saved game of the only player: Да
-      "snap Esc Enter Enter "             // Esc puts the bar on leaving without saving: Да
-      "snap Esc wait 2");                 // the history with the course in play
+      "snap Esc Enter Enter "           // Esc puts the bar on leaving without saving: Да
+      "snap Esc wait 2");               // the history with the course in play
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_EQ(ChecksRun(), 6u);
   EXPECT_EQ(Text(12, 33, 17), "До Свидания . . .");

@@ -62,8 +62,10 @@ TEST_F(Startup, DisplayChoice) {
     int videoMode;
     uint8_t fill1, fill2;
   } cases[] = {
-      {true, 1, 1, 3, 219, 219}, {true, 0, 0, 2, 178, 176},
-      {true, 2, 0, 2, 178, 176}, {false, 1, 0, 2, 178, 176},
+      {true, 1, 1, 3, 219, 219},
+      {true, 0, 0, 2, 178, 176},
+      {true, 2, 0, 2, 178, 176},
+      {false, 1, 0, 2, 178, 176},
   };
   for (const auto& c : cases) {
     hl.SetColourAvailable(c.colourAdapter);
