@@ -55,7 +55,7 @@ class SessionLoop : public SessionTest {
 TEST_F(SessionLoop, RedrawRule) {
   NewGame({{5, "11"}});  // play starts at month 11
   OnSnap([] {
-    EXPECT_EQ(g_game.monthCounter, 11);
+    EXPECT_EQ(int{g_game.monthCounter}, 11);
     Mark();
   });
   OnSnap([] {
@@ -100,7 +100,7 @@ TEST_F(SessionLoop, LeavingAnsweredNoChangesNothing) {
   NewGame({});
   OnSnap([] {
     EXPECT_TRUE(MainScreenShown());
-    EXPECT_EQ(g_game.monthCounter, 4);
+    EXPECT_EQ(int{g_game.monthCounter}, 4);
   });
   EXPECT_EQ(Run("Esc Enter Right Enter snap Esc Enter Enter Esc wait 2"), 0);
   EXPECT_EQ(ChecksRun(), 1u);
@@ -112,7 +112,7 @@ TEST_F(SessionLoop, LongWarmUpShowsTheHistoryEveryYear) {
   OnSnap([] { EXPECT_EQ(Text(20, 28, 16), "ТЕКУЩИЙ КУРС -- "); });
   OnSnap([] {
     EXPECT_TRUE(MainScreenShown());
-    EXPECT_EQ(g_game.monthCounter, 26);
+    EXPECT_EQ(int{g_game.monthCounter}, 26);
   });
   EXPECT_EQ(Run("snap Esc snap Esc snap Esc Enter Enter Esc wait 2"), 0);
   EXPECT_EQ(ChecksRun(), 3u);
@@ -162,7 +162,8 @@ TEST_F(SessionLoop, EndOfCourseAndBankruptcy) {
     EXPECT_EQ(Text(12, 33, 17), "До Свидания . . .");
     PlayerRecord after{};
     std::memcpy(&after, dir.Read("PLAYER.DAT").data(), sizeof after);
-    EXPECT_EQ(after.cumRevenue[0], 0);
-    EXPECT_GT(after.cumRevenue[1], 0) << "the course is the most recent one";
+    const double inPlay = after.cumRevenue[0], mostRecent = after.cumRevenue[1];
+    EXPECT_EQ(inPlay, 0);
+    EXPECT_GT(mostRecent, 0) << "the course is the most recent one";
   }
 }

@@ -51,7 +51,7 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   WriteCourse();
   // First run: a new player, a new game, the memos, three months, saved.
   OnSnap([] {
-    EXPECT_EQ(g_game.monthCounter, 4);  // the warm-up played months 1 to 3
+    EXPECT_EQ(int{g_game.monthCounter}, 4);  // the warm-up played months 1 to 3
     EXPECT_EQ(Text(1, 23, 1), "╔");
     ExpectFiguresOfTheRecord();
     // Two memos for the list: lost orders (urgent) and the economic overview.
@@ -69,7 +69,7 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
     EXPECT_EQ(Text(5, 7, 10), "СОСТАВИЛ: ");
   });
   OnSnap([] {
-    EXPECT_EQ(g_game.monthCounter, 7);
+    EXPECT_EQ(int{g_game.monthCounter}, 7);
     ExpectFiguresOfTheRecord();
   });
   hl.Script(
@@ -96,7 +96,7 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
   g_lastCommand = 0;
   OnSnap([] {
-    EXPECT_EQ(g_game.monthCounter, 7);
+    EXPECT_EQ(int{g_game.monthCounter}, 7);
     ExpectFiguresOfTheRecord();
   });
   OnSnap([] { EXPECT_EQ(Text(20, 28, 16), "ТЕКУЩИЙ КУРС -- "); });
@@ -110,8 +110,9 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   EXPECT_FALSE(FileExists("one.sav"));
   player = RosterRecord(dir.Read("PLAYER.DAT"), 1);
   EXPECT_EQ(player.savedFlag, 'N');
-  EXPECT_DOUBLE_EQ(player.cumRevenue[1], courseRevenue);
-  EXPECT_EQ(player.cumRevenue[0], 0);
+  const double inPlay = player.cumRevenue[0], mostRecent = player.cumRevenue[1];
+  EXPECT_DOUBLE_EQ(mostRecent, courseRevenue);
+  EXPECT_EQ(inPlay, 0);
 
   // Third run: the roster says "Нет" for the player.
   OnSnap([] {
