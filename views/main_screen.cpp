@@ -144,7 +144,10 @@ int RunMainMenu() {
 
 int ShowMainScreen(int redraw, int displayCount, bool urgentPending) {
   GameRecord& g = g_game;
-  if (g.monthCounter == g.endMonth + 1) {
+  // The course is over after its last month. A game that is somehow beyond it
+  // (a course whose last month lies before its first) ends here as well
+  // instead of running past the months the record holds.
+  if (g.monthCounter >= g.endMonth + 1) {
     ShowMemo(38);
     FinishCourse();
   }
@@ -153,9 +156,9 @@ int ShowMainScreen(int redraw, int displayCount, bool urgentPending) {
   PrintAt(19, 38, CP("Выберите нужное действие..."), Colour(role::Text));
   DrawFigures();
   DrawUrgentNotice(urgentPending);
-  if (g.crisisMonths != 0 && displayCount == 1 && g.monthCounter >= g.startMonth) {
+  if (g.crisisMonths > 0 && displayCount == 1 && g.monthCounter >= g.startMonth) {
     // Three months or more beyond the credit line is bankruptcy.
-    const int n = g.crisisMonths >= 3 ? 3 : g.crisisMonths < 0 ? 1 : g.crisisMonths;
+    const int n = g.crisisMonths >= 3 ? 3 : g.crisisMonths;
     ShowWarning(n);
     if (n == 3) {
       ShowPlayerHistory(true);
