@@ -54,13 +54,14 @@ void PromptOnRow23(const char* utf8) {
   PrintCentred(23, 1, 80, CP(utf8), TextColour());
 }
 
-// A double frame over rows 11 to 13 with a working message on row 12.
-void WorkingMessage(int col, const char* utf8) {
+// A double frame over rows 11 to 13 with a working message on row 12, its
+// background lit from col to lastCol.
+void WorkingMessage(int col, int lastCol, const char* utf8) {
   ClearScreen(Background());
   DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
   std::string text = CP(utf8);
   PrintAt(12, col, text, TextColour());
-  MODSCREEN(0, 12, col, 12, col + static_cast<int>(text.size()) - 1, Background() + 8);
+  MODSCREEN(0, 12, col, 12, lastCol, Background() + 8);
 }
 
 void DrawRosterScreen() {
@@ -165,7 +166,7 @@ bool LoadGame(Roster& roster, int slot, int16_t keptDrive) {
     ClearSavedGame(roster, slot);
     return false;
   }
-  WorkingMessage(25, "Вызов сохраненной игры ...");
+  WorkingMessage(25, 50, "Вызов сохраненной игры ...");
   if (!LoadSavedGame(roster, slot)) {
     ShowError(CP(" Сохраненная игра повреждена и не может быть загружена. "));
     return false;

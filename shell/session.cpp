@@ -25,14 +25,15 @@ namespace {
 
 constexpr int kFullRedraw = 97;
 
-// A double frame over rows 11 to 13 with a working message on row 12.
-void WorkingMessage(int col, const char* utf8) {
+// A double frame over rows 11 to 13 with a working message on row 12, its
+// background lit from col to lastCol.
+void WorkingMessage(int col, int lastCol, const char* utf8) {
   const int background = Colour(role::Background);
   ClearScreen(background);
   DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
   std::string text = CP(utf8);
   PrintAt(12, col, text, Colour(role::Text));
-  MODSCREEN(0, 12, col, 12, col + static_cast<int>(text.size()) - 1, background + 8);
+  MODSCREEN(0, 12, col, 12, lastCol, background + 8);
 }
 
 void ShowWarmUpHistory() { ShowPlayerHistory(true); }
@@ -66,7 +67,7 @@ bool SaveAndLeave() {
     return false;
   }
   if (!AskYesNo(19, 37)) return false;
-  WorkingMessage(26, "Сохранение игры....");
+  WorkingMessage(26, 45, "Сохранение игры....");
   if (!SaveGame()) {
     // Nothing was replaced: the old save file and the roster are as they were,
     // and the game goes on so that the player can try again.
@@ -164,7 +165,7 @@ void RunSession() {
 }
 
 void FinishCourse() {
-  WorkingMessage(26, "Обновление списка игроков...");
+  WorkingMessage(26, 53, "Обновление списка игроков...");
   ShiftPlayerHistory();
   PutRosterRecord();
   CloseTextFiles();
