@@ -78,7 +78,9 @@ bool Related(int a, int b) {
   return false;
 }
 
-double Value(int s, int month) { return double(g_game.monthSeries[s][month]) / kSeries[s].divisor; }
+double SeriesValue(int s, int month) {
+  return double(g_game.monthSeries[s][month]) / kSeries[s].divisor;
+}
 
 // The last month with data; at least month 1.
 int LastFinishedMonth() { return std::clamp(g_game.monthCounter - 1, 1, series::kLength - 1); }
@@ -92,11 +94,11 @@ double Capacity(std::string_view picture) {
 
 GraphScale ScaleOf(int s) {
   const bool centred = g_game.monthSeries[s][0] != 0;
-  const double first = Value(s, 1);
+  const double first = SeriesValue(s, 1);
   double hi = first, lo = first;
   for (int m = 1; m <= LastFinishedMonth(); ++m) {
-    hi = std::max(hi, Value(s, m));
-    lo = std::min(lo, Value(s, m));
+    hi = std::max(hi, SeriesValue(s, m));
+    lo = std::min(lo, SeriesValue(s, m));
   }
   double half = centred ? (hi - lo) / 2 : std::max(hi, std::fabs(lo));
   GraphScale sc;
@@ -210,7 +212,7 @@ void Chart::DrawBars() {
   for (int k = 0; k < (two_ ? 2 : 1); ++k) {
     for (int i = first_; i < first_ + 12 && i < g_game.monthCounter && i < series::kLength; ++i) {
       // Values beyond the top of the axis are cut at row 2.
-      const int top = std::max(2, BarTopRow(scales_[k], Value(series_[k], i)));
+      const int top = std::max(2, BarTopRow(scales_[k], SeriesValue(series_[k], i)));
       for (int row = top; row <= 18; ++row) {
         SetCursor(row, 15 + k + 3 * (i - first_));
         PutChar(fill[k], colour[k]);
