@@ -1,23 +1,18 @@
 // The descriptions menu and the justified pages of the chosen text.
 #include "views/descriptions.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/cp866.h"
 #include "shell/windows/message_windows.h"
 #include "ui/colours.h"
-#include "ui/files.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "views/page_layout.h"
-
-char g_descriptionText[kDescriptionRecordSize];
+#include "views/text_files.h"
 
 namespace {
-
-constexpr int kDescriptionSlot = 2;
 
 struct Description {
   int row, col;
@@ -71,8 +66,7 @@ void WaitPageEnd() {
 
 void ShowDescriptionPages(const Description& d) {
   ClearScreen(Colour(role::Background));
-  RFILE('g', kDescriptionSlot, d.record);
-  const std::string body(g_descriptionText, strnlen(g_descriptionText, sizeof g_descriptionText));
+  const std::string body = DescriptionRecord(d.record);
   DrawFrame(0, Colour(role::Frame), 2, 4, 23, 76);
   const std::string title = CP(d.title ? d.title : d.menuText);
   PrintAt(4, 40 - int(title.size()) / 2, title, Colour(role::Text));

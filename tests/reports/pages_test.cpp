@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/reports/report_fixture.h"
-#include "ui/files.h"
 #include "views/descriptions.h"
 #include "views/forecast.h"
+#include "views/text_files.h"
 
 class Pages : public ReportTest {};
 
@@ -41,7 +41,7 @@ class Descriptions : public ReportTest {
       text.copy(&file[(record - 1) * kDescriptionRecordSize], text.size());
     }
     dir.Write("kvdesc.rnd", file);
-    RFILE('o', 2, g_descriptionText, kDescriptionRecordSize, "kvdesc.rnd");
+    OpenTextFiles();
   }
   testkit::TempDir dir;
 };
