@@ -53,12 +53,12 @@ constexpr OverheadLine kLines[27] = {
     {kTotal, 21, 42, "Всего накл. расходов"},
 };
 
-}  // namespace
-
 double OverheadTotal() {
   return g_game.productionOverhead + g_game.adminOverhead + g_game.sellingOverhead +
          g_game.otherOverhead;
 }
+
+}  // namespace
 
 // The codes name record fields; see reports.h.
 double OverheadAmount(int code) {
