@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tools/balance/course_outcome.h"
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
   }
   o.data = fs::absolute(o.data).string();
   std::error_code failed;
-  const fs::path work = fs::temp_directory_path(failed) / "velmora-balance";
+  const fs::path work = fs::temp_directory_path(failed) / ("velmora-balance-" + std::to_string(::getpid()));
   fs::create_directories(work, failed);
   if (failed) return Usage("cannot make a folder for the seed file");
 
