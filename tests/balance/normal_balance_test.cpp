@@ -35,8 +35,8 @@ TEST(NormalBalance, SteadyBeatsPassiveAndRecklessFails) {
     };
     const CourseOutcome passive = play(Strategy::Passive), steady = play(Strategy::Steady),
                         reckless = play(Strategy::Reckless);
-    const std::string where = "seed file " + std::to_string(seeds.seedCounter) + "/" +
-                              std::to_string(seeds.discardCount);
+    const std::string where =
+        "seed file " + std::to_string(seeds.seedCounter) + "/" + std::to_string(seeds.discardCount);
     EXPECT_FALSE(passive.bankrupt) << where << ", after month " << passive.lastMonth;
     EXPECT_FALSE(steady.bankrupt) << where << ", after month " << steady.lastMonth;
     EXPECT_GT(steady.finalShare, passive.finalShare) << where;

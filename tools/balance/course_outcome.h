@@ -10,9 +10,9 @@
 
 struct CourseOutcome {
   bool bankrupt = false;
-  int lastMonth = 0;        // the last month played
-  double finalShare = 0;    // market share of the last month, percent
-  double cumProfit = 0;     // net profit added up over the months the player ran
+  int lastMonth = 0;      // the last month played
+  double finalShare = 0;  // market share of the last month, percent
+  double cumProfit = 0;   // net profit added up over the months the player ran
 };
 
 // The seed file a class would find after `run` program starts from the shipped

@@ -8,14 +8,14 @@
 // final market share and cumulative profit; then how often the expected
 // ordering held: passive survives, steady beats passive in share and in profit,
 // reckless goes bankrupt. --each adds one line per course.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -68,9 +68,9 @@ void PrintSummary(const char* name, const Summary& s, int n) {
     std::printf("  bankrupt after %2d..%-2d", s.firstBankruptMonth, s.lastBankruptMonth);
   else
     std::printf("  %22s", "");
-  std::printf("  share %5.2f%% (%5.2f..%5.2f)  profit %8.0fk (%8.0fk..%8.0fk)\n",
-              s.shareSum / n, s.shareMin, s.shareMax, s.profitSum / n / 1000,
-              s.profitMin / 1000, s.profitMax / 1000);
+  std::printf("  share %5.2f%% (%5.2f..%5.2f)  profit %8.0fk (%8.0fk..%8.0fk)\n", s.shareSum / n,
+              s.shareMin, s.shareMax, s.profitSum / n / 1000, s.profitMin / 1000,
+              s.profitMax / 1000);
 }
 
 }  // namespace
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   }
   o.data = fs::absolute(o.data).string();
   std::error_code failed;
-  const fs::path work = fs::temp_directory_path(failed) / ("velmora-balance-" + std::to_string(::getpid()));
+  const fs::path work =
+      fs::temp_directory_path(failed) / ("velmora-balance-" + std::to_string(::getpid()));
   fs::create_directories(work, failed);
   if (failed) return Usage("cannot make a folder for the seed file");
 
@@ -142,17 +143,17 @@ int main(int argc, char** argv) {
         std::printf("    seed file %d/%d:", s.seedCounter, s.discardCount);
         for (int k = 0; k < 3; ++k)
           std::printf("  %s %s %2d %5.2f%% %7.0fk", StrategyName(strategies[k]),
-                      out[k].bankrupt ? "bankrupt" : "lived", out[k].lastMonth,
-                      out[k].finalShare, out[k].cumProfit / 1000);
+                      out[k].bankrupt ? "bankrupt" : "lived", out[k].lastMonth, out[k].finalShare,
+                      out[k].cumProfit / 1000);
         std::printf("%s\n", a && b && c && d ? "" : "  <- ordering broken");
       }
     }
     for (int k = 0; k < 3; ++k) PrintSummary(StrategyName(strategies[k]), sums[k], o.seeds);
     std::printf(
         "  passive survives %d/%d, steady share > passive %d/%d, steady profit > passive "
-        "%d/%d, reckless bankrupt %d/%d; all four %d/%d; shipped seed file: %s\n\n",
-        passiveLives, o.seeds, steadyShare, o.seeds, steadyProfit, o.seeds, recklessFails,
-        o.seeds, allHold, o.seeds, shippedHolds ? "holds" : "BROKEN");
+        "%d/%d, reckless bankrupt %d/%d; all at once %d/%d; shipped seed file: %s\n\n",
+        passiveLives, o.seeds, steadyShare, o.seeds, steadyProfit, o.seeds, recklessFails, o.seeds,
+        allHold, o.seeds, shippedHolds ? "holds" : "BROKEN");
   }
   fs::remove_all(work, failed);
   return 0;
