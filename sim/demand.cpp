@@ -107,8 +107,9 @@ double AdvertisingTerm() {
   // Advertising in percent of the market's value at the competitor's price.
   double x = RatioOrZero(sum / n, CompetitorPrice() * MarketDemand()) * 100.0;
   if (x < g.envParams[9] * g.envParams[47]) PostMemo(24);
+  // Below the full level the term grows in proportion to the advertising.
   double weight = g.envParams[7] / 100.0;
-  g.advertisingTerm = x > g.envParams[9] ? weight : weight * RealDiv(x, g.envParams[9]);
+  g.advertisingTerm = x > g.envParams[9] ? weight : RealDiv(weight * x, g.envParams[9]);
   return g.advertisingTerm;
 }
 
