@@ -17,6 +17,7 @@ bool FirstMonth() { return Month() == 1; }
 double Price() { return Hist(series::priceHistory, Month()); }
 double CompetitorPrice() { return Hist(series::competitorPriceHistory, Month()); }
 double MarketDemand() { return Hist(series::marketDemandHistory, Month()); }
+// Months averaged, kept inside the history that holds them (1 to `limit`).
 int WindowOf(double envValue, int limit) {
   int n = static_cast<int>(std::trunc(envValue));
   return n < 1 ? 1 : (n > limit ? limit : n);
@@ -57,6 +58,7 @@ double RatingTerm(const RatingRule& r, double spend) {
   const GameRecord& g = g_game;
   const int m = Month();
   double n = g.envParams[r.countParam], d = g.envParams[r.delayParam];
+  // The delayed window stays inside the twelve months kept.
   int last = static_cast<int>(std::trunc(n + d - 1));
   if (last > 11) last = 11;
   for (int i = last; i >= 1; --i) SetRating(r, i, RatingAt(r, i - 1));
