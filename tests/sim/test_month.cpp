@@ -128,6 +128,23 @@ TEST(AdvanceMonth, DrawsOnlyWhatTheMonthCallsFor) {
   }
 }
 
+TEST(AdvanceMonth, AbsurdWholeNumbersOfTheEnvironmentStayHarmless) {
+  // Odds, steps and months averaged that no 16-bit number can hold.
+  for (double v : {1e12, -1e12, 0.0}) {
+    MakeTestCompany();
+    GameRecord& g = g_game;
+    for (int k : {2, 6, 8, 11, 12, 15, 16, 20, 22, 24, 27, 30, 33}) g.envParams[k] = v;
+    g.supplierSearch = 1;
+    g.promotionSpend = 20000;
+    g.marketResearchSpend = 12000;
+    g.techBudget = 0;
+    for (int month = 1; month <= 3; ++month) AdvanceMonth();
+    EXPECT_TRUE(std::isfinite(g.demandIndex)) << v;
+    EXPECT_TRUE(std::isfinite(g.projectedCashFlow)) << v;
+    EXPECT_GE(g.orders, 0) << v;
+  }
+}
+
 TEST(EndOfMonthDisplays, SwitchesChooseWhatIsShown) {
   struct Case {
     int switchOn;  // envParams element set to 1, or 0 for none
