@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/validate.h"
 #include "platform/files.h"
 #include "tests/data/data_fixture.h"
 #include "ui/files.h"
@@ -88,6 +89,7 @@ TEST_F(RosterTest, SavedGameReadsBackWholeAndOnce) {
   Add("ANNA");
   ASSERT_EQ(Add("BORIS"), 2);
   FillGame(2);
+  ValidateGame(g_game, 2);  // the pattern made into a playable game
   ASSERT_TRUE(SaveGame());
   GameRecord saved;
   std::memcpy(&saved, &g_game, sizeof saved);
@@ -115,14 +117,26 @@ TEST_F(RosterTest, SavedGameReadsBackWholeAndOnce) {
   EXPECT_EQ(roster.savedFlag[2], 'N');
 }
 
-TEST_F(RosterTest, UnusableSaveTurnsTheFlagBackToN) {
+TEST_F(RosterTest, MissingSaveTurnsTheFlagBackToN) {
+  OpenRoster(roster);
+  ASSERT_EQ(Add("VERA"), 1);
+  g_game.playerRecord.savedFlag = 'Y';
+  PutPlayer(1);
+  roster.savedFlag[1] = 'Y';
+  EXPECT_FALSE(LoadSavedGame(roster, 1));
+  EXPECT_EQ(FlagOnDisk(1), 'N');
+  EXPECT_EQ(roster.savedFlag[1], 'N');
+  EXPECT_EQ(hl.bells(), 0);  // nothing to tell the player
+}
+
+TEST_F(RosterTest, DamagedSaveIsRefusedAndKept) {
   struct Case {
     const char* what;
-    std::string contents;  // empty: no file
+    std::string contents;
   };
   const Case cases[] = {
-      {"missing", ""},
       {"half written", std::string(kGameRecordSize / 2, 'x')},
+      {"too long", std::string(kGameRecordSize + 1, '\0')},
       {"month out of range", std::string(kGameRecordSize, '\x7f')},
   };
   for (const Case& c : cases) {
@@ -131,16 +145,40 @@ TEST_F(RosterTest, UnusableSaveTurnsTheFlagBackToN) {
     g_game.playerRecord.savedFlag = 'Y';
     PutPlayer(1);
     roster.savedFlag[1] = 'Y';
-    if (!c.contents.empty()) dir.Write("one.sav", c.contents);
+    dir.Write("one.sav", c.contents);
     g_game.monthCounter = 3;
+    hl.ClearCounters();
+    printed.clear();
+    hl.Script("snap");
     EXPECT_FALSE(LoadSavedGame(roster, 1)) << c.what;
     EXPECT_EQ(Value(g_game.monthCounter), 3) << c.what;  // the game in memory is untouched
-    EXPECT_EQ(FlagOnDisk(1), 'N') << c.what;
-    EXPECT_EQ(roster.savedFlag[1], 'N') << c.what;
+    EXPECT_NE(printed.find("Сохраненная игра повреждена"), std::string::npos) << c.what;
+    EXPECT_EQ(hl.bells(), 1) << c.what;
+    // Nothing is lost by trying: the roster still offers the save, the file is kept.
+    EXPECT_EQ(FlagOnDisk(1), 'Y') << c.what;
+    EXPECT_EQ(roster.savedFlag[1], 'Y') << c.what;
+    EXPECT_EQ(dir.Read("one.sav"), c.contents) << c.what;
     RFILECloseAll();
     std::remove("PLAYER.DAT");
     std::remove("one.sav");
   }
+}
+
+TEST_F(RosterTest, SaveWithValuesOutOfRangeLoadsRepaired) {
+  OpenRoster(roster);
+  ASSERT_EQ(Add("ZOYA"), 1);
+  FillGame(1);
+  ValidateGame(g_game, 1);
+  g_game.memoQueue[0] = 1234;
+  g_game.envParams[8] = -1;
+  ASSERT_TRUE(SaveGame());
+  RFILECloseAll();
+  std::memset(&g_game, 0, sizeof g_game);
+  OpenRoster(roster);
+  ASSERT_TRUE(LoadSavedGame(roster, 1));
+  EXPECT_NE(Value(g_game.memoQueue[0]), 1234);
+  EXPECT_EQ(Value(g_game.envParams[8]), 1);
+  EXPECT_TRUE(dir.Read("one.sav").empty());
 }
 
 TEST_F(RosterTest, FailedSaveLeavesRosterAndOldSaveAlone) {
