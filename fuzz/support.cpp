@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,12 @@ void EnterScratchFolder() {
     std::perror("velmora fuzz: scratch folder");
     abort();
   }
+  static std::string folder;
+  folder = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "data/roster.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -181,26 +184,98 @@ TEST_F(RosterTest, SaveWithValuesOutOfRangeLoadsRepaired) {
   EXPECT_TRUE(dir.Read("one.sav").empty());
 }
 
-TEST_F(RosterTest, FailedSaveLeavesRosterAndOldSaveAlone) {
-  OpenRoster(roster);
-  ASSERT_EQ(Add("GLEB"), 1);
-  dir.Write("one.sav", "old");
-  FillGame(1);
-  g_game.playerRecord.savedFlag = 'N';
+// Injected disk faults: the calls from the n-th on fail as a full disk or a
+// read-only folder would make them fail.
+int g_callsLeft = 0;
+bool Fails(int err) {
+  if (g_callsLeft-- > 0) return false;
+  errno = err;
+  return true;
+}
+
+TEST_F(RosterTest, FailedSaveIsReportedAndLosesNothing) {
   const platform::FileOps real = platform::Files();
-  platform::Files().write = [](int, const void*, size_t) -> ssize_t {
-    errno = ENOSPC;
-    return -1;
+  struct Case {
+    const char* what;
+    int okCalls;  // calls of the faulty kind that still succeed
+    void (*inject)(platform::FileOps&);
+    bool oldSaveKept;  // false: the save file was complete, only the roster failed
   };
-  const bool saved = SaveGame();
-  platform::Files() = real;
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(FlagOnDisk(1), 'N');
-  EXPECT_EQ(Value(g_game.playerRecord.savedFlag), 'N');
-  EXPECT_EQ(dir.Read("one.sav"), "old");
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "PLAYER.DAT" || name == "one.sav") << "left behind: " << name;
+  const Case cases[] = {
+      {"read-only folder", 0,
+       [](platform::FileOps& f) {
+         f.open = [](const char* p, int fl, mode_t m) {
+           return (fl & O_CREAT) && Fails(EROFS) ? -1 : platform::RealFiles().open(p, fl, m);
+         };
+       },
+       true},
+      {"disk full", 0,
+       [](platform::FileOps& f) {
+         f.write = [](int fd, const void* b, size_t n) -> ssize_t {
+           return Fails(ENOSPC) ? -1 : platform::RealFiles().write(fd, b, n);
+         };
+       },
+       true},
+      {"disk full half way", 0,
+       [](platform::FileOps& f) {
+         f.write = [](int fd, const void* b, size_t n) -> ssize_t {
+           return platform::RealFiles().write(fd, b, Fails(ENOSPC) ? n / 2 : n);
+         };
+       },
+       true},
+      {"flush fails", 0,
+       [](platform::FileOps& f) { f.fsync = [](int) { return Fails(EIO) ? -1 : 0; }; }, true},
+      {"rename refused", 0,
+       [](platform::FileOps& f) {
+         f.rename = [](const char* a, const char* b) {
+           return Fails(EACCES) ? -1 : platform::RealFiles().rename(a, b);
+         };
+       },
+       true},
+      {"roster write fails", 1,
+       [](platform::FileOps& f) {
+         f.write = [](int fd, const void* b, size_t n) -> ssize_t {
+           return Fails(ENOSPC) ? -1 : platform::RealFiles().write(fd, b, n);
+         };
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    OpenRoster(roster);
+    ASSERT_EQ(Add("GLEB"), 1);
+    dir.Write("one.sav", "old");
+    FillGame(1);
+    ValidateGame(g_game, 1);
+    g_game.playerRecord.savedFlag = 'N';
+    const std::string rosterBefore = dir.Read("PLAYER.DAT");
+    GameRecord before;
+    std::memcpy(&before, &g_game, sizeof before);
+    hl.ClearCounters();
+    printed.clear();
+    hl.Script("snap");
+    g_callsLeft = c.okCalls;
+    c.inject(platform::Files());
+    const bool saved = SaveGame();
+    platform::Files() = real;
+    EXPECT_FALSE(saved) << c.what;
+    EXPECT_EQ(hl.bells(), 1) << c.what;
+    EXPECT_NE(printed.find("Игра не записана"), std::string::npos) << c.what;
+    EXPECT_EQ(dir.Read("PLAYER.DAT"), rosterBefore) << c.what;
+    EXPECT_EQ(std::memcmp(&g_game, &before, sizeof before), 0) << c.what;
+    if (c.oldSaveKept) {
+      EXPECT_EQ(dir.Read("one.sav"), "old") << c.what;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "PLAYER.DAT" || name == "one.sav") << c.what << ": left " << name;
+    }
+    // The game goes on, and once the disk is fine again the save succeeds.
+    EXPECT_TRUE(SaveGame()) << c.what;
+    EXPECT_EQ(FlagOnDisk(1), 'Y') << c.what;
+    EXPECT_EQ(dir.Read("one.sav").size(), size_t(kGameRecordSize)) << c.what;
+    RFILECloseAll();
+    std::remove("PLAYER.DAT");
+    std::remove("one.sav");
   }
 }
 
