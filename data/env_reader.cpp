@@ -105,100 +105,42 @@ void Store(int number, const std::string& text, double v) {
     g.overtime[number - 62] = v;
     return;
   }
+  // clang-format off
   switch (number) {
-    case 1:
-      return CopyText(g.companyName, sizeof g.companyName, text);
-    case 2:
-      return CopyText(g.productName, sizeof g.productName, text);
-    case 3:
-      return CopyText(g.envName3, sizeof g.envName3, text);
-    case 4:
-      g.baseYear = i16();
-      break;
-    case 5:
-      g.startMonth = i16();
-      break;
-    case 6:
-      g.endMonth = i16();
-      break;
-    case 37:
-      g.materialLabourRatio = v;
-      break;
-    case 38:
-      g.priceHistory()[1] = i16();
-      break;
-    case 39:
-      g.demandTrend = v;
-      break;
-    case 40:
-      g.holdingRate = v;
-      break;
-    case 41:
-      g.minPlantsOpen = i16();
-      break;
-    case 42:
-      g.plantsOpen = v;
-      break;
-    case 43:
-      g.newPlantCost = v;
-      break;
-    case 44:
-      g.reopenCost = v;
-      break;
-    case 45:
-      g.overheadPerPlant = v;
-      break;
-    case 46:
-      g.closedPlantSaving = v;
-      break;
-    case 50:
-      g.payablesDays = v;
-      break;
-    case 51:
-      g.latePenaltyRate = v;
-      break;
-    case 52:
-      g.discountOption1 = v;
-      break;
-    case 53:
-      g.discountOption2 = v;
-      break;
-    case 54:
-      g.receivablesDiscount = v;
-      break;
-    case 55:
-      g.bookCash = v;
-      break;
-    case 56:
-      g.overdraftRate = v;
-      break;
-    case 57:
-      g.advertisingExpense = v;
-      break;
-    case 61:
-      g.genFixedCosts = v;
-      break;
-    case 65:
-      g.marketShareHistory()[1] = StoreInt16(v);
-      break;
-    case 66:
-      g.commissionRate = v;
-      break;
-    case 67:
-      g.uniquenessHistory()[1] = i16();
-      break;
-    case 68:
-      g.satisfactionHistory()[1] = i16();
-      break;
-    case 109:
-      g.supplierSearch = v;
-      break;
-    case 131:
-      g.plantsClosed = v;
-      break;
-    default:
-      break;
+    case 1: return CopyText(g.companyName, sizeof g.companyName, text);
+    case 2: return CopyText(g.productName, sizeof g.productName, text);
+    case 3: return CopyText(g.envName3, sizeof g.envName3, text);
+    case 4: g.baseYear = i16(); break;
+    case 5: g.startMonth = i16(); break;
+    case 6: g.endMonth = i16(); break;
+    case 37: g.materialLabourRatio = v; break;
+    case 38: g.priceHistory()[1] = i16(); break;
+    case 39: g.demandTrend = v; break;
+    case 40: g.holdingRate = v; break;
+    case 41: g.minPlantsOpen = i16(); break;
+    case 42: g.plantsOpen = v; break;
+    case 43: g.newPlantCost = v; break;
+    case 44: g.reopenCost = v; break;
+    case 45: g.overheadPerPlant = v; break;
+    case 46: g.closedPlantSaving = v; break;
+    case 50: g.payablesDays = v; break;
+    case 51: g.latePenaltyRate = v; break;
+    case 52: g.discountOption1 = v; break;
+    case 53: g.discountOption2 = v; break;
+    case 54: g.receivablesDiscount = v; break;
+    case 55: g.bookCash = v; break;
+    case 56: g.overdraftRate = v; break;
+    case 57: g.advertisingExpense = v; break;
+    case 61: g.genFixedCosts = v; break;
+    case 65: g.marketShareHistory()[1] = StoreInt16(v); break;
+    case 66: g.commissionRate = v; break;
+    case 67: g.uniquenessHistory()[1] = i16(); break;
+    case 68: g.satisfactionHistory()[1] = i16(); break;
+    case 109: g.supplierSearch = v; break;
+    case 131: g.plantsClosed = v; break;
+    default: break;
   }
+  // clang-format on
 }
 
 }  // namespace

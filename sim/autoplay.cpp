@@ -25,29 +25,28 @@ void ReserveTowards(int item, int target) {
     if (!StepReserveLevel(item, g_game.reserveMonths[item] < target ? +1 : -1)) break;
 }
 
-// Just below the competitor's price, ending in 95 when there is room for it.
+// At or just below the competitor's price, ending well (…95, else …45) when
+// that costs at most 3 percent.
 double SteadyPrice() {
-  double c = LatestCompetitorPrice();
-  if (c < 100) return std::trunc(c);
-  double p = std::floor(c / 100) * 100 - 5;
-  return c - p > 60 ? std::trunc(c * 0.98) : p;
+  const double c = LatestCompetitorPrice();
+  for (double step : {100.0, 50.0}) {
+    double p = std::floor((c + 5) / step) * step - 5;
+    if (p >= c * 0.97 && p <= c) return p;
+  }
+  return std::trunc(c);
 }
 
 void Steady() {
   GameRecord& g = g_game;
   SetPrice(SteadyPrice());
   const double base = RevenueBase();
-  SetAdvertisingBudget(std::trunc(base * 0.025));
-  SetRdBudget(std::trunc(base * 0.01));
-  SetQualityBudget(std::trunc(base * 0.015));
-  SetTechBudget(std::trunc(base * 0.012));
+  SetAdvertisingBudget(std::trunc(base * 0.035));
+  SetRdBudget(std::trunc(base * 0.015));
+  SetQualityBudget(std::trunc(base * 0.02));
+  SetTechBudget(std::trunc(base * 0.015));
   SetPayablesPeriod(0);
   SetReceivablesDiscount(0);
   for (int k = 0; k < 3; ++k) ReserveTowards(k, 2);
-  for (int i = 1; i <= 4; ++i) {
-    int lead = Hist(LeadTimeSeries(i), g.monthCounter - 1);
-    ReserveTowards(2 + i, lead < 2 ? 2 : (lead > 9 ? 9 : lead));
-  }
   // Cash well above the loans goes back to the bank.
   if (CanRepayLoans() && g.cash > 2 * g.loans) RepayLoans(g.loans);
 }

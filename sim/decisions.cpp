@@ -135,6 +135,8 @@ PriceResult SetPrice(double price) {
     return PriceResult::Invalid;
   double latestCompetitor = Hist(series::competitorPriceHistory, coming - 1);
   if (RealDiv(price, latestCompetitor) > 1.4) return PriceResult::TooHigh;
+  // The price series holds 16-bit values: a dearer price could not be kept.
+  if (price > 32767) return PriceResult::TooHigh;
   SetHist(series::priceHistory, coming, price);
   return PriceResult::Accepted;
 }

@@ -23,9 +23,9 @@ inline int16_t Hist(int s, int month) {
 }
 
 // Stores `value` (truncated, 16 bits) into element `month` of series `s`.
-// A month outside the series is not written.
+// Only the months 1 to 72 are written; element 0 is the graph's axis flag.
 inline void SetHist(int s, int month, double value) {
-  if (month < 0 || month > kLastMonth) return;
+  if (month < 1 || month > kLastMonth) return;
   g_game.monthSeries[s][month] = StoreInt16(value);
 }
 

@@ -18,7 +18,10 @@
 //           the environment's revenue target): 10000 with a yearly season of
 //           12 / 20 percent, a weak 4-year cycle and noise.
 //   9, 10   competitor's price before calibration (scaled to the starting
-//           cost): about 1000, a steady and a wandering one.
+//           cost): about 1000, one moving 8 percent either way on a 30-month
+//           cycle, one wandering by up to 3 percent a month within 20 percent;
+//           the competitor follows only moves beyond its threshold, so the
+//           tables must move by several percent within a few months.
 //   11, 12  wage rate, cents per hour: $9.50 and $11.00 an hour, rising slowly.
 //   13..20  material prices 1 to 4 before calibration (only their ratios
 //           matter): bases 400, 250, 320 and 180, each with a calm and a
@@ -138,8 +141,8 @@ int main(int argc, char** argv) {
       Cycle(106, 1000, 0, 320, 36, -1, 40),   // prime rate, volatile
       Demand(107, 12, 2),                     // demand, mild season
       Demand(108, 20, 4),                     // demand, strong season
-      Cycle(109, 1000, 0, 30, 24, 0, 10),     // competitor, steady
-      Walk(110, 1000, 20, 15),                // competitor, wandering
+      Cycle(109, 1000, 0, 80, 30, 0, 15),     // competitor, price cycle
+      Walk(110, 1000, 30, 20),                // competitor, wandering
       Cycle(111, 950, 8, 0, 12, 0, 10),       // wages, $9.50
       Cycle(112, 1100, 12, 0, 12, 0, 20),     // wages, $11.00
   };

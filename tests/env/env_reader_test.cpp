@@ -64,24 +64,29 @@ TEST_F(EnvReaderTest, StandardCourseFillsTheRecordInBothLayouts) {
     std::string name = normal ? "NORMAL.ENV" : "B.ENV";
     dir.Write(name, Compiled(source, normal));
     ASSERT_EQ(Read(name), -1);
-    EXPECT_STREQ(g_game.companyName, CP("АО \"Велмора\"").c_str());
-    EXPECT_STREQ(g_game.productNames[6], CP("Подшипник").c_str());
-    EXPECT_STREQ(g_game.managerNames[6], CP("А.Г. Лебедев").c_str());
-    EXPECT_EQ(g_game.startMonth, 4);
-    EXPECT_EQ(g_game.endMonth, 39);
-    EXPECT_EQ(int16_t(g_game.priceHistory()[1]), 495);
-    EXPECT_EQ(int16_t(g_game.marketShareHistory()[1]), 1500);
-    EXPECT_DOUBLE_EQ(g_game.seriesBands[0], 800);   // x 100
-    EXPECT_DOUBLE_EQ(g_game.seriesBands[6], 1.25);  // / 100
-    EXPECT_DOUBLE_EQ(g_game.holdingRate, 0.01);
-    EXPECT_DOUBLE_EQ(g_game.yield[0], 0.96);
-    EXPECT_DOUBLE_EQ(g_game.qualitySpend, 18000);
-    EXPECT_DOUBLE_EQ(g_game.envParams[43], 1.15);  // / 100 + 1
-    EXPECT_DOUBLE_EQ(g_game.envParams[44], 200);   // x 100
-    EXPECT_DOUBLE_EQ(g_game.envParams[46], 40);    // x 10
-    EXPECT_DOUBLE_EQ(g_game.envParams[35], 0);     // not read
-    EXPECT_DOUBLE_EQ(g_game.genRevenueTarget(), 1188000);
-    EXPECT_DOUBLE_EQ(g_game.plantsClosed, 1);
+    auto text = [&](int n) { return source.entries[n - 1].value; };
+    auto real = [&](int n) { return std::stod(text(n)); };
+    EXPECT_EQ(cp866::ToUtf8(g_game.companyName), text(1));
+    EXPECT_EQ(cp866::ToUtf8(g_game.productNames[6]), text(13));
+    EXPECT_EQ(cp866::ToUtf8(g_game.managerNames[6]), text(20));
+    EXPECT_EQ(g_game.startMonth, std::stoi(text(5)));
+    EXPECT_EQ(g_game.endMonth, std::stoi(text(6)));
+    EXPECT_EQ(int16_t(g_game.priceHistory()[1]), std::stoi(text(38)));
+    EXPECT_EQ(int16_t(g_game.marketShareHistory()[1]), int(real(65) * 100));
+    EXPECT_DOUBLE_EQ(g_game.influenceDivisors[7], real(28));
+    EXPECT_DOUBLE_EQ(g_game.seriesBands[0], real(29) * 100);
+    EXPECT_DOUBLE_EQ(g_game.seriesBands[6], real(35) / 100);
+    EXPECT_DOUBLE_EQ(g_game.holdingRate, real(40) / 100);
+    EXPECT_DOUBLE_EQ(g_game.yield[0], real(47) / 100);
+    EXPECT_DOUBLE_EQ(g_game.qualitySpend, real(59));
+    EXPECT_DOUBLE_EQ(g_game.envParams[34], real(103));
+    EXPECT_DOUBLE_EQ(g_game.envParams[36], real(104));
+    EXPECT_DOUBLE_EQ(g_game.envParams[43], real(112) / 100 + 1);
+    EXPECT_DOUBLE_EQ(g_game.envParams[44], real(113) * 100);
+    EXPECT_DOUBLE_EQ(g_game.envParams[46], real(115) * 10);
+    EXPECT_DOUBLE_EQ(g_game.envParams[35], 0);  // not read
+    EXPECT_DOUBLE_EQ(g_game.genRevenueTarget(), real(129));
+    EXPECT_DOUBLE_EQ(g_game.plantsClosed, real(131));
     double sum = 0;
     for (int k : {7, 10, 14, 19, 21, 23, 26, 29}) sum += g_game.envParams[k];
     EXPECT_DOUBLE_EQ(sum, 50);

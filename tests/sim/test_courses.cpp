@@ -70,7 +70,7 @@ std::vector<double> AllDoubles() {
   range(offsetof(GameRecord, breakthrough), offsetof(GameRecord, reserved1E9C));
   range(offsetof(GameRecord, playerRecord) + offsetof(PlayerRecord, cumRevenue),
         offsetof(GameRecord, orderHistory));
-  for (float t : g_game.trends) out.push_back(t);
+  for (int i = 0; i < 45; ++i) out.push_back(g_game.trends[i]);
   return out;
 }
 
@@ -143,14 +143,16 @@ TEST_F(Courses, EveryMonthStaysSound) {
         const std::string where =
             env + " " + StrategyName(strategy) + " seed " + std::to_string(seed);
         PlayCourse(strategy, where);
-        EXPECT_GT(g_game.monthCounter, g_game.startMonth) << where;
+        EXPECT_GT(+g_game.monthCounter, +g_game.startMonth) << where;
       }
 }
 
 TEST_F(Courses, SameFilesSameRecord) {
+  const std::vector<std::string> environments = BundledEnvironments();
+  ASSERT_FALSE(environments.empty());
   std::vector<unsigned char> first(sizeof(GameRecord));
   for (int run = 0; run < 2; ++run) {
-    NewCourse(BundledEnvironments().front(), 777);
+    NewCourse(environments.front(), 777);
     PlayCourse(Strategy::Steady, "determinism");
     if (run == 0)
       std::memcpy(first.data(), &g_game, sizeof g_game);

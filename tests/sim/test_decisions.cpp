@@ -25,6 +25,15 @@ TEST(Decisions, PriceLimitAgainstLatestCompetitorPrice) {
   }
 }
 
+TEST(Decisions, PriceBeyondTheSeriesRangeIsRefused) {
+  MakeTestCompany();
+  g_game.monthCounter = 5;
+  FillSeries(series::competitorPriceHistory, 30000);
+  EXPECT_EQ(SetPrice(32767), PriceResult::Accepted);
+  EXPECT_EQ(SetPrice(32768), PriceResult::TooHigh);
+  EXPECT_EQ(Hist(series::priceHistory, 5), 32767);
+}
+
 TEST(Decisions, PriceAfterTheLastMonthHasNoElement) {
   MakeTestCompany();
   g_game.monthCounter = 73;

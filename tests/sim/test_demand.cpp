@@ -84,7 +84,7 @@ TEST(QualityTerms, FullSpendingRates99) {
   g_game.monthSeries[series::priceHistory][2] = 500;
   g_game.rdSpend = 500 * 1000 * g_game.envParams[17] / 100;  // exactly at the threshold
   QualityTerms();
-  EXPECT_EQ(g_game.recentUniquenessRatings[0], 99);
+  EXPECT_EQ(+g_game.recentUniquenessRatings[0], 99);
 }
 
 TEST(ResearchTerm, CapReachedQueuesNoMemo) {
@@ -97,7 +97,7 @@ TEST(ResearchTerm, CapReachedQueuesNoMemo) {
   g_game.researchBoost = 0;
   ResearchTerm();
   EXPECT_TRUE(Queued(32));
-  EXPECT_LE(g_game.researchBoost, g_game.envParams[26] / 100);
+  EXPECT_LE(+g_game.researchBoost, +g_game.envParams[26] / 100);
 }
 
 TEST(PromotionTerm, NoPromotionNoDraw) {
@@ -110,7 +110,7 @@ TEST(PromotionTerm, NoPromotionNoDraw) {
   double s = PromotionTerm();
   EXPECT_NE(RndSeed(), seed);
   EXPECT_GT(s, 0);
-  EXPECT_LE(s, g_game.envParams[29] / 100);
+  EXPECT_LE(s, +g_game.envParams[29] / 100);
 }
 
 TEST(DemandIndex, NeverAboveHalfTheMarket) {

@@ -53,8 +53,8 @@ TEST(PostMemo, FullQueueDropsButRecordsTheMonth) {
   for (int i = 0; i < 19; ++i) g_game.memoQueue[i] = static_cast<int16_t>(i);
   PostMemo(26);
   EXPECT_EQ(QueuedCount(26), 0);
-  EXPECT_EQ(g_game.memoQueue[19], -1);
-  EXPECT_EQ(g_game.memoLastMonth[26], 30);
+  EXPECT_EQ(+g_game.memoQueue[19], -1);
+  EXPECT_EQ(+g_game.memoLastMonth[26], 30);
 }
 
 TEST(MemoRules, ReviewsRotateFromMonthFive) {

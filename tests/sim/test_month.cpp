@@ -15,7 +15,7 @@ TEST(AdvanceMonth, FirstMonthOpensTheBooks) {
   MakeTestCompany();
   g_game.monthSeries[series::priceHistory][2] = 1;  // a stale next-month price
   AdvanceMonth();
-  EXPECT_EQ(g_game.monthCounter, 2);
+  EXPECT_EQ(+g_game.monthCounter, 2);
   EXPECT_NEAR(g_game.retainedEarnings, g_game.netProfit, 1e-6);
   EXPECT_DOUBLE_EQ(g_game.ytd[0], g_game.revenue);
   EXPECT_DOUBLE_EQ(g_game.profitYtd, g_game.netProfit);
@@ -48,10 +48,10 @@ TEST(AdvanceMonth, LastMonthWritesNothingPastTheSeries) {
   GameRecord before;
   std::memcpy(&before, &g_game, sizeof before);
   AdvanceMonth();  // month 72, the last one
-  EXPECT_EQ(g_game.monthCounter, 73);
-  EXPECT_EQ(g_game.monthSeries[series::advertisingHistory][0], next);
+  EXPECT_EQ(+g_game.monthCounter, 73);
+  EXPECT_EQ(+g_game.monthSeries[series::advertisingHistory][0], next);
   for (int s = 0; s < series::kCount; ++s)
-    EXPECT_EQ(g_game.monthSeries[s][0], before.monthSeries[s][0]) << "series " << s;
+    EXPECT_EQ(+g_game.monthSeries[s][0], before.monthSeries[s][0]) << "series " << s;
   EXPECT_TRUE(std::isfinite(g_game.projectedCashFlow));
 }
 
@@ -60,8 +60,8 @@ TEST(AdvanceMonth, QuietMonthLeavesTheQueueEmpty) {
   AdvanceMonth();
   int n = 0;
   while (n < 20 && g_game.memoQueue[n] != -1) ++n;
-  for (int i = n; i < 20; ++i) EXPECT_EQ(g_game.memoQueue[i], -1);
-  EXPECT_EQ(g_game.memoQueue[19], -1);
+  for (int i = n; i < 20; ++i) EXPECT_EQ(+g_game.memoQueue[i], -1);
+  EXPECT_EQ(+g_game.memoQueue[19], -1);
 }
 
 TEST(AdvanceMonth, SameStartSameRecord) {
@@ -85,7 +85,7 @@ TEST(AdvanceMonth, WarmUpShowsHistoryAfterEveryTwelfthMonth) {
   SetWarmUpDisplay([] { ++shown; });
   RunWarmUp();
   SetWarmUpDisplay(nullptr);
-  EXPECT_EQ(g_game.monthCounter, 26);
+  EXPECT_EQ(+g_game.monthCounter, 26);
   EXPECT_EQ(shown, 2);
 }
 
@@ -141,7 +141,7 @@ TEST(RecomputeCashForecast, PaymentPeriodAndInterestOnCash) {
   double withInterest = g_game.projectedCashFlow;
   g_game.bookCash = 0;  // no interest on cash, whatever the working cash
   RecomputeCashForecast();
-  EXPECT_LT(g_game.projectedCashFlow, withInterest);
+  EXPECT_LT(+g_game.projectedCashFlow, withInterest);
   EXPECT_GT(MonthlyFixedCosts(false), 0);
 }
 
@@ -152,6 +152,18 @@ TEST(RecomputeCashForecast, NoSemiFinishedStockNoOutput) {
   g_game.stock[0] = 0;
   g_game.repeatOrders = 0;
   RecomputeCashForecast();
-  EXPECT_EQ(g_game.projectedOutput[0], 0);
-  EXPECT_EQ(g_game.plannedSalesUnits, 0);
+  EXPECT_EQ(+g_game.projectedOutput[0], 0);
+  EXPECT_EQ(+g_game.plannedSalesUnits, 0);
+}
+
+TEST(RecomputeCashForecast, LargerDiscountSpeedsCollectionsAndCostsItsRate) {
+  MakeTestCompany();
+  g_game.monthCounter = 2;  // latest GNP 1300: collection rate 0.5
+  g_game.receivableAge[0] = 1000;
+  g_game.receivableAge[1] = 0;
+  g_game.receivableAge[2] = 0;
+  g_game.receivablesDiscount = g_game.discountOption2;
+  RecomputeCashForecast();
+  const double collections = 0.5 * 1.3 * 1000;
+  EXPECT_NEAR(g_game.projectedDiscounts, collections * g_game.discountOption2, 1e-9);
 }

@@ -65,8 +65,8 @@ TEST(ProduceFinal, LimitedByInputsCapacityAndStoppedLine) {
     g_game.overtime[0] = c.overtime ? 1 : 0;
     g_game.schedule[0][1] = c.plan;
     ProduceFinal(c.line);
-    EXPECT_EQ(g_game.actual[0], c.made) << c.plan << " line " << c.line;
-    EXPECT_EQ(g_game.planned[0], c.plan);
+    EXPECT_EQ(+g_game.actual[0], c.made) << c.plan << " line " << c.line;
+    EXPECT_EQ(+g_game.planned[0], c.plan);
     EXPECT_DOUBLE_EQ(g_game.stock[1], c.stockA - c.made);
     EXPECT_DOUBLE_EQ(g_game.stock[2], c.stockB - c.made);
     EXPECT_DOUBLE_EQ(g_game.stock[0], c.made * g_game.yield[0]);
@@ -80,7 +80,7 @@ TEST(ProduceFinal, CapacityMemoComparesEveryPlanWithAssembly) {
   g_game.schedule[0][1] = 100;
   g_game.schedule[0][3] = 9000;  // semi-finished B above the assembly capacity of 7500
   ProduceFinal(0);
-  EXPECT_EQ(g_game.memoQueue[0], 15);
+  EXPECT_EQ(+g_game.memoQueue[0], 15);
 }
 
 TEST(ReceiveMaterials, FailedDeliveryIsNeitherStockedNorBilled) {
@@ -92,7 +92,7 @@ TEST(ReceiveMaterials, FailedDeliveryIsNeitherStockedNorBilled) {
   ReceiveMaterials(true);
   int failed = 0;
   for (int i = 3; i < 7; ++i) {
-    EXPECT_EQ(g_game.planned[i], 1000);
+    EXPECT_EQ(+g_game.planned[i], 1000);
     if (g_game.actual[i] == 0) {
       ++failed;
       EXPECT_DOUBLE_EQ(g_game.stock[i], before[i]);
@@ -128,9 +128,9 @@ TEST(ForecastSales, TrendAndRepeatOrders) {
     g_game.orders = c.orders;
     g_game.repeatOrders = c.repeat;
     ForecastSales();
-    EXPECT_EQ(g_game.schedule[0][0], c.row0) << c.orders << "/" << c.repeat;
-    EXPECT_EQ(g_game.schedule[1][0], c.row1);
-    EXPECT_EQ(g_game.schedule[2][0], c.row2);
+    EXPECT_EQ(+g_game.schedule[0][0], c.row0) << c.orders << "/" << c.repeat;
+    EXPECT_EQ(+g_game.schedule[1][0], c.row1);
+    EXPECT_EQ(+g_game.schedule[2][0], c.row2);
   }
 }
 
@@ -147,8 +147,8 @@ TEST(PlanProduction, ShortfallSpreadOverThreeMonths) {
   g_game.yield[0] = 1.0;
   PlanProduction();
   // (30 - 0) / 3 + 0.7 = 10.7 a month for three months, truncated, then grossed up.
-  for (int r = 1; r <= 3; ++r) EXPECT_EQ(g_game.schedule[r][1], 10) << r;
-  for (int r = 4; r < 12; ++r) EXPECT_EQ(g_game.schedule[r][1], 0) << r;
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(+g_game.schedule[r][1], 10) << r;
+  for (int r = 4; r < 12; ++r) EXPECT_EQ(+g_game.schedule[r][1], 0) << r;
 }
 
 TEST(PlanMaterialOrders, LeadTimeFreezesPlacedOrders) {
@@ -162,7 +162,7 @@ TEST(PlanMaterialOrders, LeadTimeFreezesPlacedOrders) {
     for (int r = 0; r < 12; ++r) g_game.schedule[r][4] = static_cast<int16_t>(100 + r);
     PlanMaterialOrders();
     for (int r = 0; r < c.firstReplanned; ++r)
-      EXPECT_EQ(g_game.schedule[r][4], 101 + r) << "lead " << c.lead << " row " << r;
+      EXPECT_EQ(+g_game.schedule[r][4], 101 + r) << "lead " << c.lead << " row " << r;
   }
 }
 
@@ -172,9 +172,9 @@ TEST(ClampColumn, NegativeEntriesBecomeZero) {
   g_game.schedule[7][5] = -32768;
   g_game.schedule[8][5] = 4;
   ClampColumn(5);
-  EXPECT_EQ(g_game.schedule[0][5], 0);
-  EXPECT_EQ(g_game.schedule[7][5], 0);
-  EXPECT_EQ(g_game.schedule[8][5], 4);
+  EXPECT_EQ(+g_game.schedule[0][5], 0);
+  EXPECT_EQ(+g_game.schedule[7][5], 0);
+  EXPECT_EQ(+g_game.schedule[8][5], 4);
 }
 
 TEST(PayrollAndExpenses, IdlePayBelowHalfCapacityOnly) {
@@ -205,8 +205,8 @@ TEST(PayrollAndExpenses, InterestCommissionAndDepreciation) {
     g_game.plantsClosed = 1;
     g_game.monthSeries[series::unitsSoldHistory][1] = 1000;
     PayrollAndExpenses();
-    EXPECT_EQ(g_game.interestIncome > 0, c.earnsInterest) << c.cash;
-    EXPECT_EQ(g_game.commissions > 0, c.paysCommission);
+    EXPECT_EQ(+g_game.interestIncome > 0, c.earnsInterest) << c.cash;
+    EXPECT_EQ(+g_game.commissions > 0, c.paysCommission);
     // Closed plants depreciate with the open ones.
     EXPECT_DOUBLE_EQ(g_game.depreciation, 3 * 1000000 * 0.01388);
   }
@@ -292,7 +292,7 @@ TEST(CoverDeficit, CreditCoversOrCrisisAndFee) {
     EXPECT_DOUBLE_EQ(g_game.bookCash, c.cashAfter) << c.cash << "/" << c.unused;
     EXPECT_NEAR(g_game.bookLoans - 1000, c.loansAdded, 1e-9);
     EXPECT_NEAR(g_game.newLoans, c.newLoans, 1e-9);
-    EXPECT_EQ(g_game.crisisMonths, c.crisis);
+    EXPECT_EQ(+g_game.crisisMonths, c.crisis);
   }
 }
 

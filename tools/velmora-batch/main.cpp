@@ -157,6 +157,10 @@ int main(int argc, char** argv) {
   const char* error = nullptr;
   if (!ParseArgs(argc, argv, o, error)) return Usage(error);
   o.env = Absolute(o.env);
+  if (!std::filesystem::is_regular_file(o.env)) {
+    std::fprintf(stderr, "velmora-batch: no environment file %s\n", o.env.c_str());
+    return 1;
+  }
   o.csv = Absolute(o.csv);
   o.out = Absolute(o.out);
   std::error_code failed;

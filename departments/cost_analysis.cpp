@@ -1,0 +1,60 @@
+// The cost of one unit of the final product in the month just simulated,
+// against its selling price.
+#include <string>
+
+#include "data/arith.h"
+#include "departments/operations_reports.h"
+#include "departments/report_page.h"
+#include "platform/cp866.h"
+#include "sim/series.h"
+#include "ui/picture.h"
+#include "views/month_label.h"
+
+namespace {
+
+using report_page::WaitReportEsc;
+
+void Line(int row, int col, const char* label, double value, bool marker = false) {
+  PrintAt(row, col, CP(label), Colour(role::Text));
+  SetCursor(row, 47);
+  FormatPicture("$##,###,###", value, Colour(role::Value));
+  if (marker) PrintHere(" \x11-", Colour(role::Series1));
+}
+
+}  // namespace
+
+void ShowCostAnalysis() {
+  const GameRecord& g = g_game;
+  const int latest = g.monthCounter - 1;
+  const double units = Hist(series::unitsSoldHistory, latest);
+  double materials = 0;
+  for (int i = 1; i <= 4; ++i) materials += Hist(MaterialPriceSeries(i), latest);
+  const double labour =
+      Hist(series::wageRateHistory, latest) * (g.hoursFinal + g.hoursSemiA + g.hoursSemiB) / 100;
+  const double admin = RealDiv(g.adminOverhead, units);
+  const double production = RealDiv(g.productionOverhead, units);
+  const double selling = RealDiv(g.sellingOverhead, units);
+  const double overheads =
+      RealDiv(g.productionOverhead + g.adminOverhead + g.sellingOverhead, units);
+  const double unitCost = materials + labour + overheads;
+  const double result = Hist(series::priceHistory, latest) - unitCost;
+
+  const int text = Colour(role::Text);
+  ClearScreen(Colour(role::Background));
+  static const int kRule[] = {45};
+  DrawFrame(0, Colour(role::Frame), 1, 15, 21, 65, 1, kRule);
+  PrintAt(2, 20, CP("АНАЛИЗ СЕБЕСТОИМОСТИ ПРОДУКЦИИ -- "), text);
+  MonthLabel(-1);
+  PrintAt(4, 26, CP("Статья"), text);
+  PrintAt(4, 48, CP("Удельные затраты"), text);
+  Line(7, 17, "Материалы", materials);
+  Line(9, 17, "Заработная плата", labour);
+  PrintAt(11, 17, CP("Операц. накладные расходы"), text);
+  Line(12, 20, "Административные", admin);
+  Line(13, 20, "Производственные", production);
+  Line(14, 20, "Торговые", selling);
+  Line(15, 17, "Всего операц.накл.расходов", overheads);
+  Line(17, 17, "Себестоимость ед.продукции", unitCost, true);
+  Line(19, 17, result < 0 ? "Удельные операц. убытки" : "Удельная операц. прибыль", result, true);
+  WaitReportEsc();
+}

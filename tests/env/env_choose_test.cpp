@@ -1,0 +1,122 @@
+// The file menu of a new game: which files are offered, in which order, and
+// which are taken without asking.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "data/env_source.h"
+#include "data/environment.h"
+#include "data/game_record.h"
+#include "platform/cp866.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+// A compiled bundled environment; each has its own company name.
+std::string Environment(const std::string& name, bool normal) {
+  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/content/env/" + name + ".txt");
+  std::ostringstream s;
+  s << in.rdbuf();
+  envfile::Source source;
+  std::vector<std::string> errors;
+  std::string bytes;
+  EXPECT_TRUE(envfile::ParseSource(s.str(), source, errors));
+  EXPECT_TRUE(envfile::CompileSource(source, normal, true, bytes, errors));
+  return bytes;
+}
+
+const char kNormalCompany[] = "АО \"Велмора\"";
+const char kKrizisCompany[] = "ОАО \"Северный станок\"";
+const char kRostCompany[] = "ООО \"Экран Плюс\"";
+
+class ChooseTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+  }
+  // The three environments as B.ENV, NORMAL.ENV and A.ENV.
+  void WriteThree() {
+    dir.Write("B.ENV", Environment("KRIZIS", false));
+    dir.Write("NORMAL.ENV", Environment("NORMAL", true));
+    dir.Write("A.ENV", Environment("ROST", false));
+  }
+  std::string Company() const { return cp866::ToUtf8(g_game.companyName); }
+  testkit::TempDir dir;
+};
+
+TEST_F(ChooseTest, NormalComesFirstAndTheChoiceIsConfirmed) {
+  WriteThree();
+  ASSERT_TRUE(hl.Script("snap Down Enter Enter"));  // B, then "Да"
+  EXPECT_EQ(ChooseEnvironment(), 0);
+  std::istringstream page(printed);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(page, row);) rows.push_back(row);
+  ASSERT_GE(rows.size(), 25u);
+  auto at = [&](int row, int col, int len) {
+    return cp866::ToUtf8(cp866::FromUtf8(rows[row - 1]).substr(col - 1, len));
+  };
+  EXPECT_EQ(at(8, 37, 5), "ФАЙЛЫ");
+  EXPECT_EQ(at(10, 36, 6), "NORMAL");
+  EXPECT_EQ(at(11, 36, 6), "B     ");
+  EXPECT_EQ(at(12, 36, 6), "A     ");
+  EXPECT_EQ(at(23, 24, 34), "Выберите файл с деловой средой ...");
+  EXPECT_EQ(Company(), kKrizisCompany);
+}
+
+TEST_F(ChooseTest, EscapeOrNoReadsNothing) {
+  for (const char* keys : {"Esc", "Enter Right Enter"}) {
+    SCOPED_TRACE(keys);
+    WriteThree();
+    ASSERT_TRUE(hl.Script(keys));
+    EXPECT_EQ(ChooseEnvironment(), 1);
+    EXPECT_EQ(g_game.companyName[0], '\0');
+    EXPECT_FALSE(hl.KeysLeft());
+  }
+}
+
+TEST_F(ChooseTest, FilesTakenWithoutAsking) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* company;
+  };
+  const Case cases[] = {
+      {"MUSTUSE among others",
+       {{"NORMAL.ENV", Environment("NORMAL", true)},
+        {"A.ENV", Environment("ROST", false)},
+        {"MUSTUSE.ENV", Environment("KRIZIS", false)}},
+       kKrizisCompany},
+      {"the only file", {{"A.ENV", Environment("ROST", false)}}, kRostCompany},
+      {"the only file of the 8.3 form",
+       {{"A.ENV", Environment("ROST", false)},
+        {"MUCHTOOLONGNAME.ENV", Environment("KRIZIS", false)},
+        {"B.TOOLONG.ENV", Environment("KRIZIS", false)}},
+       kRostCompany},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir here;
+    for (const auto& [name, bytes] : c.files) here.Write(name, bytes);
+    EXPECT_EQ(ChooseEnvironment(), 0);  // no keys: a menu would run out of script
+    EXPECT_EQ(Company(), c.company);
+  }
+}
+
+TEST_F(ChooseTest, AtMostTenFilesAreOffered) {
+  for (char c = 'A'; c <= 'L'; ++c) dir.Write(std::string(1, c) + ".ENV", "");
+  std::vector<std::string> names = EnvironmentFiles();
+  ASSERT_EQ(names.size(), 10u);
+  EXPECT_EQ(names.front(), "A.ENV");
+  EXPECT_EQ(names.back(), "J.ENV");
+}
+
+TEST_F(ChooseTest, NoFileShowsTheError) {
+  ASSERT_TRUE(hl.Script("snap"));
+  EXPECT_EQ(ChooseEnvironment(), 1);
+  EXPECT_NE(printed.find("Нет файла с параметрами деловой среды !!!"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The environment's effects before demand: competitor's price, suppliers,
+// technology, quality and supply risk.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data/rnd.h"
+#include "sim/events.h"
+#include "sim/run_state.h"
+#include "sim/series.h"
+#include "test_company.h"
+
+namespace {
+void AtMonth(int m) {
+  MakeTestCompany();
+  g_game.monthCounter = static_cast<int16_t>(m + 1);
+  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
+  for (int i = 0; i < 39; ++i) g_game.memoLastMonth[i] = 0;
+  g_game.orders = 1000;  // expected revenue 495 000 at the test price
+}
+bool Queued(int code) {
+  for (int i = 0; i < 20; ++i)
+    if (g_game.memoQueue[i] == code) return true;
+  return false;
+}
+}  // namespace
+
+TEST(CompetitorPriceStep, FollowsOnlyMovesBeyondTheThreshold) {
+  struct Case {
+    int16_t before, generated;
+    double threshold;
+    int16_t price;
+  } cases[] = {
+      {500, 500, 0.0, 500},   // equal prices never change anything
+      {500, 510, 0.05, 500},  // a small move is ignored
+      {500, 525, 0.05, 525},  // exactly the threshold is followed
+      {500, 470, 0.05, 470}, {500, 480, 0.05, 500},
+  };
+  for (const Case& c : cases) {
+    AtMonth(10);
+    g_game.monthSeries[series::competitorPriceHistory][9] = c.before;
+    g_game.monthSeries[series::competitorPriceHistory][10] = c.generated;
+    g_simRun.competitorThreshold = c.threshold;
+    CompetitorPriceStep();
+    EXPECT_EQ(Hist(series::competitorPriceHistory, 10), c.price) << c.generated;
+  }
+}
+
+TEST(SupplierSearchStep, CheaperFromThisMonthOn) {
+  AtMonth(20);
+  g_game.supplierSearch = 1;
+  g_game.envParams[33] = 1;  // always found
+  SupplierSearchStep();
+  const int material = static_cast<int>(g_game.newSupplierMaterial);
+  ASSERT_GE(material, 1);
+  ASSERT_LE(material, 4);
+  const int s = MaterialPriceSeries(material);
+  const int16_t old = Hist(s, 19);
+  EXPECT_LT(Hist(s, 20), old);
+  EXPECT_EQ(Hist(s, 72), Hist(s, 20));
+  EXPECT_GE(Hist(s, 20), static_cast<int16_t>(old * 0.68));
+  EXPECT_TRUE(Queued(34));
+}
+
+TEST(TechnologyStep, HoursFallFromTheThirdMonth) {
+  for (int m : {1, 2}) {
+    AtMonth(m);
+    g_game.techSpend = 1e6;  // far above the threshold
+    double before = g_game.hoursFinal;
+    EXPECT_FALSE(TechnologyStep());
+    EXPECT_EQ(+g_game.hoursFinal, m == 1 ? before : before * 0.9954) << m;
+  }
+}
+
+TEST(TechnologyStep, NeglectRisksFaults) {
+  AtMonth(5);
+  g_game.techSpend = 0;
+  g_game.envParams[2] = 1;  // a fault every time
+  EXPECT_TRUE(TechnologyStep());
+  EXPECT_TRUE(Queued(13) || Queued(14));
+}
+
+TEST(QualityStep, YieldsMoveWithSpendingAndStopBelowOne) {
+  struct Case {
+    int month;
+    double spend, yieldBefore, yieldAfter;
+  } cases[] = {
+      {5, 1e6, 0.9985, 0.999},  // capped
+      {5, 1e6, 0.95, 0.95 * 1.001},
+      {5, 0, 0.95, 0.95 * 0.998},
+      {1, 0, 0.95, 0.95},  // nothing in the first month
+  };
+  for (const Case& c : cases) {
+    AtMonth(c.month);
+    g_game.qualitySpend = c.spend;
+    g_game.techSpend = 0;
+    g_game.yield[1] = c.yieldBefore;
+    QualityStep();
+    EXPECT_DOUBLE_EQ(g_game.yield[1], c.yieldAfter) << c.spend << " month " << c.month;
+  }
+}
+
+TEST(SupplyRiskStep, SlowPaymentRisksDeliveriesWhateverTheQuality) {
+  struct Case {
+    double days, qualitySpend;
+    bool fault;
+    std::vector<int> memos;
+  } cases[] = {
+      {90, 1e6, true, {12}},
+      {90, 0, true, {11, 12}},  // one of the two at random
+      {30, 0, true, {11}},
+      {30, 1e6, false, {}},
+  };
+  for (const Case& c : cases) {
+    AtMonth(5);
+    g_game.payablesDays = c.days;
+    g_game.qualitySpend = c.qualitySpend;
+    g_game.envParams[6] = 1;  // a failure whenever exposed
+    EXPECT_EQ(SupplyRiskStep(), c.fault) << c.days << "/" << c.qualitySpend;
+    bool any = false;
+    for (int code : c.memos) any |= Queued(code);
+    EXPECT_EQ(any, !c.memos.empty());
+  }
+}
