@@ -40,7 +40,7 @@ void EnterScratchFolder() {
 
 }  // namespace
 
-void FreshRun() {
+platform::Headless& FreshRun() {
   EnterScratchFolder();
   static std::unique_ptr<platform::Headless> backend;
   auto next = std::make_unique<platform::Headless>();
@@ -50,6 +50,7 @@ void FreshRun() {
   RFILECloseAll();
   std::memset(&g_game, 0, sizeof g_game);
   RND(0, 0);  // the same draws for the same input
+  return *backend;
 }
 
 void WriteFile(const std::string& name, const uint8_t* data, size_t size) {

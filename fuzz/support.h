@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/headless.h"
+
 namespace fuzz {
 
 // Makes a private scratch folder the current folder (once per process),
 // installs a fresh headless back end, closes every record-file slot, puts the
-// real file calls back and zeroes the game record.
-void FreshRun();
+// real file calls back and zeroes the game record. Returns the back end.
+platform::Headless& FreshRun();
 
 // Writes bytes to a file of the current folder.
 void WriteFile(const std::string& name, const uint8_t* data, size_t size);

@@ -21,6 +21,9 @@ int Roster(const uint8_t* data, size_t size);
 // A save file holding the input is loaded the game's way; a game that loads
 // plays one month and shows its screens.
 int SavedGame(const uint8_t* data, size_t size);
+// A save file (the first 9350 bytes) loaded as SavedGame does; every screen
+// of the game is then shown and driven by the rest of the input as keys.
+int Screens(const uint8_t* data, size_t size);
 // A memo or description body laid out into pages and printed.
 int PageLayout(const uint8_t* data, size_t size);
 
@@ -31,7 +34,8 @@ struct Target {
 
 inline constexpr Target kTargets[] = {
     {"environment", Environment}, {"record_file", RecordFile}, {"roster", Roster},
-    {"saved_game", SavedGame},    {"page_layout", PageLayout},
+    {"saved_game", SavedGame},    {"screens", Screens},
+    {"page_layout", PageLayout},
 };
 
 }  // namespace fuzz
