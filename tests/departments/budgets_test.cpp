@@ -40,13 +40,13 @@ TEST_F(BudgetsTest, NewBudgetAndItsShare) {
       SCOPED_TRACE(std::string(s.name) + " " + c.typed);
       SetUp();
       g_game.revenue = c.revenue;
-      g_game.*s.budget = 777;
+      Set(s.budget, 777);
       g_game.projectedCashFlow = 12345;
       Play(s.department, std::string("Enter \"") + c.typed + "\" Enter Esc");
-      EXPECT_EQ(g_game.*s.budget, c.budget);
+      EXPECT_EQ(Get(s.budget), c.budget);
       EXPECT_EQ(Text(s.row, s.col, 9), c.shown);
       EXPECT_EQ(Text(s.row + 1, s.shareCol, 6), c.share);
-      EXPECT_NE(g_game.projectedCashFlow, 12345);
+      EXPECT_NE(Value(g_game.projectedCashFlow), 12345);
     }
   }
 }
@@ -55,7 +55,7 @@ TEST_F(BudgetsTest, EscOrEmptyFieldKeepsTheBudget) {
   for (const auto& s : kScreens) {
     for (const char* script : {"Enter Esc Esc", "Enter Enter Esc", "Enter \"9\" Bksp Enter Esc"}) {
       SCOPED_TRACE(std::string(s.name) + " " + script);
-      g_game.*s.budget = 777;
+      Set(s.budget, 777);
       Keep();
       Play(s.department, script);
       EXPECT_TRUE(RecordUnchanged());

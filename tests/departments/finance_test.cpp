@@ -43,14 +43,14 @@ TEST_F(FinanceTest, PaymentPeriodAndDiscount) {
     SetUp();
     g_game.projectedCashFlow = 12345;  // stands for a stale forecast
     Play(FinanceDepartment, c.script);
-    EXPECT_EQ(g_game.payablesDays, c.payablesDays);
-    EXPECT_EQ(g_game.receivablesDiscount, c.discount);
+    EXPECT_EQ(Value(g_game.payablesDays), c.payablesDays);
+    EXPECT_EQ(Value(g_game.receivablesDiscount), c.discount);
     for (int col : {24, 30, 36}) {
       EXPECT_EQ(Text(21, col, 1), col == c.payablesMark ? "X" : " ") << col;
       EXPECT_EQ(Text(18, col, 1), col == c.discountMark ? "X" : " ") << col;
     }
     // Enter and Esc alike recompute the forecast and show it.
-    EXPECT_NE(g_game.projectedCashFlow, 12345);
+    EXPECT_NE(Value(g_game.projectedCashFlow), 12345);
     EXPECT_EQ(Text(14, 27, 12).find("12,345"), std::string::npos);
   }
 }
@@ -101,8 +101,8 @@ TEST_F(FinanceTest, RepaymentReprintsAndDisablesItsItem) {
   EXPECT_EQ(Text(12, 27, 12), "          $0");
   // Repaying all that is left: the item cannot be chosen any more.
   Play(FinanceDepartment, "Down Down Enter \"600000\" Enter Esc");
-  EXPECT_EQ(g_game.loans, 0);
-  EXPECT_EQ(g_game.loanRepayments, 700000);
+  EXPECT_EQ(Value(g_game.loans), 0);
+  EXPECT_EQ(Value(g_game.loanRepayments), 700000);
   EXPECT_EQ(Text(6, 27, 12), "    $100,000");
   EXPECT_EQ(Text(10, 27, 12), "          $0");
   EXPECT_EQ(Text(12, 27, 12), "    $500,000");

@@ -56,9 +56,9 @@ TEST_F(SalesTest, SpendingDecisions) {
     SetUp();
     g_game.projectedCashFlow = 12345;
     Play(SalesDepartment, c.script);
-    EXPECT_EQ(g_game.*c.field, c.value);
+    EXPECT_EQ(Get(c.field), c.value);
     EXPECT_EQ(Text(c.row, 27, 9), c.shown);
-    EXPECT_NE(g_game.projectedCashFlow, 12345);
+    EXPECT_NE(Value(g_game.projectedCashFlow), 12345);
   }
 }
 
@@ -72,11 +72,11 @@ TEST_F(SalesTest, BreakEvenFollowsTheDecision) {
 TEST_F(SalesTest, BoughtServicesStartOnNoAndShowNoCost) {
   Play(SalesDepartment, "Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость: $12,000"));
-  EXPECT_EQ(g_game.marketResearchSpend, 12000);
+  EXPECT_EQ(Value(g_game.marketResearchSpend), 12000);
   printed.clear();
   Play(SalesDepartment, "Down Down Enter snap Enter Esc");
   EXPECT_FALSE(Showed("Стоимость: "));
-  EXPECT_EQ(g_game.marketResearchSpend, 0);
+  EXPECT_EQ(Value(g_game.marketResearchSpend), 0);
 }
 
 TEST_F(SalesTest, SwitchingToAgents) {
@@ -84,7 +84,7 @@ TEST_F(SalesTest, SwitchingToAgents) {
   Play(SalesDepartment, "Down Down Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость:  5% от продаж"));
   EXPECT_EQ(g_game.salesForceSalaried(), 0);
-  EXPECT_EQ(g_game.salesStaffSalaries, 0);
+  EXPECT_EQ(Value(g_game.salesStaffSalaries), 0);
   EXPECT_EQ(Text(17, 27, 9), "       $0");
   EXPECT_EQ(Text(18, 27, 9), "   $2,250");  // 500 units at $90, 5 %
   EXPECT_EQ(Text(21, 17, 1), " ");
@@ -93,7 +93,7 @@ TEST_F(SalesTest, SwitchingToAgents) {
   Play(SalesDepartment, "Down Down Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость: $30,000"));
   EXPECT_EQ(g_game.salesForceSalaried(), 1);
-  EXPECT_EQ(g_game.salesStaffSalaries, 30000);
+  EXPECT_EQ(Value(g_game.salesStaffSalaries), 30000);
   EXPECT_EQ(Text(18, 27, 9), "       $0");
   EXPECT_EQ(Text(21, 17, 1), "X");
   EXPECT_EQ(Text(21, 34, 1), " ");
