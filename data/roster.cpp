@@ -1,14 +1,11 @@
 #include "data/roster.h"
 
 #include <cstring>
-#include <string>
 
 #include "data/disk.h"
 #include "data/game_record.h"
 #include "data/validate.h"
-#include "platform/cp866.h"
 #include "platform/files.h"
-#include "shell/windows/message_windows.h"
 #include "ui/files.h"
 
 namespace {
@@ -37,9 +34,6 @@ void SetFlag(Roster& roster, int slot, char flag) {
   roster.savedFlag[slot] = flag;
 }
 
-void RefuseSave(const std::string& reason) {
-  ShowError(CP(" Сохраненная игра повреждена: ") + reason + " ");
-}
 
 }  // namespace
 
@@ -128,15 +122,8 @@ bool LoadSavedGame(Roster& roster, int slot) {
   const bool opened = RFILE('o', 2, &saved, kGameRecordSize, name) == 0;
   const bool read = opened && RFILELength(2) == kGameRecordSize && RFILE('g', 2, 1) == 0;
   if (opened) RFILE('c', 2);
-  if (!read) {
-    RefuseSave(CP("файл не прочитан целиком"));
-    return false;
-  }
-  const Validation check = ValidateGame(saved, slot);
-  if (!check.playable()) {
-    RefuseSave(check.reason);
-    return false;
-  }
+  if (!read) return false;
+  if (!ValidateGame(saved, slot).playable()) return false;
   const int16_t drive = g_game.dataDrive;
   std::memcpy(&g_game, &saved, sizeof g_game);
   g_game.dataDrive = drive;
@@ -151,11 +138,9 @@ bool SaveGame() {
   if (name == nullptr) return false;
   const char before = g_game.playerRecord.savedFlag;
   g_game.playerRecord.savedFlag = 'Y';
-  // The roster entry is written only over a complete save file; if either
-  // write fails the player is told and the game goes on in memory.
+  // The roster entry is written only over a complete save file.
   if (!platform::ReplaceFile(name, &g_game, kGameRecordSize) || !PutRosterRecord()) {
     g_game.playerRecord.savedFlag = before;
-    ShowError(CP(" Игра не записана: диск полон или запись запрещена "));
     return false;
   }
   return true;

@@ -43,10 +43,9 @@ void ClearSavedGame(Roster& roster, int slot);
 // Reads the saved game of a slot over g_game, deletes the save file and puts
 // the record back with flag "N" (a saved game is resumed once); values out of
 // range are repaired on the way (data/validate.h). A missing save file turns
-// the flag to "N" silently and returns false. A save file that cannot be read
-// whole or played is refused: the error window says why, g_game, the roster
-// and the file are left as they were, and false is returned. After false the
-// roster menu simply goes on.
+// the flag to "N" and returns false. A save file that cannot be read whole or
+// played is refused: g_game, the roster and the file are left as they were and
+// false is returned; the roster menu then says so in an error window.
 bool LoadSavedGame(Roster& roster, int slot);
 
 // Saves g_game for g_game.playerIndex: the save file is replaced atomically and
@@ -54,8 +53,9 @@ bool LoadSavedGame(Roster& roster, int slot);
 // "Y" over a save file that is missing or half written. The saved record itself
 // carries "Y" in its own roster copy. Returns false when the save file or the
 // roster record could not be written (a full disk, a read-only folder): the
-// error window has told the player, the old save file and PLAYER.DAT are as
-// they were, and the game can go on.
+// roster record and g_game are as they were, and so is the old save file unless
+// only the roster write failed (it then holds the complete new game, which the
+// roster does not offer). The session tells the player and goes on.
 bool SaveGame();
 
 // End of a course: every history array moves one place down (the course in play

@@ -5,6 +5,8 @@
 #include "platform/cp866.h"
 #include "platform/folder_lock.h"
 #include "platform/platform.h"
+#include "shell/roster_menu.h"
+#include "shell/session.h"
 #include "ui/colours.h"
 #include "ui/files.h"
 #include "ui/keyboard.h"
@@ -45,11 +47,6 @@ void Goodbye() {
 
 }  // namespace
 
-ShellSteps& Steps() {
-  static ShellSteps steps;
-  return steps;
-}
-
 int RunProgram() {
   try {
     platform::FolderLock lock;
@@ -67,8 +64,8 @@ int RunProgram() {
       platform::EndProgram(1);
     }
     ChooseDisplay();
-    if (Steps().rosterMenu) Steps().rosterMenu();
-    if (Steps().session) Steps().session();
+    RunRosterMenu();
+    RunSession();
     Goodbye();
     platform::EndProgram(0);
   } catch (const platform::ProgramExit& e) {

@@ -1,4 +1,518 @@
-// Placeholder until the screen lands: shows nothing.
 #include "views/memos.h"
 
-void ShowMemoList() {}
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "data/arith.h"
+#include "data/game_record.h"
+#include "platform/cp866.h"
+#include "shell/windows/message_windows.h"
+#include "ui/colours.h"
+#include "ui/menu.h"
+#include "ui/picture.h"
+#include "ui/screen.h"
+#include "views/month_label.h"
+#include "views/page_layout.h"
+#include "views/text_files.h"
+
+namespace {
+
+struct MemoKind {
+  const char* subject;  // UTF-8 source; the "p" in memo 2's subject is the Latin letter
+  int dept;
+  bool urgent;
+};
+
+const MemoKind kKinds[kMemoKinds] = {
+    {"Общий экономический обзор", 2, false},
+    {"Тенденции рынка товаров", 5, false},
+    {"Тенденции рынка матеpиалов", 3, false},
+    {"Потерянные заказы", 5, true},
+    {"Повторные заказы", 3, false},
+    {"Дефициты материалов", 3, false},
+    {"Дефициты полуфабрикатов", 3, false},
+    {"Предупреждение о браке", 0, true},
+    {"Удельные затраты раб.времени", 6, false},
+    {"Уникальность продукции", 1, false},
+    {"Удовлетворенность потребителей", 0, false},
+    {"Качество поставок", 0, true},
+    {"Прекращение поставок", 2, false},
+    {"Остановка линии", 0, true},
+    {"Поломка оборудования", 6, true},
+    {"Производственные мощности", 4, false},
+    {"Простои", 2, true},
+    {"Денежный кризис", 2, true},
+    {"Возврат займов", 2, false},
+    {"Снижение цены", 5, true},
+    {"Доля рынка", 6, false},
+    {"Увеличение прибыли", 2, false},
+    {"Использование кредита", 2, false},
+    {"Уменьшение запасов", 3, false},
+    {"Увеличение рекламы", 5, false},
+    {"Цена продажи", 5, false},
+    {"Превышение кредита", 2, false},
+    {"Убытки", 2, false},
+    {"Резервные запасы", 3, false},
+    {"Предупреждение о дефиците", 3, true},
+    {"Кредитный лимит", 2, false},
+    {"Научно-технический прорыв", 1, true},
+    {"Результаты исследования рынка", 5, true},
+    {"Результаты продвижения товара", 5, false},
+    {"Новый поставщик", 3, false},
+    {"Торговые служащие", 5, true},
+    {"Торговые агенты", 5, true},
+    {"Банкротство", 2, false},
+    {"Подведение итогов", 2, false},
+};
+
+const char* const kDepartments[7] = {
+    "отдела Контроля качества", "отдела Исследований и Разработок", "Финансового отдела",
+    "отдела Снабжения",         "Производственного отдела",         "отдела Сбыта и Маркетинга",
+    "Технологического отдела",
+};
+
+bool KnownMemo(int memo) { return memo >= 0 && memo < kMemoKinds; }
+
+// A fixed-size text field of the record, up to its first NUL.
+std::string FieldText(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+// Element m of a monthly series; 0 outside the months of the record.
+int Hist(int s, int m) {
+  if (m < 0 || m >= series::kLength) return 0;
+  return g_game.monthSeries[s][m];
+}
+
+// The MemoText builder: the text of one memo as it is put together.
+class MemoText {
+ public:
+  void Start() { text_.clear(); }
+  void Add(std::string_view cp866) { text_ += cp866; }
+  void AddUtf8(const char* utf8) { text_ += CP(utf8); }
+  void AddNumber(std::string_view picture, double value) { text_ += FormatPicture(picture, value); }
+  std::string Finish() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// ---- the three composed memos ----
+
+float Trend(int group, int point) { return g_game.trends[3 * group + point]; }
+
+// The three ways a figure can have moved this quarter, with the change in
+// percent after the rise or fall.
+void AddChange(MemoText& t, double change, double rise, double fall, const char* rose,
+               const char* fell, const char* same, const char* quarter, const char* quarterBy) {
+  if (change > rise) {
+    t.AddUtf8(rose);
+    t.AddUtf8(quarterBy);
+    t.AddNumber("###.#%", change);
+  } else if (change < fall) {
+    t.AddUtf8(fell);
+    t.AddUtf8(quarterBy);
+    t.AddNumber("###.#%", -change);
+  } else {
+    t.AddUtf8(same);
+    t.AddUtf8(quarter);
+  }
+}
+
+double PercentChange(double now, double before) { return RealDiv(now - before, before) * 100; }
+
+// "p" in "возpос", "возpосла", "быстpое" and "pавным" is the Latin letter, as the texts have it.
+constexpr const char* kQuarter = "в этом квартале";
+constexpr const char* kQuarterBy = "в этом квартале на ";
+
+std::string EconomicOverview() {
+  MemoText t;
+  t.Start();
+  t.AddUtf8("ВНП");
+  AddChange(t, PercentChange(Trend(0, 1), Trend(0, 0)), 0.1, -0.1, " возpос ", " понизился ",
+            " остался неизменным ", kQuarter, kQuarterBy);
+  t.AddUtf8(". Экономисты предсказывают");
+  double f = PercentChange(Trend(0, 2), Trend(0, 1));
+  if (f > 3 || f < -3) {
+    t.AddUtf8(" быстpое ");
+  } else if (f > 1.5 || f < -1.5) {
+    t.AddUtf8(" умеренное ");
+  } else {
+    t.AddUtf8(" медленное ");
+  }
+  t.AddUtf8(f > 0 ? "увеличение " : "понижение ");
+  t.AddUtf8(" ВНП в течение двух следующих месяцев.&Инфляция");
+  AddChange(t, (Trend(1, 1) - Trend(1, 0)) / 100, 0.1, -0.1, " возpосла ", " понизилась ",
+            " осталась неизменной ", kQuarter, kQuarterBy);
+  t.AddUtf8(" и составляет ");
+  t.AddNumber("###.#%", Trend(1, 1) / 100);
+  t.AddUtf8(" за год.&Процентная ставка");
+  // A rise must pass 0.2 points, a fall only 0.1.
+  AddChange(t, (Trend(2, 1) - Trend(2, 0)) / 100, 0.2, -0.1, " возpосла ", " понизилась ",
+            " осталась неизменной ", kQuarter, kQuarterBy);
+  t.AddUtf8(" и составляет ");
+  t.AddNumber("###.#%", Trend(2, 1) / 100);
+  t.AddUtf8(" за год. Вероятность понижения процентной ставки");
+  double q = (Trend(2, 2) - Trend(2, 1)) / 100;
+  t.AddUtf8(q > 0.7 ? " мала" : q < -0.7 ? " велика" : " неопределенная");
+  t.AddUtf8(".&Бюро статистики труда сообщает, что средняя почасовая ставка заработной платы");
+  AddChange(t, PercentChange(Trend(5, 1), Trend(5, 0)), 0.1, -0.1, " возpосла ", " понизилась ",
+            " осталась неизменной ", kQuarter, kQuarterBy);
+  t.AddUtf8(" и составляет ");
+  t.AddNumber("$##.##", Trend(5, 1) / 100);
+  t.AddUtf8(".");
+  return t.Finish();
+}
+
+std::string ProductMarket() {
+  MemoText t;
+  t.Start();
+  t.AddUtf8("Спрос на товар ");
+  t.Add(FieldText(g_game.productName, sizeof g_game.productName));
+  AddChange(t, PercentChange(Trend(3, 1), Trend(3, 0)), 0.1, -0.1, " возpос ", " понизился ",
+            " остался неизменным ", kQuarter, kQuarterBy);
+  t.AddUtf8(" и составляет ");
+  t.AddNumber("##,###", Trend(3, 1));
+  t.AddUtf8(" штук в месяц. Специалисты предсказывают ");
+  double f = PercentChange(Trend(3, 2), Trend(3, 1));
+  if (f > 1) {
+    t.AddUtf8(" повышение ");
+    t.AddUtf8(" спроса на ");
+    t.AddNumber("###.#%", f);
+  } else if (f < -1) {
+    t.AddUtf8(" понижение ");
+    t.AddUtf8(" спроса на ");
+    t.AddNumber("###.#%", -f);
+  } else {
+    t.AddUtf8(" отсутствие изменения");
+  }
+  t.AddUtf8(" в течение ближайших двух кварталов.&Цены конкурентов");
+  AddChange(t, PercentChange(Trend(4, 1), Trend(4, 0)), 0.1, -0.1, " возросли ", " понизились ",
+            " остались неизменными", " в этом квартале", " в этом квартале на ");
+  t.AddUtf8(" и составляют в среднем ");
+  t.AddNumber("$##,###,###", Trend(4, 1));
+  t.AddUtf8(" за штуку.");
+  return t.Finish();
+}
+
+std::string MaterialsMarket() {
+  MemoText t;
+  t.Start();
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) t.Add("&");
+    t.AddUtf8("Цена на материал ");
+    t.Add(FieldText(g_game.productNames[3 + k], sizeof g_game.productNames[0]));
+    AddChange(t, PercentChange(Trend(6 + k, 1), Trend(6 + k, 0)), 0.1, -0.1, " возpосла ",
+              " понизилась ", " осталась неизменной ", kQuarter, kQuarterBy);
+    t.AddUtf8(" и составляет ");
+    t.AddNumber("$##,###,###", Trend(6 + k, 1));
+    t.AddUtf8(" за штуку. Период задержки ");
+    float before = Trend(11 + k, 0), now = Trend(11 + k, 1);
+    t.AddUtf8(now > before    ? " увеличился до "
+              : now == before ? " остается pавным "
+                              : " уменьшился до ");
+    t.AddNumber("##,###", now);
+    t.AddUtf8(" мес.");
+  }
+  return t.Finish();
+}
+
+// ---- values of the memo file's marks ----
+
+// The name of the first item from..to whose count this month is 0, or nothing.
+std::string FirstItemWithNone(int from, int to) {
+  for (int k = from; k <= to; ++k) {
+    if (g_game.actual[k] == 0)
+      return FieldText(g_game.productNames[k], sizeof g_game.productNames[0]);
+  }
+  return {};
+}
+
+// One pair of the course summary: which way a figure went, and by how much.
+struct SummaryPair {
+  double d;
+  double t;
+  const char* picture;
+};
+
+double SumFirstYear(int s) {
+  double sum = 0;
+  for (int m = 1; m <= 12; ++m) sum += Hist(s, m);
+  return sum;
+}
+
+SummaryPair CoursePair(int even) {
+  const GameRecord& g = g_game;
+  switch (even) {
+    case 2:
+      return {(Hist(series::marketShareHistory, g.endMonth) -
+               Hist(series::marketShareHistory, g.startMonth - 1)) /
+                  100.0,
+              0.1, "###.#%"};
+    case 4:
+      return {g.ytd[0] - 1000 * SumFirstYear(series::revenueHistory), 1000, "$##,###,###"};
+    case 6:
+      return {g.profitYtd - 1000 * SumFirstYear(series::profitHistory), 1000, "$##,###,###"};
+    default:
+      return {1000.0 * (Hist(series::retainedEarningsHistory, g.endMonth) -
+                        Hist(series::retainedEarningsHistory, g.startMonth - 1)),
+              1000, "$##,###,###"};
+  }
+}
+
+void AddCourseSummary(MemoText& t, int mark) {
+  const GameRecord& g = g_game;
+  if (mark == 1) {
+    t.AddNumber("#", (g.endMonth - g.startMonth) / 12.0);
+    return;
+  }
+  if (mark > 9) return;
+  SummaryPair p = CoursePair(mark % 2 == 0 ? mark : mark - 1);
+  const bool moved = p.d > p.t || p.d < -p.t;
+  if (mark % 2 == 0) {
+    t.Add(p.d > p.t ? "increased" : p.d < -p.t ? "decreased" : "remained");
+  } else if (moved) {
+    t.AddNumber(p.picture, std::fabs(p.d));
+  } else {
+    t.Add("unchanged");
+  }
+}
+
+// Appends the value of mark number `mark` (from 1) of memo m.
+void AddMarkValue(MemoText& t, int memo, int mark) {
+  GameRecord& g = g_game;
+  const int j = g.monthCounter - 1;  // the last finished month
+  const std::string envName3 = FieldText(g.envName3, sizeof g.envName3);
+  const double perOrder = RealDiv(g.envParams[envParam::salesStaffPayroll], g.orders);
+  const double price = Hist(series::priceHistory, j);
+  switch (memo) {
+    case 3:
+      t.AddNumber("###,###", g.lostOrders);
+      break;
+    case 4:
+      t.AddNumber("###,###", g.repeatOrders);
+      break;
+    case 8:
+      if (mark == 1)
+        t.AddNumber("###.#", Hist(series::unitHoursHistory, j) / 10.0);
+      else
+        t.Add(envName3);
+      break;
+    case 11:
+    case 12:
+      t.Add(FirstItemWithNone(3, 6));
+      break;
+    case 13:
+    case 14:
+      t.Add(FirstItemWithNone(0, 2));
+      break;
+    case 19:
+    case 31:
+      t.Add(envName3);
+      break;
+    case 20:
+      t.AddNumber("###.#%", Hist(series::marketShareHistory, j) / 100.0);
+      break;
+    case 22:
+      t.AddNumber("$##,###,###", g.newLoans);
+      break;
+    case 23:
+      if (mark == 1)
+        t.AddNumber("$##,###,###", g.inventoryValue);
+      else
+        t.AddNumber("##.#", Hist(series::inventoryTurnsHistory, j) / 10.0);
+      break;
+    case 25:
+      t.AddNumber("$##,###", price);
+      break;
+    case 26:
+      t.AddNumber("$##,###,###", -0.05 * g.bookCash);
+      break;
+    case 29:
+      // Page 2: the units the plan lets the company sell, the figure the memo
+      // rule compared with the forecast.
+      if (mark == 1)
+        t.AddNumber("###,###", g.schedule[0][0] + g.repeatOrders);
+      else
+        t.AddNumber("###,###", g.plannedSalesUnits);
+      break;
+    case 32:
+      t.Add(FieldText(g.productName, sizeof g.productName));
+      break;
+    case 34: {
+      const int n = static_cast<int>(g.newSupplierMaterial);
+      if (n < 1 || n > 4) break;
+      if (mark == 1) {
+        t.Add(FieldText(g.productNames[n + 2], sizeof g.productNames[0]));
+      } else {
+        const int s = series::materialPriceHistory + n - 1;
+        t.AddNumber("$##,###", Hist(s, j - 1) - Hist(s, j));
+      }
+      break;
+    }
+    case 35:
+      if (mark == 1)
+        t.AddNumber("$##,###", price);
+      else if (mark == 2)
+        t.AddNumber("$##,###", price * g.commissionRate);
+      else
+        t.AddNumber("$##,###", perOrder);
+      break;
+    case 36:
+      if (mark == 1)
+        t.AddNumber("$##,###", perOrder);
+      else
+        t.AddNumber("$##,###", price * g.commissionRate);
+      break;
+    case 38:
+      AddCourseSummary(t, mark);
+      break;
+    default:
+      break;  // a memo without values: its marks are simply removed
+  }
+}
+
+// ---- the list ----
+
+constexpr int kListRows = 13;   // rows 7 to 19 inside the frame
+constexpr int kPageMemos = 12;  // with more queued, row 19 turns the page
+
+std::vector<int> QueuedMemos() {
+  std::vector<int> memos;
+  for (int i = 0; i < 20 && g_game.memoQueue[i] != -1; ++i) memos.push_back(g_game.memoQueue[i]);
+  return memos;
+}
+
+}  // namespace
+
+std::string MemoSubject(int memo) { return KnownMemo(memo) ? CP(kKinds[memo].subject) : ""; }
+int MemoDepartment(int memo) { return KnownMemo(memo) ? kKinds[memo].dept : 2; }
+bool MemoIsUrgent(int memo) { return KnownMemo(memo) && kKinds[memo].urgent; }
+std::string DepartmentWords(int dept) {
+  return dept >= 0 && dept < 7 ? CP(kDepartments[dept]) : "";
+}
+
+bool UrgentMemoQueued() {
+  for (int memo : QueuedMemos()) {
+    if (MemoIsUrgent(memo)) return true;
+  }
+  return false;
+}
+
+std::string ComposeMemo(int memo) {
+  switch (memo) {
+    case 0:
+      return EconomicOverview();
+    case 1:
+      return ProductMarket();
+    default:
+      return MaterialsMarket();
+  }
+}
+
+std::string FillMemo(int memo, std::string_view text) {
+  MemoText t;
+  t.Start();
+  int mark = 0;
+  for (;;) {
+    size_t eq = text.find('=');
+    if (eq == std::string_view::npos) break;
+    t.Add(text.substr(0, eq));
+    AddMarkValue(t, memo, ++mark);
+    text.remove_prefix(eq + 1);
+  }
+  t.Add(text);
+  return t.Finish();
+}
+
+void ShowMemoPage(std::string_view name, std::string_view department, std::string_view subject,
+                  std::string_view body) {
+  const int text = Colour(role::Text), value = Colour(role::Value);
+  ClearScreen(Colour(role::Background));
+  DrawFrame(0, Colour(role::Frame), 2, 4, 23, 75);
+  SetCursor(3, 7);
+  MonthLabel(-1);
+  PrintAt(5, 7, CP("СОСТАВИЛ: "), text);
+  PrintHere(std::string(name) + CP(", менеджер ") + std::string(department), value);
+  PrintAt(7, 7, CP("ПРЕДМЕТ: "), text);
+  PrintHere(subject, value);
+  const auto pages = LayOutPages(body, PageGeometry{9, 22, 8, 22});
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (p > 0) {
+      HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));
+      WaitEsc();
+      ZCLR(3, 5, 22, 74, Colour(role::Background));
+      PrintAt(4, 7, subject, value);
+      PrintAt(5, 7, CP("Продолжение..."), value);
+    }
+    for (const PageLine& line : pages[p]) {
+      if (line.justified)
+        PrintJustified(line.row, 11, line.text, kPageLineWidth, value);
+      else
+        PrintAt(line.row, 11, line.text, value);
+    }
+  }
+  HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));
+  WaitEsc();
+}
+
+void ShowMemo(int memo) {
+  if (!KnownMemo(memo)) return;
+  std::string body = memo <= 2 ? ComposeMemo(memo) : FillMemo(memo, MemoRecord(memo - 2));
+  const int dept = MemoDepartment(memo);
+  ShowMemoPage(FieldText(g_game.managerNames[dept], sizeof g_game.managerNames[0]),
+               DepartmentWords(dept), MemoSubject(memo), body);
+}
+
+void ShowMemoList() {
+  const std::vector<int> memos = QueuedMemos();
+  const int count = static_cast<int>(memos.size());
+  const bool paged = count > kListRows;
+  int first = 0;  // the first memo of the page shown
+  int bar = 0;
+  bool turned = false;  // the page has just been turned: the bar stays on the turning row
+  for (;;) {
+    const int text = Colour(role::Text);
+    ClearScreen(Colour(role::Background));
+    HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
+    DrawFrame(0, Colour(role::Frame), 2, 22, 20, 57);
+    HLine(0, 5, 22, 57, Colour(role::Frame));
+    PrintAt(3, 37, CP("СВОДКИ"), text);
+    SetCursor(4, 37);
+    MonthLabel(-1);
+    PrintAt(6, 25, CP(count == 0 ? "Сегодня сводок нет" : "Просмотр всех сводок"), text);
+    std::vector<MenuItem> items{{6, 24, 1}};
+    const int shown = paged ? std::min(kPageMemos, count - first) : count;
+    for (int i = 1; i <= shown; ++i) {
+      const int memo = memos[first + i - 1];
+      PrintAt(6 + i, 25, MemoSubject(memo), text);
+      if (MemoIsUrgent(memo)) {
+        PrintAt(6 + i, 23, "\x10", text);
+        MODSCREEN(0, 6 + i, 23, 6 + i, 23, Colour(role::Background) + 8);
+      }
+      items.push_back({static_cast<int16_t>(6 + i), 24, 1});
+    }
+    if (paged) {
+      // The queue is longer than the frame: the last row turns to the next memos.
+      PrintAt(19, 25, CP("Другие сводки..."), text);
+      items.push_back({19, 24, 1});
+    }
+    items.push_back({0, 0, 0});
+    if (turned) bar = shown + 1;
+    turned = false;
+    PrintAt(22, 28, CP("Выберите нужную сводку..."), text);
+    int choice = RunMenu(32, items.data(), bar, 0, text, Colour(role::MenuDisabled),
+                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
+    if (choice >= 100) return;
+    bar = choice;
+    if (choice == 0) {
+      for (int memo : memos) ShowMemo(memo);
+    } else if (paged && choice == shown + 1) {
+      first = first + kPageMemos < count ? first + kPageMemos : 0;
+      turned = true;
+    } else {
+      ShowMemo(memos[first + choice - 1]);
+    }
+  }
+}

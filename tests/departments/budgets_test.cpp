@@ -12,14 +12,19 @@ class BudgetsTest : public DepartmentTest {};
 struct BudgetScreen {
   const char* name;
   void (*department)();
-  double GameRecord::*budget;
+  // Packed fields cannot be reached through member pointers: accessors instead.
+  double (*get)();
+  void (*set)(double);
   int row, col;  // the budget; its share is on the next row
   int shareCol;
 };
 const BudgetScreen kScreens[] = {
-    {"engineering", EngineeringDepartment, &GameRecord::techBudget, 10, 23, 27},
-    {"quality", QualityDepartment, &GameRecord::qualityBudget, 11, 20, 24},
-    {"research", ResearchDepartment, &GameRecord::rdBudget, 12, 21, 25},
+    {"engineering", EngineeringDepartment, [] { return double(g_game.techBudget); },
+     [](double v) { g_game.techBudget = v; }, 10, 23, 27},
+    {"quality", QualityDepartment, [] { return double(g_game.qualityBudget); },
+     [](double v) { g_game.qualityBudget = v; }, 11, 20, 24},
+    {"research", ResearchDepartment, [] { return double(g_game.rdBudget); },
+     [](double v) { g_game.rdBudget = v; }, 12, 21, 25},
 };
 
 TEST_F(BudgetsTest, NewBudgetAndItsShare) {
@@ -40,13 +45,13 @@ TEST_F(BudgetsTest, NewBudgetAndItsShare) {
       SCOPED_TRACE(std::string(s.name) + " " + c.typed);
       SetUp();
       g_game.revenue = c.revenue;
-      Set(s.budget, 777);
+      s.set(777);
       g_game.projectedCashFlow = 12345;
       Play(s.department, std::string("Enter \"") + c.typed + "\" Enter Esc");
-      EXPECT_EQ(Get(s.budget), c.budget);
+      EXPECT_EQ(s.get(), c.budget);
       EXPECT_EQ(Text(s.row, s.col, 9), c.shown);
       EXPECT_EQ(Text(s.row + 1, s.shareCol, 6), c.share);
-      EXPECT_NE(Value(g_game.projectedCashFlow), 12345);
+      EXPECT_NE(g_game.projectedCashFlow, 12345);
     }
   }
 }
@@ -55,7 +60,7 @@ TEST_F(BudgetsTest, EscOrEmptyFieldKeepsTheBudget) {
   for (const auto& s : kScreens) {
     for (const char* script : {"Enter Esc Esc", "Enter Enter Esc", "Enter \"9\" Bksp Enter Esc"}) {
       SCOPED_TRACE(std::string(s.name) + " " + script);
-      Set(s.budget, 777);
+      s.set(777);
       Keep();
       Play(s.department, script);
       EXPECT_TRUE(RecordUnchanged());

@@ -2,28 +2,10 @@
 // through a script of keys.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "data/game_record.h"
 #include "tests/support/screen_fixture.h"
-
-// A field of the packed record as a plain value: the test macros take
-// references, which must not bind to a packed field.
-template <class T>
-T Value(T v) {
-  return v;
-}
-// A double field named by a member pointer, read and written without an
-// access through a misaligned double.
-inline double Get(double GameRecord::*field) {
-  double v;
-  std::memcpy(&v, &(g_game.*field), sizeof v);
-  return v;
-}
-inline void Set(double GameRecord::*field, double v) {
-  std::memcpy(&(g_game.*field), &v, sizeof v);
-}
 
 class DepartmentTest : public ScreenTest {
  protected:

@@ -43,14 +43,14 @@ TEST_F(FinanceTest, PaymentPeriodAndDiscount) {
     SetUp();
     g_game.projectedCashFlow = 12345;  // stands for a stale forecast
     Play(FinanceDepartment, c.script);
-    EXPECT_EQ(Value(g_game.payablesDays), c.payablesDays);
-    EXPECT_EQ(Value(g_game.receivablesDiscount), c.discount);
+    EXPECT_EQ(double(g_game.payablesDays), c.payablesDays);
+    EXPECT_EQ(double(g_game.receivablesDiscount), c.discount);
     for (int col : {24, 30, 36}) {
       EXPECT_EQ(Text(21, col, 1), col == c.payablesMark ? "X" : " ") << col;
       EXPECT_EQ(Text(18, col, 1), col == c.discountMark ? "X" : " ") << col;
     }
     // Enter and Esc alike recompute the forecast and show it.
-    EXPECT_NE(Value(g_game.projectedCashFlow), 12345);
+    EXPECT_NE(double(g_game.projectedCashFlow), 12345);
     EXPECT_EQ(Text(14, 27, 12).find("12,345"), std::string::npos);
   }
 }
@@ -81,9 +81,9 @@ TEST_F(FinanceTest, LoanRepayment) {
     // The snap is taken while the error window waits; the wait lets it close.
     Play(FinanceDepartment,
          std::string("Down Down Enter \"") + c.amount + "\" Enter snap wait 6 Esc");
-    EXPECT_DOUBLE_EQ(g_game.loans, c.newLoans);
-    EXPECT_DOUBLE_EQ(g_game.cash, c.newCash);
-    EXPECT_DOUBLE_EQ(g_game.loanRepayments, c.message ? 10 : 10 + std::stod(c.amount));
+    EXPECT_DOUBLE_EQ(double(g_game.loans), c.newLoans);
+    EXPECT_DOUBLE_EQ(double(g_game.cash), c.newCash);
+    EXPECT_DOUBLE_EQ(double(g_game.loanRepayments), c.message ? 10 : 10 + std::stod(c.amount));
     EXPECT_EQ(Showed("СООБЩЕНИЕ ОБ ОШИБКЕ"), c.message != nullptr);
     if (c.message) {
       EXPECT_TRUE(Showed(c.message));
@@ -101,8 +101,8 @@ TEST_F(FinanceTest, RepaymentReprintsAndDisablesItsItem) {
   EXPECT_EQ(Text(12, 27, 12), "          $0");
   // Repaying all that is left: the item cannot be chosen any more.
   Play(FinanceDepartment, "Down Down Enter \"600000\" Enter Esc");
-  EXPECT_EQ(Value(g_game.loans), 0);
-  EXPECT_EQ(Value(g_game.loanRepayments), 700000);
+  EXPECT_EQ(double(g_game.loans), 0);
+  EXPECT_EQ(double(g_game.loanRepayments), 700000);
   EXPECT_EQ(Text(6, 27, 12), "    $100,000");
   EXPECT_EQ(Text(10, 27, 12), "          $0");
   EXPECT_EQ(Text(12, 27, 12), "    $500,000");

@@ -35,14 +35,14 @@ TEST_F(ProductionTest, OpeningAPlant) {
     g.reopenCost = c.reopenCost;
     const double price = c.closed ? c.reopenCost : g.newPlantCost;
     Play(ProductionDepartment, "Down Enter snap Enter snap wait 6 Esc");
-    EXPECT_DOUBLE_EQ(g.cash, c.newCash);
-    EXPECT_DOUBLE_EQ(g.loans, c.newLoans);
-    EXPECT_EQ(Value(g.plantsOpen), c.opened ? 3 : 2);
-    EXPECT_EQ(Value(g.plantsClosed), c.opened ? 0 : c.closed);
+    EXPECT_DOUBLE_EQ(double(g.cash), c.newCash);
+    EXPECT_DOUBLE_EQ(double(g.loans), c.newLoans);
+    EXPECT_EQ(double(g.plantsOpen), c.opened ? 3 : 2);
+    EXPECT_EQ(double(g.plantsClosed), c.opened ? 0 : c.closed);
     const bool reopened = c.opened && c.closed;
-    EXPECT_EQ(Value(g.reopenPaid), reopened ? price : 0);
-    EXPECT_EQ(Value(g.fixedAssets), c.opened && !reopened ? price : 0);
-    EXPECT_EQ(Value(g.plantPurchasePaid), c.opened && !reopened ? price : 0);
+    EXPECT_EQ(double(g.reopenPaid), reopened ? price : 0);
+    EXPECT_EQ(double(g.fixedAssets), c.opened && !reopened ? price : 0);
+    EXPECT_EQ(double(g.plantPurchasePaid), c.opened && !reopened ? price : 0);
     EXPECT_TRUE(Showed(c.closed ? "Расходы:  $120,000" : "Расходы: $1000,000"));
     EXPECT_EQ(Showed("У Вас недостаточно денег или кредита!"), !c.opened);
     EXPECT_EQ(Text(9, 30, 3), c.opened ? "  3" : "  2");
@@ -66,16 +66,16 @@ TEST_F(ProductionTest, ClosingDownToTheMinimum) {
   g_game.plantsOpen = 3;
   g_game.minPlantsOpen = 2;
   Play(ProductionDepartment, "Down Down Enter Enter Esc");
-  EXPECT_EQ(Value(g_game.plantsOpen), 2);
-  EXPECT_EQ(Value(g_game.plantsClosed), 1);
-  EXPECT_EQ(Value(g_game.cash), 200000);
+  EXPECT_EQ(double(g_game.plantsOpen), 2);
+  EXPECT_EQ(double(g_game.plantsClosed), 1);
+  EXPECT_EQ(double(g_game.cash), 200000);
   EXPECT_EQ(Text(10, 30, 3), "  1");
   // Two open at 20,000 and one closed at half of it.
   EXPECT_EQ(Text(11, 30, 9), "  $50,000");
   // At the minimum the item is shown disabled and the bar passes it.
   EXPECT_EQ(Fg(10, 45), Colour(role::MenuDisabled));
   Play(ProductionDepartment, "Down Down Up Up Esc");
-  EXPECT_EQ(Value(g_game.plantsOpen), 2);
+  EXPECT_EQ(double(g_game.plantsOpen), 2);
 }
 
 TEST_F(ProductionTest, Overtime) {

@@ -44,7 +44,7 @@ TEST_F(PurchasingTest, ReserveLevelsStopAt0And9) {
   EXPECT_EQ(Text(16, 16, 3), "  9");
   EXPECT_EQ(Text(16, 20, 3), "   ");                   // the mark is gone
   EXPECT_EQ(Text(8, 50, 20), "════════════════════");  // the department frame is back
-  EXPECT_EQ(Value(g_game.projectedCashFlow), 777);            // reserve levels act at the month's end
+  EXPECT_EQ(double(g_game.projectedCashFlow), 777);            // reserve levels act at the month's end
 }
 
 TEST_F(PurchasingTest, ReserveWindowMarksTheItem) {
@@ -72,8 +72,8 @@ TEST_F(PurchasingTest, SupplierSearch) {
     g_game.supplierSearch = c.searching;
     g_game.supplierSearchBudget = c.budget;
     Play(PurchasingDepartment, c.script);
-    EXPECT_EQ(Value(g_game.supplierSearch), c.nowSearching);
-    EXPECT_EQ(Value(g_game.supplierSearchBudget), c.nowBudget);
+    EXPECT_EQ(double(g_game.supplierSearch), c.nowSearching);
+    EXPECT_EQ(double(g_game.supplierSearchBudget), c.nowBudget);
     EXPECT_EQ(Text(9, 28, 9), c.nowBudget ? "   $5,000" : "       $0");
     EXPECT_EQ(Text(11, 32, 6), c.nowBudget ? "  5.0%" : "  0.0%");
   }

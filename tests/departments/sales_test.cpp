@@ -41,24 +41,28 @@ TEST_F(SalesTest, PriceAgainstTheCompetitor) {
 TEST_F(SalesTest, SpendingDecisions) {
   const struct {
     const char* script;
-    double GameRecord::*field;
+    double (*field)();  // packed fields cannot be reached through member pointers
     double value;
     int row;
     const char* shown;
   } cases[] = {
-      {"Down Enter \"5000\" Enter Esc", &GameRecord::advertisingBudget, 5000, 14, "   $5,000"},
-      {"Down Down Enter Enter Esc", &GameRecord::marketResearchSpend, 12000, 15, "  $12,000"},
-      {"Down Down Enter Right Enter Esc", &GameRecord::marketResearchSpend, 0, 15, "       $0"},
-      {"Down Down Down Enter Enter Esc", &GameRecord::promotionSpend, 20000, 16, "  $20,000"},
+      {"Down Enter \"5000\" Enter Esc", [] { return double(g_game.advertisingBudget); }, 5000, 14,
+       "   $5,000"},
+      {"Down Down Enter Enter Esc", [] { return double(g_game.marketResearchSpend); }, 12000, 15,
+       "  $12,000"},
+      {"Down Down Enter Right Enter Esc", [] { return double(g_game.marketResearchSpend); }, 0, 15,
+       "       $0"},
+      {"Down Down Down Enter Enter Esc", [] { return double(g_game.promotionSpend); }, 20000, 16,
+       "  $20,000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     SetUp();
     g_game.projectedCashFlow = 12345;
     Play(SalesDepartment, c.script);
-    EXPECT_EQ(Get(c.field), c.value);
+    EXPECT_EQ(c.field(), c.value);
     EXPECT_EQ(Text(c.row, 27, 9), c.shown);
-    EXPECT_NE(Value(g_game.projectedCashFlow), 12345);
+    EXPECT_NE(double(g_game.projectedCashFlow), 12345);
   }
 }
 
@@ -72,11 +76,11 @@ TEST_F(SalesTest, BreakEvenFollowsTheDecision) {
 TEST_F(SalesTest, BoughtServicesStartOnNoAndShowNoCost) {
   Play(SalesDepartment, "Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость: $12,000"));
-  EXPECT_EQ(Value(g_game.marketResearchSpend), 12000);
+  EXPECT_EQ(double(g_game.marketResearchSpend), 12000);
   printed.clear();
   Play(SalesDepartment, "Down Down Enter snap Enter Esc");
   EXPECT_FALSE(Showed("Стоимость: "));
-  EXPECT_EQ(Value(g_game.marketResearchSpend), 0);
+  EXPECT_EQ(double(g_game.marketResearchSpend), 0);
 }
 
 TEST_F(SalesTest, SwitchingToAgents) {
@@ -84,7 +88,7 @@ TEST_F(SalesTest, SwitchingToAgents) {
   Play(SalesDepartment, "Down Down Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость:  5% от продаж"));
   EXPECT_EQ(g_game.salesForceSalaried(), 0);
-  EXPECT_EQ(Value(g_game.salesStaffSalaries), 0);
+  EXPECT_EQ(double(g_game.salesStaffSalaries), 0);
   EXPECT_EQ(Text(17, 27, 9), "       $0");
   EXPECT_EQ(Text(18, 27, 9), "   $2,250");  // 500 units at $90, 5 %
   EXPECT_EQ(Text(21, 17, 1), " ");
@@ -93,7 +97,7 @@ TEST_F(SalesTest, SwitchingToAgents) {
   Play(SalesDepartment, "Down Down Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость: $30,000"));
   EXPECT_EQ(g_game.salesForceSalaried(), 1);
-  EXPECT_EQ(Value(g_game.salesStaffSalaries), 30000);
+  EXPECT_EQ(double(g_game.salesStaffSalaries), 30000);
   EXPECT_EQ(Text(18, 27, 9), "       $0");
   EXPECT_EQ(Text(21, 17, 1), "X");
   EXPECT_EQ(Text(21, 34, 1), " ");

@@ -23,6 +23,10 @@ std::string SetupBytes(int colourWanted, size_t size = 72) {
   return b.substr(0, size);
 }
 
+// Past the title, then "Окончание игры" in the roster menu (Esc moves the bar
+// there) and "Да".
+constexpr const char* kLeaveAtRoster = "wait 5 Esc Enter Enter";
+
 }  // namespace
 
 class Startup : public ScreenTest {
@@ -38,11 +42,12 @@ TEST_F(Startup, MissingSetupEndsWithCodeOne) {
   EXPECT_GE(hl.NowMs(), 5000);  // the five-second pause ran on the virtual clock
 }
 
-TEST_F(Startup, GoodbyeAfterTheSession) {
+TEST_F(Startup, GoodbyeFromTheRoster) {
   dir.Write("setup.dat", SetupBytes(1));
+  hl.Script(kLeaveAtRoster);
   EXPECT_EQ(RunProgram(), 0);
-  EXPECT_EQ(Text(10, 35, 17), "До Свидания . . .");
-  EXPECT_EQ(Attr(10, 35), 0x1F);  // white on the blue background
+  EXPECT_EQ(Text(12, 35, 15), "До Свидания ...");
+  EXPECT_EQ(Attr(12, 35), 0x1F);  // white on the blue background
   EXPECT_EQ(colourMode, 1);
   EXPECT_EQ(g_fillSeries1, 219);
   EXPECT_EQ(g_fillSeries2, 219);
@@ -57,12 +62,15 @@ TEST_F(Startup, DisplayChoice) {
     int videoMode;
     uint8_t fill1, fill2;
   } cases[] = {
-      {true, 1, 1, 3, 219, 219}, {true, 0, 0, 2, 178, 176},
-      {true, 2, 0, 2, 178, 176}, {false, 1, 0, 2, 178, 176},
+      {true, 1, 1, 3, 219, 219},
+      {true, 0, 0, 2, 178, 176},
+      {true, 2, 0, 2, 178, 176},
+      {false, 1, 0, 2, 178, 176},
   };
   for (const auto& c : cases) {
     hl.SetColourAvailable(c.colourAdapter);
     dir.Write("setup.dat", SetupBytes(c.wanted));
+    hl.Script(kLeaveAtRoster);
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(colourMode, c.mode);
     EXPECT_EQ(platform::Current().Mode(), c.videoMode);
@@ -74,6 +82,7 @@ TEST_F(Startup, DisplayChoice) {
 TEST_F(Startup, ShortAndEmptySetupFiles) {
   // A short file gives what it has; the rest of the record is zero.
   dir.Write("setup.dat", SetupBytes(1, 40));
+  hl.Script(kLeaveAtRoster);
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(g_setup.pairs[9][1], 15);
   EXPECT_EQ(g_setup.pairs[10][1], 0);
@@ -81,6 +90,7 @@ TEST_F(Startup, ShortAndEmptySetupFiles) {
   // An empty file: the record-file message, an all-zero record, monochrome.
   dir.Write("setup.dat", "");
   hl.ClearCounters();
+  hl.Script(kLeaveAtRoster);
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(hl.diagnostics(), "\nRFILE: get bad record num #1\n");
   EXPECT_EQ(g_setup.pairs[1][0], 0);

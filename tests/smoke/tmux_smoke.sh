@@ -61,12 +61,67 @@ start "$work/empty"
 expect "Не найден файл SETUP.DAT в текущем каталоге." 5 && clean "missing setup"
 expect "EXIT=1." 10
 
-# 2. With the bundled data: the program runs to its goodbye, exit code 0.
+# keys KEY...: sends tmux key names to the game.
+keys() { tmux -L "$sock" send-keys -t smoke "$@"; }
+
+# The month label of the main screen (row 2 of the left panel).
+month_label() { pane | sed -n 2p | cut -c1-21 | tr -d '║ '; }
+
+# Back to the main screen through whatever the month shows after it (memo
+# pages, warnings): Esc until the main menu is there again.
+back_to_main() {
+  local i
+  for ((i = 0; i < 40; i++)); do
+    sleep 0.3
+    if pane | grep -qF "ГЛАВНОЕ МЕНЮ"; then return 0; fi
+    keys Escape
+  done
+  expect "ГЛАВНОЕ МЕНЮ" 1
+}
+
+# 2. With the bundled data: the title, the roster, a new player and a new game,
+# the main screen, one month, saving and the goodbye, exit code 0.
 mkdir -p "$work/game"
 cp "$data"/* "$work/game/" 2>/dev/null
-start "$work/game"
-expect "До Свидания . . ." 10 && clean "goodbye"
-expect "EXIT=0." 10
+if ! ls "$work/game"/*.ENV >/dev/null 2>&1; then
+  echo "SKIPPED: tmux smoke game stages (no environment file in $data)"
+  start "$work/game"
+  expect "МЕНЮ ИГРОКОВ" 15 && keys Escape && sleep 0.3 && keys Enter && sleep 0.3 && keys Enter
+  expect "До Свидания ..." 10 && clean "goodbye"
+  expect "EXIT=0." 10
+else
+  start "$work/game"
+  expect "Русская версия компьютерной деловой игры" 10 && clean "title"
+  expect "МЕНЮ ИГРОКОВ" 15 && clean "roster menu"
+  keys Enter
+  expect "Введите полное имя и нажмите <Enter>..." 5
+  keys -l "Смоков"
+  keys Enter
+  expect "Смоков" 5 && expect "Нет" 5 && clean "player added"
+  keys Right Enter
+  expect "Вы согласны ( Да  или  Нет )?" 5 && keys Enter
+  if [ "$(ls "$work/game"/*.ENV | wc -l)" -gt 1 ]; then
+    expect "Выберите файл с деловой средой ..." 5 && keys Enter
+    expect "Вы согласны ( Да  или  Нет )?" 5 && keys Enter
+  fi
+  expect "ГЛАВНОЕ МЕНЮ" 30 && back_to_main && clean "main screen"
+  before=$(month_label)
+  keys Enter  # "Переход к след.месяцу"
+  sleep 0.5
+  back_to_main
+  after=$(month_label)
+  if [ -z "$before" ] || [ "$before" = "$after" ]; then
+    echo "tmux smoke: FAILED: the month did not advance ('$before' -> '$after')" >&2
+    pane >&2
+    failures=$((failures + 1))
+  fi
+  clean "next month"
+  keys Down Down Down Down Down Down Enter  # "Сохранение и выход"
+  expect "Вы согласны ( Да  или  Нет )?" 5 && keys Enter
+  expect "До Свидания . . ." 10 && clean "goodbye"
+  expect "EXIT=0." 10
+  [ -s "$work/game/one.sav" ] || { echo "tmux smoke: FAILED: no one.sav" >&2; failures=$((failures + 1)); }
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "tmux smoke: $failures check(s) failed" >&2

@@ -1,0 +1,87 @@
+// The cash-flow report of the month just simulated: from the opening cash
+// through the receipts and payments to the closing cash.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "data/game_record.h"
+#include "platform/cp866.h"
+#include "reports/report_page.h"
+#include "reports/reports.h"
+#include "ui/colours.h"
+#include "ui/screen.h"
+#include "views/month_label.h"
+
+namespace {
+
+// Both pictures end in column 61.
+constexpr int kAmountCol = 51;
+constexpr int kWideCol = 50;
+constexpr char kAmount[] = "$##,###,###";
+constexpr char kWide[] = "$###,###,###";
+
+void Label(int row, int col, const char* utf8) { PrintAt(row, col, CP(utf8), Colour(role::Text)); }
+
+void Line(int row, int col, const char* utf8, double amount) {
+  Label(row, col, utf8);
+  PrintAmount(row, kAmountCol, kAmount, amount);
+}
+
+void WideLine(int row, int col, const char* utf8, double amount) {
+  Label(row, col, utf8);
+  PrintAmount(row, kWideCol, kWide, amount);
+}
+
+// A dash and a right-pointing triangle: the arrow that points at a line.
+const std::string kArrow = {'-', 16};
+
+}  // namespace
+
+void ShowCashFlowReport() {
+  const GameRecord& g = g_game;
+  const double newLoans = g.newLoans, collections = g.collections, interest = g.interestIncome;
+  const double selling =
+      g.advertisingPaid + g.commissions + g.marketResearchExpense + g.promotionExpense;
+  const double payments = g.plantOverhead + g.interestAndFees +
+                          (g.materialsPaid + g.equipmentPaid) + g.wagesPaid + g.loanRepayment +
+                          selling;
+
+  ClearScreen(Colour(role::Background));
+  DrawFrame(0, Colour(role::Frame), 1, 10, 24, 69);
+  HLine(0, 3, 10, 69, Colour(role::Frame));
+  PrintAt(2, 12, std::string(g.companyName, strnlen(g.companyName, sizeof g.companyName)),
+          Colour(role::Text));
+  Label(2, 36, "ОТЧЕТ О ДЕНЕЖНОМ ПОТОКЕ - ");
+  MonthLabel(-1);
+
+  WideLine(4, 16, "Денежные средства на начало месяца", g.openingCash);
+
+  Label(6, 16, "Денежные поступления");
+  Line(7, 18, "Новые займы", newLoans);
+  // New borrowing is pointed out on both sides of its line.
+  if (std::trunc(newLoans) != 0) {
+    PrintTotalMark();
+    PrintAt(7, 16, kArrow, Colour(role::Series1));
+  }
+  Line(8, 18, "Поступления по счетам", collections);
+  Line(9, 18, "Процентный доход", interest);
+  Line(10, 16, "Сумма поступлений", newLoans + collections + interest);
+
+  Label(12, 16, "Денежные расходы");
+  Line(13, 18, "Общезаводские расходы", g.plantOverhead);
+  Line(14, 18, "Проценты и банковская комиссия", g.interestAndFees);
+  WideLine(15, 18, "Оплата материалов и оборудования", g.materialsPaid + g.equipmentPaid);
+  Line(16, 18, "Заработная плата", g.wagesPaid);
+  Line(17, 18, "Возврат займов", g.loanRepayment);
+  Line(18, 18, "Торговые расходы", selling);
+  Line(19, 16, "Сумма расходов", payments);
+
+  PrintAt(21, 12, " " + kArrow, Colour(role::Series1));
+  PrintHere(CP(" Чистый денежный поток"), Colour(role::Text));
+  PrintAmount(21, kWideCol, "+$##,###,###", interest + newLoans + collections - payments);
+  PrintTotalMark();
+
+  WideLine(23, 16, "Денежные средства на конец месяца", g.bookCash);
+
+  FinishReportPage();
+}

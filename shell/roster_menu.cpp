@@ -1,0 +1,256 @@
+#include "shell/roster_menu.h"
+
+#include <cstring>
+#include <vector>
+
+#include "data/disk.h"
+#include "data/environment.h"
+#include "data/game_record.h"
+#include "data/generation.h"
+#include "data/rnd.h"
+#include "data/roster.h"
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "reports/history.h"
+#include "shell/windows/message_windows.h"
+#include "ui/colours.h"
+#include "ui/fields.h"
+#include "ui/files.h"
+#include "ui/keyboard.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+
+namespace {
+
+enum Action { kAdd, kRemove, kHistory, kNewGame, kLoad, kEnd };
+
+constexpr int kActionBarWidth = 24;
+constexpr int kListBarWidth = 25;
+
+// "VELMORA" in block characters, 63 columns a line.
+const char* const kBanner[5] = {
+    " ██   ██  ███████  ██       ██▄ ▄██  ▄█████▄  ██████▄   ▄███▄  ",
+    " ██   ██  ██       ██       ███▀███  ██   ██  ██   ██  ██   ██ ",
+    " ▀██ ██▀  █████    ██       ██ ▀ ██  ██   ██  ██████▀  ███████ ",
+    "  ▀███▀   ██       ██       ██   ██  ██   ██  ██  ▀█▄  ██   ██ ",
+    "   ▀█▀    ███████  ███████  ██   ██  ▀█████▀  ██   ██  ██   ██ ",
+};
+
+struct ActionItem {
+  int16_t row, col;
+  const char* label;
+};
+
+const ActionItem kActions[6] = {
+    {18, 17, "Добавление игрока"}, {19, 17, "Удаление игрока"},        {20, 17, "История игрока"},
+    {18, 41, "Начало новой игры"}, {19, 41, "Вызов сохраненной игры"}, {20, 41, "Окончание игры"},
+};
+
+int Background() { return Colour(role::Background); }
+int TextColour() { return Colour(role::Text); }
+
+void PromptOnRow23(const char* utf8) {
+  ClearRows(23, 23, Background());
+  PrintCentred(23, 1, 80, CP(utf8), TextColour());
+}
+
+// A double frame over rows 11 to 13 with a working message on row 12, its
+// background lit from col to lastCol.
+void WorkingMessage(int col, int lastCol, const char* utf8) {
+  ClearScreen(Background());
+  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
+  std::string text = CP(utf8);
+  PrintAt(12, col, text, TextColour());
+  MODSCREEN(0, 12, col, 12, lastCol, Background() + 8);
+}
+
+void DrawRosterScreen() {
+  const int frame = Colour(role::Frame), text = TextColour();
+  ClearScreen(Background());
+  const int rule = 49;
+  DrawFrame(0, frame, 1, 21, 15, 59, 1, &rule);
+  PrintCentred(2, 22, 32, CP("МЕНЮ ИГРОКОВ"), text);
+  PrintCentred(4, 22, 26, CP("Имя игрока"), text);
+  PrintAt(4, 50, CP("Сохранено"), text);
+  DrawFrame(1, frame, 17, 15, 21, 66);
+  for (const ActionItem& a : kActions) PrintAt(a.row, a.col + 1, CP(a.label), text);
+}
+
+// The list of players and the menu of actions; returns the action chosen.
+int RunActions(Roster& roster) {
+  ZCLR(6, 22, 14, 48, Background());
+  ZCLR(6, 50, 14, 56, Background());
+  const int used = roster.UsedCount();
+  MenuItem items[7];
+  const bool enabled[6] = {used < kRosterSlots, used >= 1,         used >= 1,
+                           used >= 1,           roster.AnySaved(), true};
+  for (int i = 0; i < 6; ++i) items[i] = {kActions[i].row, kActions[i].col, enabled[i]};
+  items[6] = {0, 0, 0};
+  int row = 6;
+  for (int slot = 1; slot <= kRosterSlots; ++slot) {
+    if (roster.savedFlag[slot] == ' ') continue;
+    GetPlayer(slot);
+    const PlayerRecord& p = g_game.playerRecord;
+    PrintAt(row, 24, std::string(p.name, strnlen(p.name, sizeof p.name)), TextColour());
+    PrintAt(row, 53, CP(roster.savedFlag[slot] == 'Y' ? "Да " : "Нет"), Colour(role::Value));
+    ++row;
+  }
+  PromptOnRow23("Выберите нужное действие ...");
+  int start = 0;
+  for (;;) {
+    int choice = RunMenu(kActionBarWidth, items, start, 0, TextColour(), Colour(role::MenuDisabled),
+                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
+    if (choice < 100) return choice;
+    // Esc does not leave the roster: the bar moves to "Окончание игры".
+    const MenuItem& left = items[choice - 100];
+    MODSCREEN(0, left.row, left.col, left.row, left.col + kActionBarWidth, Background());
+    start = kEnd;
+  }
+}
+
+void AddNewPlayer(Roster& roster) {
+  const int count = roster.UsedCount();
+  if (roster.LowestFree() == 0) return;
+  PromptOnRow23("Введите полное имя и нажмите <Enter>...");
+  PlayerRecord& p = g_game.playerRecord;
+  std::memset(&p, 0, sizeof p);
+  SetCursor(6 + count, 24);
+  char name[24] = {};
+  TextField("", 23, name, 2, Colour(role::Value), Colour(role::FieldText), Colour(role::FieldBack));
+  std::memcpy(p.name, name, sizeof p.name);
+  AddPlayer(roster);
+}
+
+// Lets the player pick one of the roster (during loading only players with a
+// saved game) and reads that record into g_game. Returns the slot, or 0.
+int ChoosePlayer(const Roster& roster, int action) {
+  std::vector<int> slots;
+  std::vector<MenuItem> items;
+  int enabledCount = 0, lastEnabled = -1;
+  for (int slot = 1; slot <= kRosterSlots; ++slot) {
+    if (roster.savedFlag[slot] == ' ') continue;
+    const bool on = action != kLoad || roster.savedFlag[slot] == 'Y';
+    if (on) {
+      ++enabledCount;
+      lastEnabled = static_cast<int>(items.size());
+    }
+    items.push_back({static_cast<int16_t>(6 + items.size()), 23, on});
+    slots.push_back(slot);
+  }
+  if (enabledCount == 0) return 0;
+  int chosen;
+  if (items.size() == 1 || (action == kLoad && enabledCount == 1)) {
+    // Only one to choose: mark it and ask.
+    chosen = lastEnabled;
+    const int row = items[chosen].row;
+    MODSCREEN(0, row, 23, row, 48, Colour(role::MenuBarBack));
+    MODSCREEN(1, row, 23, row, 48, Colour(role::MenuBarText));
+    if (!AskYesNo(23, 26)) return 0;
+  } else {
+    PromptOnRow23("Выберите игрока из списка...");
+    items.push_back({0, 0, 0});
+    chosen = RunMenu(kListBarWidth, items.data(), 0, 0, TextColour(), Colour(role::MenuDisabled),
+                     Colour(role::MenuBarText), Colour(role::MenuBarBack));
+    if (chosen >= 100) return 0;
+    if (!AskYesNo(23, 26)) return 0;
+  }
+  const int slot = slots[static_cast<size_t>(chosen)];
+  GetPlayer(slot);
+  return slot;
+}
+
+// Reads the chosen player's saved game; true when a game is ready.
+bool LoadGame(Roster& roster, int slot, int16_t keptDrive) {
+  if (!FileExists(SaveFileName(slot))) {
+    // The save file went away behind the game's back: the flag follows.
+    ClearSavedGame(roster, slot);
+    return false;
+  }
+  WorkingMessage(25, 50, "Вызов сохраненной игры ...");
+  if (!LoadSavedGame(roster, slot)) {
+    ShowError(CP(" Сохраненная игра повреждена и не может быть загружена. "));
+    return false;
+  }
+  g_game.dataDrive = keptDrive;
+  return true;
+}
+
+void NewGame(Roster& roster, int slot) {
+  ZCLR(12, 24, 12, 56, Background());
+  PrintAt(12, 25, CP("Создание новой игры"), TextColour());
+  MODSCREEN(0, 12, 25, 12, 43, Background() + 8);
+  ClearSavedGame(roster, slot);
+  RFILE('c', 1);
+  g_game.playerIndex = static_cast<int16_t>(slot);
+  std::memset(g_game.playerName, 0, sizeof g_game.playerName);
+  std::memcpy(g_game.playerName, g_game.playerRecord.name, sizeof g_game.playerRecord.name);
+  GenerateNewGame();
+}
+
+[[noreturn]] void EndGame() {
+  RFILE('c', 1);
+  ClearScreen(Background());
+  PrintAt(12, 35, CP("До Свидания ..."), TextColour());
+  SetCursor(17, 1);
+  platform::EndProgram(0);
+}
+
+}  // namespace
+
+void ShowTitle() {
+  const int frame = Colour(role::Frame);
+  ClearScreen(Background());
+  DrawFrame(0, frame, 1, 2, 25, 79);
+  DrawFrame(1, frame, 2, 4, 24, 77);
+  DrawFrame(1, frame, 3, 6, 23, 75);
+  for (int i = 0; i < 5; ++i) PrintAt(5 + i, 10, CP(kBanner[i]), TextColour());
+  PrintCentred(13, 1, 80, CP("Русская версия компьютерной деловой игры"), Colour(role::Value));
+  PrintCentred(14, 1, 80, "VELMORA", TextColour());
+  WaitSeconds(colourMode == 1 ? 3 : 5);
+}
+
+void RunRosterMenu() {
+  const int16_t keptDrive = g_game.dataDrive;
+  g_game.dataDrive = 0;
+  g_game.reservedDriveWord = 0;
+  ShowTitle();
+  ClearScreen(Background());
+  AdvanceSeeds();
+  Roster roster;
+  OpenRoster(roster);
+  for (;;) {
+    DrawRosterScreen();
+    HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
+    const int action = RunActions(roster);
+    switch (action) {
+      case kAdd:
+        AddNewPlayer(roster);
+        break;
+      case kRemove:
+        if (int slot = ChoosePlayer(roster, action)) RemovePlayer(roster, slot);
+        break;
+      case kHistory:
+        if (ChoosePlayer(roster, action)) ShowPlayerHistory(false);
+        break;
+      case kNewGame:
+        if (int slot = ChoosePlayer(roster, action)) {
+          g_game.playerIndex = static_cast<int16_t>(slot);
+          if (ChooseEnvironment() != 0) break;
+          NewGame(roster, slot);
+          return;
+        }
+        break;
+      case kLoad:
+        if (int slot = ChoosePlayer(roster, action)) {
+          if (LoadGame(roster, slot, keptDrive)) {
+            RFILE('c', 1);
+            return;
+          }
+        }
+        break;
+      default:
+        if (AskYesNo(23, 26)) EndGame();
+        break;
+    }
+  }
+}

@@ -1,0 +1,178 @@
+#include "shell/session.h"
+
+#include "data/game_record.h"
+#include "data/roster.h"
+#include "departments/departments.h"
+#include "departments/operations_reports.h"
+#include "departments/planning.h"
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "reports/history.h"
+#include "reports/reports.h"
+#include "shell/windows/message_windows.h"
+#include "sim/month.h"
+#include "sim/run_state.h"
+#include "ui/colours.h"
+#include "ui/files.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "views/graphs.h"
+#include "views/main_screen.h"
+#include "views/memos.h"
+#include "views/text_files.h"
+
+namespace {
+
+constexpr int kFullRedraw = 97;
+
+// A double frame over rows 11 to 13 with a working message on row 12, its
+// background lit from col to lastCol.
+void WorkingMessage(int col, int lastCol, const char* utf8) {
+  const int background = Colour(role::Background);
+  ClearScreen(background);
+  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
+  std::string text = CP(utf8);
+  PrintAt(12, col, text, Colour(role::Text));
+  MODSCREEN(0, 12, col, 12, lastCol, background + 8);
+}
+
+void ShowWarmUpHistory() { ShowPlayerHistory(true); }
+
+// Advances the month and shows what the environment asks for after it; true
+// if anything was shown.
+bool NextMonth() {
+  AdvanceMonth();
+  EndOfMonthActions actions;
+  actions.isUrgent = MemoIsUrgent;
+  actions.showMemo = ShowMemo;
+  actions.showDemandGraph = [] {
+    ShowGraph(series::marketDemandHistory, series::competitorPriceHistory);
+  };
+  actions.showStatements = [] {
+    ShowIncomeStatement();
+    ShowBalanceSheet();
+  };
+  actions.showCostReports = [] {
+    ShowCostAnalysis();
+    ShowLabourUtilisation();
+  };
+  actions.showShortages = ShowShortages;
+  return EndOfMonthDisplays(actions);
+}
+
+// True when the game has been written and the session is over.
+bool SaveAndLeave() {
+  if (FreeSpace(0) < kGameRecordSize) {
+    ShowError(CP(" Нет места на диске для сохранения игры. "));
+    return false;
+  }
+  if (!AskYesNo(19, 37)) return false;
+  WorkingMessage(26, 45, "Сохранение игры....");
+  if (!SaveGame()) {
+    // Nothing was replaced: the old save file and the roster are as they were,
+    // and the game goes on so that the player can try again.
+    ShowError(CP(" Не удалось записать игру на диск. "));
+    return false;
+  }
+  CloseTextFiles();
+  return true;
+}
+
+}  // namespace
+
+void RunSession() {
+  OpenTextFiles();
+  ResetSimRunState();
+  StartWorkingValues();
+  SetWarmUpDisplay(ShowWarmUpHistory);
+  RunWarmUp();
+
+  bool running = true;
+  bool urgent = true;
+  bool firstDisplay = true;
+  // The once-only notices of the main screen (credit warnings, bankruptcy, the
+  // course ending soon) come with display 1; the count starts again after every
+  // month so that they show right after the month that brings them.
+  int displayCount = 0;
+  int lastResult = 0;
+  // The end-of-month displays leave their own pages on the screen: the main
+  // screen after them is drawn whole, not only its figures.
+  bool shownAfterMonth = false;
+  while (running) {
+    const bool redraw = g_lastCommand != 0 || firstDisplay || lastResult == kFullRedraw ||
+                        shownAfterMonth || (g_game.monthCounter - 1) % 12 == 0;
+    firstDisplay = false;
+    shownAfterMonth = false;
+    ++displayCount;
+    const int result = ShowMainScreen(redraw ? 1 : 0, displayCount, urgent);
+    if (result != kFullRedraw) g_lastCommand = result;
+    lastResult = result;
+    switch (result) {
+      case 0:
+        shownAfterMonth = NextMonth();
+        displayCount = 0;
+        break;
+      case 1:
+        ShowMemoList();
+        urgent = false;
+        break;
+      case 2:
+        PlanningTools(1);
+        break;
+      case 3:
+        ShowGraphsMenu();
+        break;
+      case 4:
+        PlanningTools(0);
+        break;
+      case 5:
+        ReportsMenu();
+        break;
+      case 6:
+        if (SaveAndLeave()) running = false;
+        break;
+      case 7:
+        if (AskYesNo(19, 37)) {
+          ShowPlayerHistory(true);
+          FinishCourse();
+        }
+        break;
+      case 8:
+        FinanceDepartment();
+        break;
+      case 9:
+        PurchasingDepartment();
+        break;
+      case 10:
+        ProductionDepartment();
+        break;
+      case 11:
+        EngineeringDepartment();
+        break;
+      case 12:
+        QualityDepartment();
+        break;
+      case 13:
+        ResearchDepartment();
+        break;
+      case 14:
+        SalesDepartment();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void FinishCourse() {
+  WorkingMessage(26, 53, "Обновление списка игроков...");
+  ShiftPlayerHistory();
+  PutRosterRecord();
+  CloseTextFiles();
+  FlushDisks();
+  ClearScreen(Colour(role::Background));
+  PrintAt(12, 33, CP("До Свидания . . ."), Colour(role::Text));
+  WaitSeconds(2);
+  SetCursor(17, 1);
+  platform::EndProgram(0);
+}

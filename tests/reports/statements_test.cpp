@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "reports/reports.h"
+#include "tests/reports/report_fixture.h"
+
+class Statements : public ReportTest {};
+
+TEST_F(Statements, IncomeStatementMarginsAndPictures) {
+  struct Case {
+    double r, m, p, a, s, x, i, ry;
+    const char *gross, *operating, *preTax, *yearRevenue;
+  } cases[] = {
+      {100000, 40000, 10000, 20000, 10000, 5000, 1000, 99999999, "50%)",
+       "Операционная прибыль (19%)", "(15%)", "$99,999,999"},
+      // Without revenue the margins divide by 1 and are held at -999.
+      {0, 0, 0, 5, 0, 0, 0, 123456789, "--)", "Операционные убытки (-500%)", "(-500%)",
+       "$123456,789"},
+      {0, 0, 0, 20, 0, 0, 0, 0, "--)", "Операционные убытки (-999%)", "(-999%)", "         $0"},
+      {1000, 500, 0, 1000, 0, 0, 0, 1000, "50%)", "Операционные убытки (-49%)", "(-49%)",
+       "     $1,000"},
+  };
+  for (const Case& c : cases) {
+    g_game.revenue = c.r, g_game.directCost = c.m, g_game.productionOverhead = c.p;
+    g_game.adminOverhead = c.a, g_game.sellingOverhead = c.s, g_game.otherOverhead = c.x;
+    g_game.interestIncome = c.i, g_game.ytd[0] = c.ry;
+    Run("Esc", ShowIncomeStatement);
+    const std::string gross = c.gross, op = c.operating, pre = c.preTax;
+    EXPECT_EQ(Text(13, 21, int(cp866::FromUtf8(gross).size())), gross);
+    EXPECT_EQ(Text(18, 4, int(cp866::FromUtf8(op).size())), op);
+    EXPECT_EQ(Text(23, 30, int(pre.size())), pre);
+    EXPECT_EQ(Text(6, 63, 11), c.yearRevenue);
+    // The percentage is a value, the bracket a label.
+    EXPECT_EQ(Fg(23, 31), kValue);
+    EXPECT_EQ(Fg(23, 30 + int(pre.size()) - 1), kText);
+  }
+  EXPECT_EQ(Text(18, 40, 11), "      -$500") << "the operating loss of the last case";
+}
+
+TEST_F(Statements, BalanceSheetBalancesAndMarksTotals) {
+  g_game.bookCash = 1000, g_game.receivables = 2000, g_game.inventoryValue = 3000;
+  g_game.bookFixedAssets = 4000, g_game.payables = 500, g_game.bookLoans = 1500;
+  g_game.shareCapital = 5000;
+  Run("Esc", ShowBalanceSheet);
+  EXPECT_EQ(Text(10, 47, 15), "     $10,000 ◄-");
+  EXPECT_EQ(Text(16, 47, 15), "      $2,000 ◄-");
+  EXPECT_EQ(Text(20, 47, 15), "      $3,000   ");
+  EXPECT_EQ(Text(21, 47, 15), "      $8,000 ◄-");
+  EXPECT_EQ(Text(23, 47, 15), "     $10,000   ");
+  EXPECT_EQ(Fg(10, 60), 10) << "marks in the first series' colour";
+}
+
+TEST_F(Statements, CashFlowMarksNewLoansAndNetFlow) {
+  g_game.interestIncome = 100, g_game.collections = 2000, g_game.plantOverhead = 300;
+  g_game.interestAndFees = 50, g_game.materialsPaid = 400, g_game.equipmentPaid = 100;
+  g_game.wagesPaid = 700, g_game.advertisingPaid = 10, g_game.commissions = 20;
+  g_game.marketResearchExpense = 30, g_game.promotionExpense = 40;
+  struct Case {
+    double newLoans;
+    const char *before, *after, *net;
+  } cases[] = {{0, "  ", "   ", "        +$450"},
+               {0.5, "  ", "   ", "        +$451"},
+               {5000, "-►", " ◄-", "      +$5,450"}};
+  for (const Case& c : cases) {
+    g_game.newLoans = c.newLoans;
+    Run("Esc", ShowCashFlowReport);
+    EXPECT_EQ(Text(7, 16, 2), c.before);
+    EXPECT_EQ(Text(7, 62, 3), c.after);
+    EXPECT_EQ(Text(21, 50, 12), std::string(c.net).substr(1));
+  }
+  EXPECT_EQ(Text(15, 50, 12), "        $500");
+  EXPECT_EQ(Text(19, 51, 11), "     $1,650");
+  EXPECT_EQ(Text(21, 12, 25), " -► Чистый денежный поток");
+  EXPECT_EQ(Text(21, 62, 3), " ◄-");
+}
+
+TEST_F(Statements, OverheadLinesAndShares) {
+  g_game.productionOverhead = 600, g_game.adminOverhead = 200;
+  g_game.sellingOverhead = 150, g_game.otherOverhead = 50, g_game.depreciation = 300;
+  Run("Esc", ShowOverheadAnalysis);
+  EXPECT_EQ(Text(7, 3, 21), "Производствен.расходы");
+  EXPECT_EQ(Text(7, 25, 9) + Text(7, 36, 4), std::string(13, ' ')) << "a heading has no amount";
+  EXPECT_EQ(Text(9, 25, 15), "     $300 │ 30%");
+  EXPECT_EQ(Text(16, 3, 5), "ИТОГО");
+  EXPECT_EQ(Text(16, 25, 15), "     $600 │ 60%");
+  EXPECT_EQ(Text(21, 65, 15), "   $1,000 │100%");
+
+  std::memset(&g_game, 0, sizeof g_game);
+  Run("Esc", ShowOverheadAnalysis);
+  EXPECT_EQ(Text(21, 65, 15), "       $0 │  --") << "no overheads: no shares";
+}
+
+// Each code names the double at its place in the record: below 100 counted from
+// the start, 100 to 199 from rdSpend, 200 to 299 from plantsOpen.
+TEST_F(Statements, OverheadSourceCodesFollowTheRecord) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&g_game);
+  auto put = [&](size_t offset, double v) { std::memcpy(bytes + offset, &v, sizeof v); };
+  auto placeOf = [](int code) -> size_t {
+    return code < 100 ? 8 * code : code < 200 ? 0x310 + 8 * (code - 100) : 0x1E0 + 8 * (code - 200);
+  };
+  const size_t end = offsetof(GameRecord, monthSeries);
+  for (size_t at = 0; at + 8 <= end; at += 8) put(at, double(at) + 0.5);
+  int found = 0;
+  for (int code = 0; code < 300; ++code) {
+    const size_t at = placeOf(code);
+    if (at + 8 > end) continue;
+    const double v = OverheadAmount(code);
+    if (v != 0) ++found;
+    EXPECT_TRUE(v == 0 || v == double(at) + 0.5) << "code " << code;
+  }
+  EXPECT_GT(found, 0);
+  g_game.productionOverhead = 1, g_game.adminOverhead = 2, g_game.sellingOverhead = 4;
+  g_game.otherOverhead = 8;
+  EXPECT_EQ(OverheadAmount(301), 2);
+  EXPECT_EQ(OverheadAmount(303), 8);
+  EXPECT_EQ(OverheadAmount(304), 15);
+}

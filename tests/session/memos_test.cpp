@@ -1,0 +1,155 @@
+#include "views/memos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "data/game_record.h"
+#include "platform/cp866.h"
+#include "tests/session/session_fixture.h"
+#include "views/text_files.h"
+
+using testkit::Text;
+
+namespace {
+
+void FreshRecord() {
+  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
+  g_game.monthCounter = 10;
+  g_game.baseYear = 1996;
+  // Every trend flat unless a case moves it.
+  for (int i = 0; i < 45; ++i) g_game.trends[i] = 1000;
+}
+
+void SetTrend(int group, float before, float now, float ahead) {
+  g_game.trends[3 * group] = before;
+  g_game.trends[3 * group + 1] = now;
+  g_game.trends[3 * group + 2] = ahead;
+}
+
+bool Contains(const std::string& cp866, const char* utf8) {
+  return cp866.find(CP(utf8)) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ComposedMemos, ThresholdsOfTheChanges) {
+  struct Case {
+    int memo, group;
+    float before, now, ahead;
+    const char* says;  // the "p" of "возpос", "возpосла", "pавным" is the Latin letter
+  } cases[] = {
+      {0, 0, 1000, 1001, 1001, "ВНП остался неизменным в этом квартале. "},  // exactly +0.1 %
+      {0, 0, 1000, 1020, 1020, "ВНП возpос в этом квартале на 2.0%. "},
+      {0, 0, 1000, 1000, 1040, "предсказывают быстpое увеличение  ВНП"},
+      {0, 0, 1000, 1000, 980, "предсказывают умеренное понижение  ВНП"},
+      {0, 2, 800, 815, 815, "Процентная ставка осталась неизменной в этом квартале"},  // +0.15
+      {0, 2, 815, 800, 800, "Процентная ставка понизилась в этом квартале на "},       // -0.15
+      {0, 2, 800, 800, 900, "процентной ставки мала."},
+      {1, 3, 1000, 900, 900, "товар  понизился в этом квартале на 10.0% и составляет 900 штук"},
+      {1, 4, 1000, 1000, 1000, "Цены конкурентов остались неизменными в этом квартале"},
+      {2, 11, 2, 2, 2, "Период задержки  остается pавным 2 мес."},
+      {2, 11, 2, 3, 3, "Период задержки  увеличился до 3 мес."},
+  };
+  for (const Case& c : cases) {
+    FreshRecord();
+    SetTrend(c.group, c.before, c.now, c.ahead);
+    const std::string body = ComposeMemo(c.memo);
+    EXPECT_TRUE(Contains(body, c.says)) << c.says << "\n" << cp866::ToUtf8(body);
+  }
+}
+
+TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
+  FreshRecord();
+  GameRecord& g = g_game;
+  g.priceHistory()[9] = 100;
+  g.commissionRate = 0.05;
+  g.envParams[34] = 1000;
+  g.orders = 50;
+  g.lostOrders = 1234;
+  g.startMonth = 4;
+  g.endMonth = 40;
+  g.marketShareHistory()[40] = 1500;
+  g.marketShareHistory()[3] = 1000;
+  g.ytd[0] = 12000000;
+  for (int m = 1; m <= 12; ++m) {
+    g.revenueHistory()[m] = 1000;
+    g.profitHistory()[m] = 10;
+  }
+  g.profitYtd = 70000;
+  g.retainedEarningsHistory()[40] = 1;  // 1000 dollars more: within the threshold
+  struct Case {
+    int memo;
+    const char* text;
+    const char* filled;
+  } cases[] = {
+      {35, "a=b=c=d", "a$100b$5c$20d"},  // price, commission, cost per order
+      {36, "=/=", "$20/$5"},
+      {3, "= и =", "1,234 и 1,234"},
+      {5, "без =значений", "без значений"},
+      {38, "= = = = = = = = =",
+       "3 increased 5.0% remained unchanged decreased $50,000 remained "
+       "unchanged"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp866::ToUtf8(FillMemo(c.memo, CP(c.text))), c.filled) << c.memo;
+  }
+}
+
+using MemoScreens = SessionTest;
+
+TEST_F(MemoScreens, EveryMemoTextFillsAllItsMarks) {
+  FreshRecord();
+  OpenTextFiles();
+  for (int memo = 3; memo < kMemoKinds; ++memo) {
+    const std::string text = MemoRecord(memo - 2);
+    EXPECT_FALSE(text.empty()) << memo;
+    EXPECT_EQ(FillMemo(memo, text).find('='), std::string::npos) << memo;
+  }
+  CloseTextFiles();
+}
+
+TEST_F(MemoScreens, PagesOfAMemo) {
+  FreshRecord();
+  std::string body;
+  for (int i = 0; i < 15 * 8; ++i) body += "abcdef ";  // 15 lines
+  OnSnap([] {
+    EXPECT_EQ(Text(5, 7, 42), "СОСТАВИЛ: Ann, менеджер Финансового отдела");
+    EXPECT_EQ(Text(22, 11, 6), "abcdef");
+  });
+  OnSnap([] {
+    EXPECT_EQ(Text(4, 7, 4), "Тема");
+    EXPECT_EQ(Text(5, 7, 14), "Продолжение...");
+    EXPECT_EQ(Text(8, 11, 6), "abcdef");
+    EXPECT_EQ(Text(9, 11, 6), "      ");
+  });
+  hl.Script("snap Esc snap Esc");
+  ShowMemoPage("Ann", CP("Финансового отдела"), CP("Тема"), body);
+  EXPECT_EQ(ChecksRun(), 2u);
+}
+
+TEST_F(MemoScreens, ListOfMoreMemosThanTheFrameHolds) {
+  FreshRecord();
+  for (int i = 0; i < 19; ++i) g_game.memoQueue[i] = static_cast<int16_t>(i < 12 ? 4 : 3);
+  OnSnap([] {
+    EXPECT_EQ(Text(18, 25, 16), "Повторные заказы");
+    EXPECT_EQ(Text(19, 25, 16), "Другие сводки...");
+  });
+  OnSnap([] {
+    EXPECT_EQ(Text(7, 23, 19), "► Потерянные заказы");
+    EXPECT_EQ(Text(13, 25, 17), "Потерянные заказы");  // the 19th memo
+    EXPECT_EQ(Text(14, 25, 16), std::string(16, ' '));
+    EXPECT_EQ(Text(19, 25, 16), "Другие сводки...");
+  });
+  hl.Script("snap End Enter snap Esc");
+  ShowMemoList();
+  EXPECT_EQ(ChecksRun(), 2u);
+  // An empty list: its only item shows nothing and the list stays.
+  FreshRecord();
+  OnSnap([] { EXPECT_EQ(Text(6, 25, 18), "Сегодня сводок нет"); });
+  hl.Script("Enter snap Esc");
+  ShowMemoList();
+  EXPECT_EQ(ChecksRun(), 3u);
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "data/environment.h"
+#include "data/game_record.h"
+#include "data/generation.h"
+#include "platform/cp866.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "shell/session.h"
+#include "sim/month.h"
+#include "tests/session/session_fixture.h"
+#include "ui/screen.h"
+
+using testkit::Text;
+
+namespace {
+
+// A cell that only a full redraw of the main screen clears.
+void Mark() { PrintAt(24, 40, "#", 7); }
+bool Marked() { return Text(24, 40, 1) == "#"; }
+bool MainScreenShown() { return Text(2, 44, 12) == "ГЛАВНОЕ МЕНЮ"; }
+
+class SessionLoop : public SessionTest {
+ protected:
+  // A new game of the test course for player 1, ready for the session.
+  void NewGame(const std::vector<std::pair<int, std::string>>& changes) {
+    WriteCourse(changes);
+    std::string roster(9 * kPlayerRecordSize, '\0');
+    for (int k = 0; k < 9; ++k) roster[k * kPlayerRecordSize + 24] = k == 0 ? 'N' : ' ';
+    std::memcpy(roster.data(), "ANNA", 4);
+    dir.Write("PLAYER.DAT", roster);
+    ReadEnvironment("TEST.ENV");
+    GenerateNewGame();
+    std::memcpy(g_game.playerRecord.name, "ANNA", 5);
+    g_game.playerRecord.savedFlag = 'N';
+    g_game.playerIndex = 1;
+  }
+  // Runs the session; the exit code of its end, or -1 when it returned (saved).
+  int Run(const std::string& script) {
+    hl.Script(script);
+    try {
+      RunSession();
+    } catch (const platform::ProgramExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+TEST_F(SessionLoop, RedrawRule) {
+  NewGame({{5, "11"}});  // play starts at month 11
+  OnSnap([] {
+    EXPECT_EQ(int{g_game.monthCounter}, 11);
+    Mark();
+  });
+  OnSnap([] {
+    EXPECT_TRUE(Marked()) << "after a month only the figures are refreshed";
+    EXPECT_EQ(Text(2, 9, 6), "ДЕК 96");
+  });
+  OnSnap([] {
+    EXPECT_FALSE(Marked()) << "the first month of a year is drawn whole";
+    Mark();
+  });
+  OnSnap([] {
+    EXPECT_FALSE(Marked()) << "'!' asks for a full redraw";
+    Mark();
+  });
+  OnSnap([] {
+    EXPECT_TRUE(Marked());
+    Mark();
+  });
+  OnSnap([] { EXPECT_FALSE(Marked()) << "after any other command the screen is drawn whole"; });
+  EXPECT_EQ(Run("snap Enter snap Enter snap \"!\" snap Enter snap "
+                "Down Down Down Down Down Enter Esc snap "  // the reports menu and back
+                "Esc Enter Enter Esc wait 2"),              // leave without saving
+            0);
+  EXPECT_EQ(ChecksRun(), 6u);
+}
+
+TEST_F(SessionLoop, UrgentNoticeUntilTheMemoListIsOpened) {
+  NewGame({});
+  OnSnap([] {
+    g_game.memoQueue[0] = 3;  // lost orders: urgent
+    g_game.memoQueue[1] = -1;
+  });
+  OnSnap([] { EXPECT_EQ(Text(17, 43, 14), "СРОЧНАЯ СВОДКА"); });
+  OnSnap([] { EXPECT_EQ(Text(17, 43, 14), std::string(14, ' ')); });
+  EXPECT_EQ(Run("snap \"!\" snap Down Enter Esc Esc Esc snap "
+                "Esc Enter Enter Esc wait 2"),
+            0);
+  EXPECT_EQ(ChecksRun(), 3u);
+}
+
+TEST_F(SessionLoop, LeavingAnsweredNoChangesNothing) {
+  NewGame({});
+  OnSnap([] {
+    EXPECT_TRUE(MainScreenShown());
+    EXPECT_EQ(int{g_game.monthCounter}, 4);
+  });
+  EXPECT_EQ(Run("Esc Enter Right Enter snap Esc Enter Enter Esc wait 2"), 0);
+  EXPECT_EQ(ChecksRun(), 1u);
+}
+
+TEST_F(SessionLoop, LongWarmUpShowsTheHistoryEveryYear) {
+  NewGame({{5, "26"}});
+  OnSnap([] { EXPECT_EQ(Text(20, 28, 16), "ТЕКУЩИЙ КУРС -- "); });
+  OnSnap([] { EXPECT_EQ(Text(20, 28, 16), "ТЕКУЩИЙ КУРС -- "); });
+  OnSnap([] {
+    EXPECT_TRUE(MainScreenShown());
+    EXPECT_EQ(int{g_game.monthCounter}, 26);
+  });
+  EXPECT_EQ(Run("snap Esc snap Esc snap Esc Enter Enter Esc wait 2"), 0);
+  EXPECT_EQ(ChecksRun(), 3u);
+}
+
+TEST_F(SessionLoop, FailedSaveKeepsThePlayerInTheGame) {
+  NewGame({});
+  platform::FileOps& files = platform::Files();
+  const platform::FileOps real = files;
+  OnSnap([&] { files.write = [](int, const void*, size_t) -> ssize_t { return -1; }; });
+  OnSnap([&] {
+    EXPECT_EQ(Text(21, 27, 27), "*** СООБЩЕНИЕ ОБ ОШИБКЕ ***");
+    files = real;
+  });
+  OnSnap([] { EXPECT_TRUE(MainScreenShown()); });
+  const int code =
+      Run("snap Down Down Down Down Down Down Enter Enter snap wait 5 snap "
+          "Down Down Down Down Down Down Enter Enter");
+  files = real;
+  EXPECT_EQ(code, -1);  // the second save went through and the session returned
+  EXPECT_EQ(ChecksRun(), 3u);
+  EXPECT_EQ(dir.Read("one.sav").size(), static_cast<size_t>(kGameRecordSize));
+}
+
+TEST_F(SessionLoop, EndOfCourseAndBankruptcy) {
+  struct Case {
+    bool bankrupt;
+    const char* subject;
+    const char* script;
+  } cases[] = {
+      // Two months of play, then the summary of the course.
+      {false, "Подведение итогов", "Enter Enter snap Esc wait 2"},
+      // The first display: the warning, the history with the course, the memo.
+      {true, "Банкротство", "Esc Esc snap Esc wait 2"},
+  };
+  for (const Case& c : cases) {
+    NewGame({{5, "4"}, {6, "5"}});  // a two-month course
+    if (c.bankrupt) {
+      RunWarmUp();
+      g_game.crisisMonths = 3;
+    }
+    std::string subject;
+    const int length = static_cast<int>(CP(c.subject).size());
+    OnSnap([&] { subject = Text(7, 16, length); });
+    EXPECT_EQ(Run(c.script), 0) << c.subject;
+    EXPECT_EQ(subject, c.subject);
+    EXPECT_EQ(Text(12, 33, 17), "До Свидания . . .");
+    PlayerRecord after{};
+    std::memcpy(&after, dir.Read("PLAYER.DAT").data(), sizeof after);
+    const double inPlay = after.cumRevenue[0], mostRecent = after.cumRevenue[1];
+    EXPECT_EQ(inPlay, 0);
+    EXPECT_GT(mostRecent, 0) << "the course is the most recent one";
+  }
+}
