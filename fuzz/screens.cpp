@@ -9,10 +9,18 @@
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "platform/platform.h"
+#include "reports/history.h"
+#include "reports/reports.h"
 #include "sim/cash_forecast.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "ui/files.h"
+#include "views/descriptions.h"
+#include "views/forecast.h"
+#include "views/graphs.h"
+#include "views/main_screen.h"
+#include "views/memos.h"
+#include "views/text_files.h"
 
 namespace fuzz {
 namespace {
@@ -31,12 +39,16 @@ constexpr platform::Key kKeys[] = {
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
-void Show(platform::Headless& hl, void (*screen)(), const uint8_t* keys, size_t count) {
+struct Screen {
+  void (*show)();
+  int escapes;  // enough to leave any nesting of its menus, dialogs and pages
+};
+
+void Show(platform::Headless& hl, const Screen& screen, const uint8_t* keys, size_t count) {
   for (size_t i = 0; i < count; ++i) hl.PushKey(kKeys[keys[i] % kKeyCount]);
-  // Enough Esc to leave any nesting of menus and dialogs (and seven schedules).
-  for (int i = 0; i < 10; ++i) hl.PushKey({scan::kEsc, 27});
+  for (int i = 0; i < screen.escapes; ++i) hl.PushKey({scan::kEsc, 27});
   try {
-    screen();
+    screen.show();
   } catch (const platform::ScriptExhausted&) {
   } catch (const platform::ProgramExit&) {
   }
@@ -46,22 +58,43 @@ void Show(platform::Headless& hl, void (*screen)(), const uint8_t* keys, size_t 
   }
 }
 
-void (*const kScreens[])() = {
-    FinanceDepartment,
-    PurchasingDepartment,
-    ProductionDepartment,
-    EngineeringDepartment,
-    QualityDepartment,
-    ResearchDepartment,
-    SalesDepartment,
-    SchedulesMenu,
-    [] {
-      for (int item = 0; item < 7; ++item) ShowSchedule(item);
-    },
-    ShowShortages,
-    ShowLabourUtilisation,
-    ShowCostAnalysis,
-    PlanningTable,
+const Screen kScreens[] = {
+    {[] { ShowMainScreen(1, 1, UrgentMemoQueued()); }, 10},
+    {FinanceDepartment, 10},
+    {PurchasingDepartment, 10},
+    {ProductionDepartment, 10},
+    {EngineeringDepartment, 10},
+    {QualityDepartment, 10},
+    {ResearchDepartment, 10},
+    {SalesDepartment, 10},
+    {SchedulesMenu, 10},
+    {[] {
+       for (int item = 0; item < 7; ++item) ShowSchedule(item);
+     },
+     20},
+    {ShowShortages, 10},
+    {ShowLabourUtilisation, 10},
+    {ShowCostAnalysis, 10},
+    {PlanningTable, 10},
+    {ShowMemoList, 60},
+    {[] {
+       for (int memo = 0; memo < kMemoKinds; ++memo) ShowMemo(memo);
+     },
+     120},
+    {ShowDescriptions, 60},
+    {ShowGraphsMenu, 10},
+    {[] {
+       for (int s = 0; s < series::kCount; ++s) ShowGraph(s, (s * 7) % series::kCount);
+     },
+     120},
+    {ShowDemandForecast, 10},
+    {ReportsMenu, 20},
+    {ShowIncomeStatement, 10},
+    {ShowBalanceSheet, 10},
+    {ShowCashFlowReport, 10},
+    {ShowOverheadAnalysis, 10},
+    {ShowQuarterlySummary, 20},
+    {[] { ShowPlayerHistory(true); }, 10},
 };
 
 }  // namespace
@@ -82,6 +115,7 @@ int Screens(const uint8_t* data, size_t size) {
   ResetSimRunState();
   StartWorkingValues();
   RecomputeCashForecast();
+  OpenTextFiles();
 
   // The keys are shared out over the screens in turn.
   const uint8_t* keys = data + saveSize;
@@ -92,6 +126,7 @@ int Screens(const uint8_t* data, size_t size) {
     const size_t from = std::min(keyCount, i * each);
     Show(hl, kScreens[i], keys + from, std::min(keyCount - from, each));
   }
+  RFILECloseAll();
   return 0;
 }
 

@@ -30,6 +30,11 @@ void EnterScratchFolder() {
     std::perror("velmora fuzz: scratch folder");
     abort();
   }
+  // The game's own data files, for the screens that read them.
+  for (const char* name : {"setup.dat", "kvmemo.rnd", "kvdesc.rnd", "kvdata.rnd"}) {
+    std::error_code ignored;
+    std::filesystem::copy_file(std::filesystem::path(VELMORA_DATA_DIR) / name, name, ignored);
+  }
   static std::string folder;
   folder = pattern;
   std::atexit([] {
