@@ -106,9 +106,9 @@ struct ParamRange {
   double lo, hi;
 };
 constexpr ParamRange kParamRanges[] = {
-    {2, 1, 9999},  {6, 1, 9999},  {24, 1, 9999}, {27, 1, 9999}, {30, 1, 9999},  // 1 in N
-    {33, 1, 9999}, {8, 1, 6},     {20, 1, 6},    {22, 1, 6},                     // windows
-    {11, 1, 12},   {15, 1, 12},   {12, 0, 11},   {16, 0, 11},  // rating months and delays
+    {2, 1, 9999},  {6, 1, 9999}, {24, 1, 9999}, {27, 1, 9999}, {30, 1, 9999},  // 1 in N
+    {33, 1, 9999}, {8, 1, 6},    {20, 1, 6},    {22, 1, 6},                    // windows
+    {11, 1, 12},   {15, 1, 12},  {12, 0, 11},   {16, 0, 11},  // rating months and delays
 };
 
 void CheckParams(Checker& c, GameRecord& r) {

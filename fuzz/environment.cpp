@@ -1,14 +1,18 @@
+#include "data/environment.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/env_format.h"
 #include "data/env_source.h"
-#include "data/environment.h"
 #include "data/game_record.h"
+#include "data/generation.h"
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "platform/platform.h"
+#include "sim/month.h"
+#include "sim/run_state.h"
 
 namespace fuzz {
 
@@ -34,9 +38,16 @@ int Environment(const uint8_t* data, size_t size) {
   try {
     ReadEnvironment(name);
   } catch (const platform::ProgramExit&) {
+    return 0;
   }
   for (int i = 0; i < 7; ++i) Require(g_game.productNames[i][11] == '\0', "product name ends");
   Require(g_game.companyName[sizeof g_game.companyName - 1] == '\0', "company name ends");
+  // A new game on it, as the roster menu and the session start one.
+  GenerateNewGame();
+  ResetSimRunState();
+  StartWorkingValues();
+  if (g_game.monthCounter == 0) g_game.monthCounter = 1;
+  for (int m = 0; m < 2 && CourseStatusNow() == CourseStatus::Running; ++m) AdvanceMonth();
   return 0;
 }
 

@@ -1,10 +1,11 @@
+#include "views/page_layout.h"
+
 #include <string_view>
 
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
-#include "views/page_layout.h"
 
 namespace fuzz {
 namespace {

@@ -1,7 +1,8 @@
+#include "data/roster.h"
+
 #include <cstring>
 
 #include "data/game_record.h"
-#include "data/roster.h"
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "ui/files.h"

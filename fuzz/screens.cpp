@@ -30,12 +30,17 @@ namespace scan = platform::scan;
 // The keys an input byte stands for: the menu and field keys and the
 // characters typed into fields and questions.
 constexpr platform::Key kKeys[] = {
-    {scan::kEsc, 27},  {scan::kEnter, 13},    {scan::kUp, 0},   {scan::kDown, 0},
-    {scan::kLeft, 0},  {scan::kRight, 0},     {scan::kHome, 0}, {scan::kEnd, 0},
-    {scan::kTab, 9},   {scan::kBackspace, 8}, {scan::kBang, '!'}, {0, '0'},
-    {0, '1'},          {0, '5'},              {0, '9'},         {0, '-'},
-    {0, '.'},          {0, ' '},              {0, 'Y'},         {0, 'N'},
-    {0, 0x84},         {0, 0x8D},  // Д and Н in code page 866
+    {scan::kEsc, 27},   {scan::kEnter, 13},
+    {scan::kUp, 0},     {scan::kDown, 0},
+    {scan::kLeft, 0},   {scan::kRight, 0},
+    {scan::kHome, 0},   {scan::kEnd, 0},
+    {scan::kTab, 9},    {scan::kBackspace, 8},
+    {scan::kBang, '!'}, {0, '0'},
+    {0, '1'},           {0, '5'},
+    {0, '9'},           {0, '-'},
+    {0, '.'},           {0, ' '},
+    {0, 'Y'},           {0, 'N'},
+    {0, 0x84},          {0, 0x8D},  // Д and Н in code page 866
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 

@@ -34,8 +34,7 @@ struct Target {
 
 inline constexpr Target kTargets[] = {
     {"environment", Environment}, {"record_file", RecordFile}, {"roster", Roster},
-    {"saved_game", SavedGame},    {"screens", Screens},
-    {"page_layout", PageLayout},
+    {"saved_game", SavedGame},    {"screens", Screens},        {"page_layout", PageLayout},
 };
 
 }  // namespace fuzz

@@ -18,7 +18,7 @@ double Price() { return Hist(series::priceHistory, Month()); }
 double CompetitorPrice() { return Hist(series::competitorPriceHistory, Month()); }
 double MarketDemand() { return Hist(series::marketDemandHistory, Month()); }
 int WindowOf(double envValue, int limit) {
-  int n = static_cast<int>(std::trunc(envValue));
+  int n = TruncInt(envValue);
   return n < 1 ? 1 : (n > limit ? limit : n);
 }
 
@@ -57,13 +57,13 @@ double RatingTerm(const RatingRule& r, double spend) {
   const GameRecord& g = g_game;
   const int m = Month();
   double n = g.envParams[r.countParam], d = g.envParams[r.delayParam];
-  int last = static_cast<int>(std::trunc(n + d - 1));
+  int last = TruncInt(n + d - 1);
   if (last > 11) last = 11;
   for (int i = last; i >= 1; --i) SetRating(r, i, RatingAt(r, i - 1));
   double x = RatioOrZero(spend, ExpectedRevenue()) * 100.0;
   double full = g.envParams[r.fullParam];
   SetRating(r, 0, x >= full ? 99 : StoreInt16(RealDiv(x, full) * 100.0));
-  int from = static_cast<int>(std::trunc(d)), to = static_cast<int>(std::trunc(d + n - 1));
+  int from = TruncInt(d), to = TruncInt(d + n - 1);
   if (from < 0) from = 0;
   if (to > 11) to = 11;
   int sum = 0;
@@ -143,7 +143,7 @@ double QualityTerms() {
   const double cap = g.envParams[23] / 100.0;
   double before = g.breakthrough;
   if (Hist(series::uniquenessHistory, m) > g.envParams[25] &&
-      RND(1, static_cast<int>(std::trunc(g.envParams[24]))) == 1 && cap > g.breakthrough) {
+      RND(1, TruncInt(g.envParams[24])) == 1 && cap > g.breakthrough) {
     double b = g.breakthrough + cap * RND(15, 70) / 100.0;
     g.breakthrough = b > cap ? cap : b;
     if (g.breakthrough != before) PostMemo(31);
@@ -157,7 +157,7 @@ double ResearchTerm() {
   const double cap = g.envParams[26] / 100.0;
   double before = g.researchBoost;
   // The odds are drawn every month, bought research or not.
-  if (RND(1, static_cast<int>(std::trunc(g.envParams[27]))) == 1 && cap > g.researchBoost &&
+  if (RND(1, TruncInt(g.envParams[27])) == 1 && cap > g.researchBoost &&
       g.marketResearchExpense > 0) {
     double b = g.researchBoost + cap * RND(15, 50) / 100.0;
     g.researchBoost = b > cap ? cap : b;
@@ -171,7 +171,7 @@ double PromotionTerm() {
   if (!(g.promotionExpense > 0)) return 0.0;
   if (RND(1, 3) == 1) PostMemo(33);
   double steps = g.envParams[30];
-  return RealDiv(RND(1, static_cast<int>(std::trunc(steps))), steps) * g.envParams[29] / 100.0;
+  return RealDiv(RND(1, TruncInt(steps)), steps) * g.envParams[29] / 100.0;
 }
 
 double PremiumFactor() {

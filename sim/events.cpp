@@ -9,7 +9,7 @@
 
 namespace {
 double DrawCompetitorThreshold() { return RND(65, 125) / 100.0 * g_game.envParams[50]; }
-int Odds(double envValue) { return static_cast<int>(std::trunc(envValue)); }
+int Odds(double envValue) { return TruncInt(envValue); }
 }  // namespace
 
 double SpendingRatio(double spend) {

@@ -73,10 +73,14 @@ TEST(ValidateGame, RefusesOrRepairsDamagedValues) {
            if (r.memoQueue[i] != -1) return false;
          return true;
        }},
-      {"twenty memos", [](GameRecord& r) { for (int i = 0; i < 20; ++i) r.memoQueue[i] = 4; },
-       V::Repaired, [](const GameRecord& r) { return r.memoQueue[18] == 4 && r.memoQueue[19] == -1; }},
-      {"memo posted in the future", [](GameRecord& r) { r.memoLastMonth[38] = 30000; },
-       V::Repaired, [](const GameRecord& r) { return r.memoLastMonth[38] == 17; }},
+      {"twenty memos",
+       [](GameRecord& r) {
+         for (int i = 0; i < 20; ++i) r.memoQueue[i] = 4;
+       },
+       V::Repaired,
+       [](const GameRecord& r) { return r.memoQueue[18] == 4 && r.memoQueue[19] == -1; }},
+      {"memo posted in the future", [](GameRecord& r) { r.memoLastMonth[38] = 30000; }, V::Repaired,
+       [](const GameRecord& r) { return r.memoLastMonth[38] == 17; }},
       {"odds not a number", [](GameRecord& r) { r.envParams[24] = kNaN; }, V::Repaired,
        [](const GameRecord& r) { return r.envParams[24] == 1; }},
       {"odds past the generator", [](GameRecord& r) { r.envParams[2] = 1e300; }, V::Repaired,
