@@ -18,14 +18,3 @@ inline int16_t StoreInt16(double value) {
   auto bits = static_cast<int32_t>(t);
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(bits) & 0xFFFFu));
 }
-
-// A real number used as a count, an index bound or the range of a draw:
-// truncated towards zero and held inside the int range (NaN gives 0). A plain
-// cast is undefined for a value outside that range, which a damaged
-// environment or save can hold.
-inline int TruncInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(std::trunc(value));
-}

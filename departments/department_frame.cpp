@@ -133,6 +133,10 @@ int DialogMenu(int width, const int16_t (*cells)[2], int count, int16_t* positio
 
 bool AskAmount(int inputRow, std::string_view promptUtf8, int length, double* amount) {
   DialogWindow w(inputRow - 2, 43, inputRow + 2, 77);
+  return ReadAmount(inputRow, promptUtf8, length, amount);
+}
+
+bool ReadAmount(int inputRow, std::string_view promptUtf8, int length, double* amount) {
   SetCursor(inputRow, 45);
   double v = NumberField(CP(promptUtf8), length, Colour(role::Value), Colour(role::FieldText),
                          Colour(role::FieldBack));

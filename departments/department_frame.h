@@ -67,10 +67,12 @@ class DialogWindow {
 // chosen, or -1 on Esc.
 int DialogMenu(int width, const int16_t (*cells)[2], int count, int16_t* position);
 
-// The dialog of an amount: a number field of `length` digits at (inputRow, 45)
-// in a window over rows inputRow-2 to inputRow+2, columns 43 to 77. Returns
-// whether a number was typed (Esc and an empty entry give false); it is then
-// in *amount.
+// The number field of an amount dialog, `length` digits at (inputRow, 45).
+// Returns whether a number was typed (Esc and an empty entry give false); it
+// is then in *amount.
+bool ReadAmount(int inputRow, std::string_view promptUtf8, int length, double* amount);
+// The dialog of an amount: ReadAmount in a window over rows inputRow-2 to
+// inputRow+2, columns 43 to 77, closed on return.
 bool AskAmount(int inputRow, std::string_view promptUtf8, int length, double* amount);
 inline bool AskBudget(int inputRow, double* amount) {
   return AskAmount(inputRow, "Введите новый бюджет:", 7, amount);

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "data/arith.h"
 #include "data/game_record.h"
@@ -101,7 +100,7 @@ void Redisplay(const PlanRow* rows, int i) {
 // typed meanwhile stay queued for the menus.
 void WaitForNextSecond() {
   platform::Current().Present(platform::VideoPage());
-  while (ElapsedSeconds(0) < 1) std::this_thread::yield();
+  while (ElapsedSeconds(0) < 1) platform::Current().Idle(20);
 }
 
 void InitialValues(PlanRow* rows) {

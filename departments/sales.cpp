@@ -70,8 +70,10 @@ void DrawSalesPanel() {
 }
 
 void PriceDialog() {
+  // The window stays open under the message of a refused price.
+  DialogWindow w(11, 43, 15, 77);
   double price;
-  if (!AskAmount(13, "Введите новую цену:", 5, &price)) return;
+  if (!ReadAmount(13, "Введите новую цену:", 5, &price)) return;
   switch (SetPrice(price)) {
     case PriceResult::TooHigh:
       ShowError(CP(" Цена слишком высока! Никто не купит Ваш товар! Введите новое значение."));

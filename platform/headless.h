@@ -31,6 +31,7 @@ class Headless : public Backend {
   bool ReadKey(Key& key, int64_t timeoutMs) override;
   int64_t NowMs() override;
   void Bell() override { ++bells_; }
+  void Idle(int64_t ms) override { clockMs_ += ms; }
   bool ColourAvailable() override { return colour_; }
   void Diagnostic(std::string_view text) override { diagnostics_ += text; }
 

@@ -16,6 +16,7 @@ Backend& Current() {
     bool ReadKey(Key&, int64_t) override { throw ProgramExit{0}; }
     int64_t NowMs() override { return now += 1; }
     void Bell() override {}
+    void Idle(int64_t ms) override { now += ms; }
     bool ColourAvailable() override { return false; }
     int64_t now = 0;
   };

@@ -57,6 +57,9 @@ class Backend {
   virtual int64_t NowMs() = 0;
   // The bell: BEL written to standard output.
   virtual void Bell() = 0;
+  // Lets about ms milliseconds pass without reading keys (keys typed meanwhile
+  // stay queued).
+  virtual void Idle(int64_t ms) = 0;
   // Whether a colour display is available.
   virtual bool ColourAvailable() = 0;
   // A short diagnostic that the program writes to "standard output"; the text

@@ -181,6 +181,10 @@ class Terminal : public Backend {
   }
 
   void Bell() override { beep(); }
+  void Idle(int64_t ms) override {
+    struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+  }
   bool ColourAvailable() override { return colour_; }
 
  private:

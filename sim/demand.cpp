@@ -17,8 +17,9 @@ bool FirstMonth() { return Month() == 1; }
 double Price() { return Hist(series::priceHistory, Month()); }
 double CompetitorPrice() { return Hist(series::competitorPriceHistory, Month()); }
 double MarketDemand() { return Hist(series::marketDemandHistory, Month()); }
+// Months averaged, kept inside the history that holds them (1 to `limit`).
 int WindowOf(double envValue, int limit) {
-  int n = TruncInt(envValue);
+  int n = WholeOf(envValue);
   return n < 1 ? 1 : (n > limit ? limit : n);
 }
 
@@ -57,13 +58,14 @@ double RatingTerm(const RatingRule& r, double spend) {
   const GameRecord& g = g_game;
   const int m = Month();
   double n = g.envParams[r.countParam], d = g.envParams[r.delayParam];
-  int last = TruncInt(n + d - 1);
+  // The delayed window stays inside the twelve months kept.
+  int last = WholeOf(n + d - 1);
   if (last > 11) last = 11;
   for (int i = last; i >= 1; --i) SetRating(r, i, RatingAt(r, i - 1));
   double x = RatioOrZero(spend, ExpectedRevenue()) * 100.0;
   double full = g.envParams[r.fullParam];
   SetRating(r, 0, x >= full ? 99 : StoreInt16(RealDiv(x, full) * 100.0));
-  int from = TruncInt(d), to = TruncInt(d + n - 1);
+  int from = WholeOf(d), to = WholeOf(d + n - 1);
   if (from < 0) from = 0;
   if (to > 11) to = 11;
   int sum = 0;
@@ -107,8 +109,9 @@ double AdvertisingTerm() {
   // Advertising in percent of the market's value at the competitor's price.
   double x = RatioOrZero(sum / n, CompetitorPrice() * MarketDemand()) * 100.0;
   if (x < g.envParams[9] * g.envParams[47]) PostMemo(24);
+  // Below the full level the term grows in proportion to the advertising.
   double weight = g.envParams[7] / 100.0;
-  g.advertisingTerm = x > g.envParams[9] ? weight : weight * RealDiv(x, g.envParams[9]);
+  g.advertisingTerm = x > g.envParams[9] ? weight : RealDiv(weight * x, g.envParams[9]);
   return g.advertisingTerm;
 }
 
@@ -143,7 +146,7 @@ double QualityTerms() {
   const double cap = g.envParams[23] / 100.0;
   double before = g.breakthrough;
   if (Hist(series::uniquenessHistory, m) > g.envParams[25] &&
-      RND(1, TruncInt(g.envParams[24])) == 1 && cap > g.breakthrough) {
+      RND(1, WholeOf(g.envParams[24])) == 1 && cap > g.breakthrough) {
     double b = g.breakthrough + cap * RND(15, 70) / 100.0;
     g.breakthrough = b > cap ? cap : b;
     if (g.breakthrough != before) PostMemo(31);
@@ -157,7 +160,7 @@ double ResearchTerm() {
   const double cap = g.envParams[26] / 100.0;
   double before = g.researchBoost;
   // The odds are drawn every month, bought research or not.
-  if (RND(1, TruncInt(g.envParams[27])) == 1 && cap > g.researchBoost &&
+  if (RND(1, WholeOf(g.envParams[27])) == 1 && cap > g.researchBoost &&
       g.marketResearchExpense > 0) {
     double b = g.researchBoost + cap * RND(15, 50) / 100.0;
     g.researchBoost = b > cap ? cap : b;
@@ -171,7 +174,7 @@ double PromotionTerm() {
   if (!(g.promotionExpense > 0)) return 0.0;
   if (RND(1, 3) == 1) PostMemo(33);
   double steps = g.envParams[30];
-  return RealDiv(RND(1, TruncInt(steps)), steps) * g.envParams[29] / 100.0;
+  return RealDiv(RND(1, WholeOf(steps)), steps) * g.envParams[29] / 100.0;
 }
 
 double PremiumFactor() {

@@ -1,7 +1,5 @@
 #include "sim/events.h"
 
-#include <cmath>
-
 #include "data/rnd.h"
 #include "sim/memos.h"
 #include "sim/run_state.h"
@@ -9,7 +7,6 @@
 
 namespace {
 double DrawCompetitorThreshold() { return RND(65, 125) / 100.0 * g_game.envParams[50]; }
-int Odds(double envValue) { return TruncInt(envValue); }
 }  // namespace
 
 double SpendingRatio(double spend) {
@@ -36,7 +33,7 @@ void CompetitorPriceStep() {
 
 void SupplierSearchStep() {
   GameRecord& g = g_game;
-  if (!(g.supplierSearch == 1 && RND(1, Odds(g.envParams[33])) == 1)) return;
+  if (!(g.supplierSearch == 1 && RND(1, WholeOf(g.envParams[33])) == 1)) return;
   int material = RND(1, 4);
   g.newSupplierMaterial = material;
   double f = 1 - RND(5, 32) / 100.0;
@@ -57,7 +54,7 @@ bool TechnologyStep() {
     g.hoursFinal *= 0.9954;
     return false;
   }
-  if (x < g.envParams[1] && RND(1, Odds(g.envParams[2])) == 1) {
+  if (x < g.envParams[1] && RND(1, WholeOf(g.envParams[2])) == 1) {
     // Neglected equipment breaks down; one line stops this month.
     int latestSatisfaction = Hist(series::satisfactionHistory, m == 1 ? 1 : m - 1);
     if (RND(1, 2) == 1 && latestSatisfaction < 35)
@@ -90,7 +87,7 @@ bool SupplyRiskStep() {
   GameRecord& g = g_game;
   double x = SpendingRatio(g.qualitySpend);
   bool slowPayer = g.payablesDays == 90;
-  if (!((x < g.envParams[5] || slowPayer) && RND(1, Odds(g.envParams[6])) == 1)) return false;
+  if (!((x < g.envParams[5] || slowPayer) && RND(1, WholeOf(g.envParams[6])) == 1)) return false;
   // A supplier fails to deliver one material this month.
   if (slowPayer && x < 2)
     PostMemo(RND(11, 12));

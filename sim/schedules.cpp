@@ -61,6 +61,7 @@ void PlanMaterialOrders() {
   for (int i = 1; i <= 4; ++i) {
     const int p = 3 + i, q = i <= 2 ? 2 : 3;
     int lead = Hist(LeadTimeSeries(i), m);
+    // A lead time stays inside the schedule (0 to 11 months).
     if (lead < 0) lead = 0;
     if (lead > kScheduleRows - 1) lead = kScheduleRows - 1;
     // Orders inside the lead time are placed already; they move up one month.

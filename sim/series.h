@@ -39,6 +39,11 @@ inline void SetSched(int row, int col, double value) {
   g_game.schedule[row][col] = StoreInt16(value);
 }
 
+// An environment value used as a whole number (odds, steps, months averaged):
+// truncated into 16 bits as the game keeps such numbers, so that no value of an
+// environment file can overflow the conversion.
+inline int WholeOf(double v) { return StoreInt16(v); }
+
 // A spending ratio whose base may be zero: such a month counts the ratio as 0.
 inline double RatioOrZero(double a, double b) { return b == 0.0 ? 0.0 : RealDiv(a, b); }
 

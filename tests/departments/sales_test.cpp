@@ -35,6 +35,8 @@ TEST_F(SalesTest, PriceAgainstTheCompetitor) {
     EXPECT_EQ(Text(10, 29, 7), c.shown);
     EXPECT_EQ(Showed("Цена слишком высока! Никто не купит Ваш товар! Введите новое значение."),
               c.refused);
+    // The refused price stays in its window under the message.
+    EXPECT_EQ(Showed(std::string("Введите новую цену:? ") + c.typed), c.refused);
   }
 }
 

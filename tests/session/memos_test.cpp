@@ -80,6 +80,24 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   }
   g.profitYtd = 70000;
   g.retainedEarningsHistory()[40] = 1;  // 1000 dollars more: within the threshold
+  const char* names[7] = {"Motor", "Stator", "Rotor", "Steel", "Copper", "Iron", "Bearing"};
+  for (int k = 0; k < 7; ++k) {
+    std::strcpy(g.productNames[k], names[k]);
+    g.actual[k] = 10;
+  }
+  g.actual[1] = g.actual[4] = g.actual[5] = 0;  // the first of each kind with none is named
+  std::strcpy(g.envName3, "ROTEX");
+  g.unitHoursHistory()[9] = 108;
+  g.marketShareHistory()[9] = 1970;
+  g.inventoryValue = 1234567;
+  g.inventoryTurnsHistory()[9] = 27;
+  g.bookCash = -120000;
+  g.schedule[0][0] = 4500;
+  g.repeatOrders = 343;
+  g.plannedSalesUnits = 4522;
+  g.newSupplierMaterial = 2;
+  g.materialPriceHistory(2)[8] = 40;
+  g.materialPriceHistory(2)[9] = 30;
   struct Case {
     int memo;
     const char* text;
@@ -89,6 +107,14 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
       {36, "=/=", "$20/$5"},
       {3, "= и =", "1,234 и 1,234"},
       {5, "без =значений", "без значений"},
+      {8, "= ч, =", "10.8 ч, ROTEX"},
+      {11, "=", "Copper"},
+      {13, "=", "Stator"},
+      {20, "=", "19.7%"},
+      {23, "= / =", "$1,234,567 / 2.7"},
+      {26, "=", "$6,000"},             // five percent of the deficit
+      {29, "= > =", "4,843 > 4,522"},  // forecast with repeat orders, then what the plan sells
+      {34, "= = =", "Copper $10 $10"},
       {38, "= = = = = = = = =",
        "3 increased 5.0% remained unchanged decreased $50,000 remained "
        "unchanged"},

@@ -100,6 +100,22 @@ TEST(ResearchTerm, CapReachedQueuesNoMemo) {
   EXPECT_LE(+g_game.researchBoost, +g_game.envParams[26] / 100);
 }
 
+TEST(AdvertisingTerm, InProportionUpToTheFullLevel) {
+  struct Case {
+    double advertising;
+    bool memo;  // below half of the full level
+  } cases[] = {{1000, true}, {9000, true}, {375000, false}, {600000, false}, {800000, false}};
+  for (const Case& c : cases) {
+    AtMonth(10);
+    g_game.advertisingExpense = c.advertising;
+    // Mean of three months in percent of the market's value at the competitor's price.
+    const double x = (c.advertising + c.advertising + c.advertising) / 3 / (500.0 * 30000) * 100;
+    const double term = x > 5 ? 8.0 / 100 : 8.0 / 100 * x / 5;
+    EXPECT_EQ(AdvertisingTerm(), term) << c.advertising;
+    EXPECT_EQ(Queued(24), c.memo) << c.advertising;
+  }
+}
+
 TEST(PromotionTerm, NoPromotionNoDraw) {
   AtMonth(2);
   g_game.promotionExpense = 0;

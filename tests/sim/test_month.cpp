@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "data/rnd.h"
 #include "sim/cash_forecast.h"
 #include "sim/month.h"
+#include "sim/run_state.h"
 #include "sim/series.h"
 #include "test_company.h"
 
@@ -87,6 +89,60 @@ TEST(AdvanceMonth, WarmUpShowsHistoryAfterEveryTwelfthMonth) {
   SetWarmUpDisplay(nullptr);
   EXPECT_EQ(+g_game.monthCounter, 26);
   EXPECT_EQ(shown, 2);
+}
+
+// Every draw of a month happens only under its condition: the count of draws
+// decides the sequence of every later month.
+TEST(AdvanceMonth, DrawsOnlyWhatTheMonthCallsFor) {
+  struct Case {
+    const char* what;
+    double techBudget, payablesDays, supplierSearch, promotion;
+    int draws;
+  } cases[] = {
+      {"quiet month: the market-research odds only", 1e6, 30, 0, 0, 1},
+      {"equipment fault: memo and stopped line", 0, 30, 0, 0, 4},
+      {"failed delivery at 90 days: the material", 1e6, 90, 0, 0, 3},
+      {"supplier found: material and price cut", 1e6, 30, 1, 0, 4},
+      {"promotion: memo chance and its effect", 1e6, 30, 0, 20000, 3},
+  };
+  for (const Case& c : cases) {
+    const int seed = 321;
+    MakeTestCompany(seed);
+    GameRecord& g = g_game;
+    g.monthCounter = 11;
+    FillSeries(series::uniquenessHistory, 0);               // no breakthrough chance
+    g.orders = 1000;                                        // expected revenue 495 000
+    g_simRun.competitorThreshold = 0.05;                    // a steady competitor keeps its price
+    g.envParams[2] = g.envParams[6] = g.envParams[33] = 1;  // every exposure hits
+    g.envParams[48] = 100;                                  // no reserve-stock memo draw
+    g.commissionRate = 0;                                   // no sales-force memo draw
+    g.techBudget = c.techBudget;
+    g.payablesDays = c.payablesDays;
+    g.supplierSearch = c.supplierSearch;
+    g.promotionSpend = c.promotion;
+    AdvanceMonth();
+    const uint32_t after = RndSeed();
+    RND(0, seed);
+    for (int i = 0; i < c.draws; ++i) RND(1, 2);
+    EXPECT_EQ(RndSeed(), after) << c.what;
+  }
+}
+
+TEST(AdvanceMonth, AbsurdWholeNumbersOfTheEnvironmentStayHarmless) {
+  // Odds, steps and months averaged that no 16-bit number can hold.
+  for (double v : {1e12, -1e12, 0.0}) {
+    MakeTestCompany();
+    GameRecord& g = g_game;
+    for (int k : {2, 6, 8, 11, 12, 15, 16, 20, 22, 24, 27, 30, 33}) g.envParams[k] = v;
+    g.supplierSearch = 1;
+    g.promotionSpend = 20000;
+    g.marketResearchSpend = 12000;
+    g.techBudget = 0;
+    for (int month = 1; month <= 3; ++month) AdvanceMonth();
+    EXPECT_TRUE(std::isfinite(g.demandIndex)) << v;
+    EXPECT_TRUE(std::isfinite(g.projectedCashFlow)) << v;
+    EXPECT_GE(g.orders, 0) << v;
+  }
 }
 
 TEST(EndOfMonthDisplays, SwitchesChooseWhatIsShown) {

@@ -236,6 +236,9 @@ int main(int argc, char** argv) {
       int fg = attr & 15;
       int bg = (attr >> 4) & 15;  // the blink bit shows as a bright background
       auto it = font.glyphOf.find(cp);
+      // Some console fonts draw the pointers only as the wider triangles.
+      if (it == font.glyphOf.end() && cp == U'\u25BA') it = font.glyphOf.find(U'\u25B6');
+      if (it == font.glyphOf.end() && cp == U'\u25C4') it = font.glyphOf.find(U'\u25C0');
       int glyph = it != font.glyphOf.end() ? it->second : (cp == U' ' ? -1 : fallback);
       for (int y = 0; y < ch; ++y) {
         uint8_t bits = glyph < 0 ? 0 : font.bitmaps[static_cast<size_t>(glyph * ch + y)];

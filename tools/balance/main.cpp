@@ -1,0 +1,160 @@
+// velmora-balance: how the automatic players fare on the bundled environments.
+//
+//   velmora-balance [--data DIR] [--seeds N] [--env NAME.ENV] [--each]
+//
+// Plays every environment (or the one named) with the passive, steady and
+// reckless players from the seed files of N consecutive program starts, the
+// first being the shipped rnd.rnd, and prints per player: courses survived,
+// final market share and cumulative profit; then how often the expected
+// ordering held: passive survives, steady beats passive in share and in profit,
+// reckless goes bankrupt. --each adds one line per course.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tools/balance/course_outcome.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  std::string data = VELMORA_DATA_DIR;
+  std::vector<std::string> envs = {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"};
+  int seeds = 20;
+  bool each = false;
+};
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "velmora-balance: %s\nusage: velmora-balance [--data DIR] [--seeds N] "
+               "[--env NAME.ENV] [--each]\n",
+               why);
+  return 2;
+}
+
+struct Summary {
+  int survived = 0;
+  int firstBankruptMonth = 999, lastBankruptMonth = 0;
+  double shareSum = 0, shareMin = 1e9, shareMax = -1e9;
+  double profitSum = 0, profitMin = 1e18, profitMax = -1e18;
+
+  void Add(const CourseOutcome& o) {
+    if (o.bankrupt) {
+      firstBankruptMonth = std::min(firstBankruptMonth, o.lastMonth);
+      lastBankruptMonth = std::max(lastBankruptMonth, o.lastMonth);
+    } else {
+      ++survived;
+    }
+    shareSum += o.finalShare;
+    shareMin = std::min(shareMin, o.finalShare);
+    shareMax = std::max(shareMax, o.finalShare);
+    profitSum += o.cumProfit;
+    profitMin = std::min(profitMin, o.cumProfit);
+    profitMax = std::max(profitMax, o.cumProfit);
+  }
+};
+
+void PrintSummary(const char* name, const Summary& s, int n) {
+  std::printf("  %-8s survived %2d/%-2d", name, s.survived, n);
+  if (s.survived < n)
+    std::printf("  bankrupt after %2d..%-2d", s.firstBankruptMonth, s.lastBankruptMonth);
+  else
+    std::printf("  %22s", "");
+  std::printf("  share %5.2f%% (%5.2f..%5.2f)  profit %8.0fk (%8.0fk..%8.0fk)\n", s.shareSum / n,
+              s.shareMin, s.shareMax, s.profitSum / n / 1000, s.profitMin / 1000,
+              s.profitMax / 1000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool envGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--each") {
+      o.each = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage("an option lacks its value");
+    const std::string v = argv[++i];
+    if (a == "--data") {
+      o.data = v;
+    } else if (a == "--seeds") {
+      o.seeds = std::atoi(v.c_str());
+      if (o.seeds < 1 || o.seeds > 20000) return Usage("--seeds takes 1 to 20000");
+    } else if (a == "--env") {
+      if (!envGiven) o.envs.clear();
+      envGiven = true;
+      o.envs.push_back(v);
+    } else {
+      return Usage("unknown option");
+    }
+  }
+  o.data = fs::absolute(o.data).string();
+  std::error_code failed;
+  const fs::path work =
+      fs::temp_directory_path(failed) / ("velmora-balance-" + std::to_string(::getpid()));
+  fs::create_directories(work, failed);
+  if (failed) return Usage("cannot make a folder for the seed file");
+
+  platform::Headless headless;
+  platform::Install(&headless);
+  const Strategy strategies[3] = {Strategy::Passive, Strategy::Steady, Strategy::Reckless};
+  for (const std::string& env : o.envs) {
+    if (!fs::is_regular_file(fs::path(o.data) / env)) {
+      std::fprintf(stderr, "velmora-balance: no environment %s in %s\n", env.c_str(),
+                   o.data.c_str());
+      return 1;
+    }
+    Summary sums[3];
+    int passiveLives = 0, steadyShare = 0, steadyProfit = 0, recklessFails = 0, allHold = 0;
+    bool shippedHolds = false;
+    std::printf("%s, %d seeds\n", env.c_str(), o.seeds);
+    for (int run = 0; run < o.seeds; ++run) {
+      CourseOutcome out[3];
+      for (int k = 0; k < 3; ++k) {
+        try {
+          out[k] = PlayWholeCourse(o.data, env, work.string(), SeedFileOfRun(run), strategies[k]);
+        } catch (const platform::ProgramExit&) {
+          std::fprintf(stderr, "velmora-balance: %s cannot be read\n", env.c_str());
+          return 1;
+        }
+        sums[k].Add(out[k]);
+      }
+      const bool a = !out[0].bankrupt, b = out[1].finalShare > out[0].finalShare,
+                 c = out[1].cumProfit > out[0].cumProfit, d = out[2].bankrupt;
+      passiveLives += a;
+      steadyShare += b;
+      steadyProfit += c;
+      recklessFails += d;
+      allHold += a && b && c && d;
+      if (run == 0) shippedHolds = a && b && c && d;
+      if (o.each) {
+        const SeedFile s = SeedFileOfRun(run);
+        std::printf("    seed file %d/%d:", s.seedCounter, s.discardCount);
+        for (int k = 0; k < 3; ++k)
+          std::printf("  %s %s %2d %5.2f%% %7.0fk", StrategyName(strategies[k]),
+                      out[k].bankrupt ? "bankrupt" : "lived", out[k].lastMonth, out[k].finalShare,
+                      out[k].cumProfit / 1000);
+        std::printf("%s\n", a && b && c && d ? "" : "  <- ordering broken");
+      }
+    }
+    for (int k = 0; k < 3; ++k) PrintSummary(StrategyName(strategies[k]), sums[k], o.seeds);
+    std::printf(
+        "  passive survives %d/%d, steady share > passive %d/%d, steady profit > passive "
+        "%d/%d, reckless bankrupt %d/%d; all at once %d/%d; shipped seed file: %s\n\n",
+        passiveLives, o.seeds, steadyShare, o.seeds, steadyProfit, o.seeds, recklessFails, o.seeds,
+        allHold, o.seeds, shippedHolds ? "holds" : "BROKEN");
+  }
+  fs::remove_all(work, failed);
+  return 0;
+}
