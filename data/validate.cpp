@@ -180,11 +180,18 @@ Validation ValidateGame(GameRecord& r, int slot) {
   Checker c(v);
   if (r.endMonth < 1 || r.endMonth > kCourseMonths)
     c.Refuse(CP("последний месяц курса"));
-  else if (r.startMonth < 1 || r.startMonth > r.endMonth)
+  else if (r.startMonth > r.endMonth)
     c.Refuse(CP("месяц начала игры"));
   else if (r.monthCounter < 1 || r.monthCounter > r.endMonth)
     c.Refuse(CP("номер месяца"));
   if (!v.playable()) return v;
+
+  // An environment may have started the course at month 0; the course summary
+  // looks one month before the start, so the start is taken as month 1.
+  if (r.startMonth < 1) {
+    r.startMonth = 1;
+    c.Repaired("startMonth");
+  }
 
   if (r.playerIndex != slot) {
     r.playerIndex = static_cast<int16_t>(slot);
