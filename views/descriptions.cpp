@@ -44,7 +44,7 @@ constexpr Description kDescriptions[17] = {
 };
 
 // Body rows inside the frame of rows 2 to 23.
-constexpr PageGeometry kGeometry = {6, 21, 8, 22};
+constexpr PageGeometry kGeometry = kDescriptionPage;
 
 void DrawMenu() {
   ClearScreen(Colour(role::Background));

@@ -437,7 +437,7 @@ void ShowMemoPage(std::string_view name, std::string_view department, std::strin
   PrintHere(std::string(name) + CP(", менеджер ") + std::string(department), value);
   PrintAt(7, 7, CP("ПРЕДМЕТ: "), text);
   PrintHere(subject, value);
-  const auto pages = LayOutPages(body, PageGeometry{9, 22, 8, 22});
+  const auto pages = LayOutPages(body, kMemoPage);
   for (size_t p = 0; p < pages.size(); ++p) {
     if (p > 0) {
       HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));

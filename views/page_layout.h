@@ -18,6 +18,11 @@ struct PageGeometry {
   int lastRow;      // the last row inside the frame
 };
 
+// Where the bodies stand: memo pages below their heading, description pages
+// below the title of the text.
+constexpr PageGeometry kMemoPage = {9, 22, 8, 22};
+constexpr PageGeometry kDescriptionPage = {6, 21, 8, 22};
+
 struct PageLine {
   int row;
   std::string text;  // CP866, at most 59 characters

@@ -3,13 +3,14 @@
 // with the file it is in, and the output is then left untouched.
 //
 //   textdb memo|description TABLE SOURCE_DIR OUTPUT
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-#include "tools/textdb/page_layout.h"
 #include "tools/textdb/text_source.h"
+#include "views/page_layout.h"
 
 namespace textdb {
 namespace {
@@ -20,14 +21,14 @@ struct Kind {
   size_t recordSize;
   size_t minLength, maxLength;
   int recordOffset;  // record number = text number + offset
-  PageGeometry page;
+  const PageGeometry& page;
 };
 
 // Memo m is record m - 2 (memos 0 to 2 are composed by the game); a
 // description's number is its record.
 constexpr Kind kKinds[] = {
-    {"memo", "memo", 800, 250, 700, -2, {9, 22, 8, 22}},
-    {"description", "desc", 1500, 600, 1400, 0, {6, 21, 8, 22}},
+    {"memo", "memo", 800, 250, 700, -2, kMemoPage},
+    {"description", "desc", 1500, 600, 1400, 0, kDescriptionPage},
 };
 
 std::string SourceName(const Kind& kind, int number) {
@@ -52,6 +53,26 @@ std::string Filled(const std::string& text, const std::vector<int>& widths, bool
   return out;
 }
 
+// A line the screen spreads to the full width must leave it something to spread:
+// PrintJustified refuses a line shorter than 0.65 of the width, and shares the
+// blanks over at most 14 gaps.
+std::string JustificationProblem(const std::vector<LaidOutPage>& pages) {
+  int number = 0;
+  for (const auto& page : pages)
+    for (const auto& line : page) {
+      ++number;
+      if (!line.justified) continue;
+      long gaps = std::count(line.text.begin(), line.text.end(), ' ');
+      std::string where = "line " + std::to_string(number);
+      if (gaps == 0) return where + " is a word of more than 58 characters that cannot be broken";
+      if (line.text.size() < 39)
+        return where + " breaks after only " + std::to_string(line.text.size()) + " characters";
+      if (gaps > 14)
+        return where + " has " + std::to_string(gaps) + " gaps, more than 14 can be justified";
+    }
+  return "";
+}
+
 // Checks one text against its kind and table entry; returns the problem or "".
 std::string CheckText(const Kind& kind, const TableEntry& entry, const std::string& text) {
   size_t marks = 0;
@@ -66,10 +87,12 @@ std::string CheckText(const Kind& kind, const TableEntry& entry, const std::stri
     return "is " + std::to_string(text.size()) + " characters long; a " + kind.name +
            " must have " + std::to_string(kind.minLength) + " to " + std::to_string(kind.maxLength);
   for (bool widest : {true, false}) {
-    LayoutResult layout = LayOut(Filled(text, entry.valueWidths, widest), kind.page);
-    if (!layout.problem.empty()) return "cannot be laid out: " + layout.problem;
-    if (layout.pages > entry.pages)
-      return "takes " + std::to_string(layout.pages) + " pages on screen, the table allows " +
+    // Laid out exactly as the game's screens lay it out.
+    const auto pages = LayOutPages(Filled(text, entry.valueWidths, widest), kind.page);
+    std::string problem = JustificationProblem(pages);
+    if (!problem.empty()) return "cannot be laid out: " + problem;
+    if (static_cast<int>(pages.size()) > entry.pages)
+      return "takes " + std::to_string(pages.size()) + " pages on screen, the table allows " +
              std::to_string(entry.pages);
   }
   return "";
