@@ -251,8 +251,49 @@ void NewGame(Script& s, Rng& rng, const Roster& r) {
   s.Key(rng.Chance(95) ? "Enter" : "Esc");
 }
 
+// How a run plays once in the game: the usual mix, month after month with few
+// decisions, keys at random, or many numbers typed into the department fields.
+enum class Style { Mixed, Marathon, Noise, Fields };
+
+Style PickStyle(Rng& rng) {
+  int r = rng.Below(100);
+  return r < 50 ? Style::Mixed : r < 70 ? Style::Marathon : r < 85 ? Style::Noise : Style::Fields;
+}
+
+// Numbers into the fields of one department: move, Enter, a number, Enter.
+void FieldStep(Script& s, Rng& rng) {
+  s.Key("Home");
+  s.Key("Right");
+  s.Keys("Down", rng.Below(7));
+  s.Key("Enter");
+  for (int k = 3 + rng.Below(12); k > 0; --k) {
+    s.Keys(rng.Chance(80) ? "Down" : "Right", rng.Below(4));
+    s.Key("Enter");
+    if (rng.Chance(30)) s.Keys("Down", rng.Below(5));
+    if (rng.Chance(30)) s.Key("Enter");
+    s.Text(rng.Chance(85) ? s.Digits() : s.Name());
+    s.Key(rng.Chance(85) ? "Enter" : "Esc");
+    if (rng.Chance(20)) s.Key("Enter");  // a confirmation, where one is asked
+  }
+  s.Keys("Esc", 1 + rng.Below(4));
+}
+
 // One command of the main screen followed by keys inside it.
-void PlayStep(Script& s, Rng& rng, int keysLeft) {
+void PlayStep(Script& s, Rng& rng, int keysLeft, Style style) {
+  if (style == Style::Noise) {
+    s.Noise(1 + rng.Below(30));
+    return;
+  }
+  if (style == Style::Fields && rng.Chance(60)) {
+    FieldStep(s, rng);
+    return;
+  }
+  if (style == Style::Marathon && rng.Chance(80)) {
+    s.Key("Home");
+    s.Key("Enter");
+    s.Keys("Esc", rng.Below(3));
+    return;
+  }
   int r = rng.Below(100);
   s.Key("Home");
   if (r < 30) {  // the next month, then the end-of-month pages
@@ -348,7 +389,9 @@ std::string MakeScript(Rng& rng, const Roster& r, int keys, bool first) {
     roster.flag[0] = 'N';
     NewGame(s, rng, roster);
   }
-  while (static_cast<int>(s.count()) < keys) PlayStep(s, rng, keys - static_cast<int>(s.count()));
+  Style style = PickStyle(rng);
+  while (static_cast<int>(s.count()) < keys)
+    PlayStep(s, rng, keys - static_cast<int>(s.count()), style);
   return s.str();
 }
 
