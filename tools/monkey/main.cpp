@@ -149,9 +149,15 @@ std::string CheckFolder(const std::string& dir, const std::set<std::string>& shi
       if (f != ' ' && f != 'N' && f != 'Y') bad << " slot " << s + 1 << " flag " << int(f) << ";";
     }
   }
-  for (const char* s : kSaveFiles) {
+  Roster roster = ReadRoster(dir);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const char* s = kSaveFiles[slot];
     long n = FileSize(dir + "/" + s);
     if (n >= 0 && n != kSaveSize) bad << " " << s << " is " << n << " bytes;";
+    // The game keeps the flag and the file in step: 'Y' exactly when the file is there.
+    if ((n >= 0) != (roster.flag[slot] == 'Y'))
+      bad << " slot " << slot + 1 << " flag '" << roster.flag[slot] << "' with" << (n >= 0 ? "" : "out")
+          << " " << s << ";";
   }
   long seeds = FileSize(dir + "/rnd.rnd");
   if (seeds != 4) bad << " rnd.rnd is " << seeds << " bytes;";
@@ -194,7 +200,8 @@ class Script {
     else if (r < 88) Text(kCyrillic[rng_.Below(std::size(kCyrillic))]);
     else if (r < 92) Text(kLatin[rng_.Below(std::size(kLatin))]);
     else if (r < 96) Text(kPunct[rng_.Below(std::size(kPunct))]);
-    else if (r < 98) Add("wait " + std::to_string(1 + rng_.Below(8)));
+    else if (r < 97) Add("wait " + std::to_string(1 + rng_.Below(8)));
+    else if (r < 98) Key("snap");  // the page is checked for figures gone wrong
     else Text(Digits() + "Enter");  // digits then a literal word: garbage in a field
   }
   void Noise(int n) {
@@ -343,7 +350,7 @@ std::string MakeScript(Rng& rng, const Roster& r, int keys, bool first) {
     roster.flag[0] = 'N';
   } else {
     // A few roster actions before the game.
-    for (int k = rng.Below(3); k > 0; --k) {
+    for (int k = rng.Chance(25) ? rng.Below(14) : rng.Below(3); k > 0; --k) {
       int a = rng.Below(100);
       if (a < 40 && roster.Used() < kSlots) {
         s.Key("Enter");
@@ -450,6 +457,10 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
   }
   if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
     p << " sanitizer: " << err.substr(0, 2000) << ";";
+  // A figure that lost its value shows as nan or inf on a page.
+  std::string pages = ReadFile(outPath);
+  for (const char* word : {"nan", "inf", "NaN", "INF"})
+    if (pages.find(word) != std::string::npos) p << " page shows " << word << ";";
   p << CheckFolder(dir, shipped);
   out.problem = p.str();
   return out;
@@ -475,7 +486,7 @@ bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, 
     Report("seed " + std::to_string(seed) + ": cannot make a folder");
     return false;
   }
-  int runs = 2 + rng.Below(4);
+  int runs = 2 + rng.Below(rng.Chance(20) ? 12 : 4);
   bool ok = true;
   for (int i = 0; i < runs && ok; ++i) {
     std::string script = MakeScript(rng, ReadRoster(dir), o.keys / 2 + rng.Below(o.keys), i == 0);
