@@ -46,7 +46,7 @@ struct Options {
   std::string tool, data;
   long first = 1, last = 100;
   int jobs = 1;
-  double timeout = 10;
+  double timeout = 5;
   int keys = 600;
   bool verbose = false;
   long print = -1;
@@ -479,7 +479,8 @@ void Report(const std::string& line) {
 }
 
 // Runs one seed's chain; returns false when a run showed a problem.
-bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, bool printOnly) {
+bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, bool printOnly,
+             long* runCount = nullptr) {
   Rng rng(static_cast<uint64_t>(seed));
   std::string dir = MakeTempDir();
   if (dir.empty() || !CopyDir(o.data, dir)) {
@@ -491,6 +492,7 @@ bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, 
   for (int i = 0; i < runs && ok; ++i) {
     std::string script = MakeScript(rng, ReadRoster(dir), o.keys / 2 + rng.Below(o.keys), i == 0);
     Outcome out = RunOnce(o, dir, script, shipped);
+    if (runCount) ++*runCount;
     if (o.verbose) {
       std::ostringstream v;
       v << "seed " << seed << " run " << i + 1 << " exit " << out.code << " " << out.seconds << " s";
@@ -571,23 +573,33 @@ int main(int argc, char** argv) {
   if (!o.replay.empty()) return Replay(o, shipped) ? 0 : 1;
 
   // Worker processes share the seeds by remainder; each reports its failures.
+  // Each worker writes the number of its runs to a pipe when it is done.
+  int counts[2];
+  if (pipe(counts) != 0) return 2;
   std::vector<pid_t> workers;
   for (int w = 0; w < o.jobs; ++w) {
     pid_t pid = fork();
     if (pid == 0) {
-      long bad = 0;
+      close(counts[0]);
+      long bad = 0, runs = 0;
       for (long seed = o.first + w; seed <= o.last; seed += o.jobs)
-        if (!RunSeed(o, seed, shipped, false)) ++bad;
+        if (!RunSeed(o, seed, shipped, false, &runs)) ++bad;
+      if (write(counts[1], &runs, sizeof runs) != sizeof runs) bad = 1;
       _exit(bad == 0 ? 0 : 1);
     }
     workers.push_back(pid);
   }
+  close(counts[1]);
   bool ok = true;
   for (pid_t pid : workers) {
     int status = 0;
     waitpid(pid, &status, 0);
     ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
-  std::printf("seeds %ld-%ld: %s\n", o.first, o.last, ok ? "all runs clean" : "problems found");
+  long total = 0, runs = 0;
+  while (read(counts[0], &runs, sizeof runs) == sizeof runs) total += runs;
+  close(counts[0]);
+  std::printf("seeds %ld-%ld, %ld runs: %s\n", o.first, o.last, total,
+              ok ? "all clean" : "problems found");
   return ok ? 0 : 1;
 }
