@@ -130,7 +130,8 @@ Roster ReadRoster(const std::string& dir) {
 }
 
 // Problems with the files left by a run; empty when all is well.
-std::string CheckFolder(const std::string& dir, const std::set<std::string>& shipped) {
+std::string CheckFolder(const std::string& dir, const std::set<std::string>& shipped,
+                        const bool* removedSave) {
   std::ostringstream bad;
   std::set<std::string> allowed = shipped;
   allowed.insert("PLAYER.DAT");
@@ -155,7 +156,7 @@ std::string CheckFolder(const std::string& dir, const std::set<std::string>& shi
     long n = FileSize(dir + "/" + s);
     if (n >= 0 && n != kSaveSize) bad << " " << s << " is " << n << " bytes;";
     // The game keeps the flag and the file in step: 'Y' exactly when the file is there.
-    if ((n >= 0) != (roster.flag[slot] == 'Y'))
+    if ((n >= 0) != (roster.flag[slot] == 'Y') && !(n < 0 && removedSave[slot]))
       bad << " slot " << slot + 1 << " flag '" << roster.flag[slot] << "' with" << (n >= 0 ? "" : "out")
           << " " << s << ";";
   }
@@ -410,8 +411,29 @@ struct Outcome {
   double seconds = 0;
 };
 
+// Files taken away between runs, as a player or an instructor might.
+struct Tampering {
+  bool removedSave[kSlots] = {};
+  bool setupMissing = false;
+};
+
+// Now and then removes a save file, environment files or setup.dat.
+void Tamper(Rng& rng, const std::string& dir, Tampering& t) {
+  int r = rng.Below(100);
+  if (r < 6) {
+    int slot = rng.Below(kSlots);
+    if (unlink((dir + "/" + kSaveFiles[slot]).c_str()) == 0) t.removedSave[slot] = true;
+  } else if (r < 9) {
+    for (const std::string& n : ListDir(dir))
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".ENV") == 0 && rng.Chance(60))
+        unlink((dir + "/" + n).c_str());
+  } else if (r < 10) {
+    t.setupMissing = unlink((dir + "/setup.dat").c_str()) == 0;
+  }
+}
+
 Outcome RunOnce(const Options& o, const std::string& dir, const std::string& script,
-                const std::set<std::string>& shipped) {
+                const std::set<std::string>& shipped, const Tampering& t = {}) {
   Outcome out;
   std::string scriptPath = dir + ".script", outPath = dir + ".out", errPath = dir + ".err";
   {
@@ -453,7 +475,9 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
   else if (WIFSIGNALED(status)) p << " signal " << WTERMSIG(status) << ";";
   else {
     out.code = WEXITSTATUS(status);
-    if (out.code != 0 && out.code != 3) p << " exit code " << out.code << ";";
+    // Without setup.dat the game must stop with 1 at once; otherwise 0 or 3.
+    if (t.setupMissing ? out.code != 1 : out.code != 0 && out.code != 3)
+      p << " exit code " << out.code << ";";
   }
   if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
     p << " sanitizer: " << err.substr(0, 2000) << ";";
@@ -461,7 +485,7 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
   std::string pages = ReadFile(outPath);
   for (const char* word : {"nan", "inf", "NaN", "INF"})
     if (pages.find(word) != std::string::npos) p << " page shows " << word << ";";
-  p << CheckFolder(dir, shipped);
+  p << CheckFolder(dir, shipped, t.removedSave);
   out.problem = p.str();
   return out;
 }
@@ -488,10 +512,18 @@ bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, 
     return false;
   }
   int runs = 2 + rng.Below(rng.Chance(20) ? 12 : 4);
+  Tampering tampering;
   bool ok = true;
   for (int i = 0; i < runs && ok; ++i) {
+    if (i > 0) Tamper(rng, dir, tampering);
     std::string script = MakeScript(rng, ReadRoster(dir), o.keys / 2 + rng.Below(o.keys), i == 0);
-    Outcome out = RunOnce(o, dir, script, shipped);
+    Outcome out = RunOnce(o, dir, script, shipped, tampering);
+    if (tampering.setupMissing) {  // put it back for the next run
+      std::ofstream(dir + "/setup.dat", std::ios::binary) << ReadFile(o.data + "/setup.dat");
+      tampering.setupMissing = false;
+    }
+    for (int slot = 0; slot < kSlots; ++slot)
+      if (ReadRoster(dir).flag[slot] != 'Y') tampering.removedSave[slot] = false;
     if (runCount) ++*runCount;
     if (o.verbose) {
       std::ostringstream v;
