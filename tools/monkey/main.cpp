@@ -3,7 +3,8 @@
 // unexpected code or leaves the game's files damaged.
 //
 //   velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]
-//                  [--timeout SECONDS] [--keys N] [--print SEED] [--replay FILE...]
+//                  [--timeout SECONDS] [--keys N] [--print SEED]
+//                  [--resave-last] [--replay FILE...]
 //
 // One seed is a chain of program runs in one fresh copy of DIR: the first run
 // adds a player and starts a new game; later runs read PLAYER.DAT and pick a
@@ -12,7 +13,8 @@
 // play: commands and departments of the main menu, digits, Enter and Esc,
 // month after month, saves. --print writes a seed's scripts (as the files of
 // the folder then make them) to standard output; --replay runs script files,
-// each in its own fresh folder, as one chain.
+// in order in one fresh folder, as one chain; with --resave-last the last one
+// loads a saved game and saves it at once, and the save files must not change.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -49,6 +51,7 @@ struct Options {
   double timeout = 5;
   int keys = 600;
   bool verbose = false;
+  bool resaveLast = false;  // --replay: the last script loads a game and saves it at once
   long print = -1;
   std::vector<std::string> replay;
 };
@@ -415,6 +418,7 @@ struct Outcome {
 struct Tampering {
   bool removedSave[kSlots] = {};
   bool setupMissing = false;
+  std::string note;  // what was taken away before the run, for --print
 };
 
 // Now and then removes a save file, environment files or setup.dat.
@@ -422,13 +426,17 @@ void Tamper(Rng& rng, const std::string& dir, Tampering& t) {
   int r = rng.Below(100);
   if (r < 6) {
     int slot = rng.Below(kSlots);
-    if (unlink((dir + "/" + kSaveFiles[slot]).c_str()) == 0) t.removedSave[slot] = true;
+    if (unlink((dir + "/" + kSaveFiles[slot]).c_str()) == 0) {
+      t.removedSave[slot] = true;
+      t.note += std::string(" (removed ") + kSaveFiles[slot] + " before)";
+    }
   } else if (r < 9) {
     for (const std::string& n : ListDir(dir))
       if (n.size() > 4 && n.compare(n.size() - 4, 4, ".ENV") == 0 && rng.Chance(60))
-        unlink((dir + "/" + n).c_str());
+        if (unlink((dir + "/" + n).c_str()) == 0) t.note += " (removed " + n + " before)";
   } else if (r < 10) {
     t.setupMissing = unlink((dir + "/setup.dat").c_str()) == 0;
+    if (t.setupMissing) t.note += " (removed setup.dat before)";
   }
 }
 
@@ -516,8 +524,35 @@ bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, 
   bool ok = true;
   for (int i = 0; i < runs && ok; ++i) {
     if (i > 0) Tamper(rng, dir, tampering);
-    std::string script = MakeScript(rng, ReadRoster(dir), o.keys / 2 + rng.Below(o.keys), i == 0);
+    const Roster roster = ReadRoster(dir);
+    std::string script, saved, savePath;
+    if (i > 0 && roster.Saved() > 0 && rng.Chance(10)) {
+      // Load a saved game and save it again at once: the file must come back unchanged.
+      const int n = rng.Below(roster.Saved());
+      int slot = -1;
+      for (int seen = -1; seen < n;)
+        if (roster.flag[++slot] == 'Y') ++seen;
+      savePath = dir + "/" + kSaveFiles[slot];
+      saved = ReadFile(savePath);
+      Script s(rng);
+      s.Key("wait");
+      s.Key("5");
+      s.Key("Right");
+      s.Key("Down");
+      s.Key("Enter");
+      ChoosePlayer(s, roster.Saved(), n);
+      s.Key("Home");
+      s.Keys("Down", 6);
+      s.Key("Enter");
+      s.Key("Enter");
+      script = s.str();
+    } else {
+      script = MakeScript(rng, roster, o.keys / 2 + rng.Below(o.keys), i == 0);
+    }
     Outcome out = RunOnce(o, dir, script, shipped, tampering);
+    if (!savePath.empty() && !saved.empty() && out.code == 0 && FileSize(savePath) >= 0 &&
+        ReadFile(savePath) != saved)
+      out.problem += " a game loaded and saved again came back changed;";
     if (tampering.setupMissing) {  // put it back for the next run
       std::ofstream(dir + "/setup.dat", std::ios::binary) << ReadFile(o.data + "/setup.dat");
       tampering.setupMissing = false;
@@ -530,7 +565,11 @@ bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, 
       v << "seed " << seed << " run " << i + 1 << " exit " << out.code << " " << out.seconds << " s";
       Report(v.str());
     }
-    if (printOnly) std::cout << "# run " << i + 1 << " exit " << out.code << "\n" << script << "\n";
+    if (printOnly) {
+      Report("# run " + std::to_string(i + 1) + " exit " + std::to_string(out.code) + tampering.note);
+      Report(script);
+    }
+    tampering.note.clear();
     if (!out.problem.empty()) {
       std::ostringstream r;
       r << "seed " << seed << " run " << i + 1 << ":" << out.problem;
@@ -553,7 +592,16 @@ bool Replay(const Options& o, const std::set<std::string>& shipped) {
   if (dir.empty() || !CopyDir(o.data, dir)) return false;
   bool ok = true;
   for (const std::string& file : o.replay) {
+    const bool resave = o.resaveLast && &file == &o.replay.back();
+    std::string before[kSlots];
+    for (int slot = 0; slot < kSlots && resave; ++slot)
+      before[slot] = ReadFile(dir + "/" + kSaveFiles[slot]);
     Outcome out = RunOnce(o, dir, ReadFile(file), shipped);
+    for (int slot = 0; slot < kSlots && resave && out.code == 0; ++slot) {
+      const std::string path = dir + "/" + kSaveFiles[slot];
+      if (!before[slot].empty() && FileSize(path) >= 0 && ReadFile(path) != before[slot])
+        out.problem += std::string(" ") + kSaveFiles[slot] + " loaded and saved came back changed;";
+    }
     if (!out.problem.empty()) {
       Report(file + ":" + out.problem);
       ok = false;
@@ -569,7 +617,8 @@ bool Replay(const Options& o, const std::set<std::string>& shipped) {
 int Usage() {
   std::fputs(
       "usage: velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]\n"
-      "                      [--timeout SECONDS] [--keys N] [--print SEED] [--replay FILE...]\n",
+      "                      [--timeout SECONDS] [--keys N] [--print SEED]\n"
+      "                      [--resave-last] [--replay FILE...]\n",
       stderr);
   return 2;
 }
@@ -592,6 +641,7 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") o.timeout = std::atof(next().c_str());
     else if (a == "--keys") o.keys = std::max(10, std::atoi(next().c_str()));
     else if (a == "--verbose") o.verbose = true;
+    else if (a == "--resave-last") o.resaveLast = true;
     else if (a == "--print") o.print = std::atol(next().c_str());
     else if (a == "--replay") {
       while (i + 1 < argc && argv[i + 1][0] != '-') o.replay.push_back(argv[++i]);
