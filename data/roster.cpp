@@ -4,6 +4,7 @@
 
 #include "data/disk.h"
 #include "data/game_record.h"
+#include "data/validate.h"
 #include "platform/files.h"
 #include "ui/files.h"
 
@@ -18,10 +19,7 @@ bool ValidSlot(int slot) { return slot >= 1 && slot <= kRosterSlots; }
 
 // A record read from disk is made safe to show: the name always ends inside
 // its field and an unknown flag counts as a free slot.
-void SanitisePlayer(PlayerRecord& p) {
-  p.name[sizeof p.name - 1] = '\0';
-  if (p.savedFlag != 'N' && p.savedFlag != 'Y') p.savedFlag = ' ';
-}
+void SanitisePlayer(PlayerRecord& p) { ValidatePlayer(p); }
 
 void ClearHistories(PlayerRecord& p) {
   for (int k = 0; k < 8; ++k) {
@@ -36,12 +34,6 @@ void SetFlag(Roster& roster, int slot, char flag) {
   roster.savedFlag[slot] = flag;
 }
 
-// A saved game that can be played: the whole record, with its month indices
-// inside the 72 months of a course.
-bool PlayableSave(const GameRecord& r) {
-  auto month = [](int m) { return m >= 1 && m <= 72; };
-  return month(r.monthCounter) && month(r.endMonth) && r.startMonth >= 0 && r.startMonth <= 72;
-}
 
 }  // namespace
 
@@ -118,26 +110,27 @@ bool LoadSavedGame(Roster& roster, int slot) {
   if (!ValidSlot(slot)) return false;
   GetPlayer(slot);
   const char* name = SaveFileName(slot);
-  bool loaded = false;
-  if (FileExists(name)) {
-    // Read into a copy first: a damaged file must not reach the game.
-    static GameRecord saved;
-    std::memset(&saved, 0, sizeof saved);
-    RFILE('o', 2, &saved, kGameRecordSize, name);
-    loaded = RFILELength(2) == kGameRecordSize && RFILE('g', 2, 1) == 0 && PlayableSave(saved);
-    RFILE('c', 2);
-    if (loaded) {
-      const int16_t drive = g_game.dataDrive;
-      std::memcpy(&g_game, &saved, sizeof g_game);
-      g_game.dataDrive = drive;
-      g_game.playerIndex = static_cast<int16_t>(slot);
-      SanitisePlayer(g_game.playerRecord);
-      DeleteFile(name);
-    }
+  if (!FileExists(name)) {
+    SetFlag(roster, slot, 'N');
+    PutPlayer(slot);
+    return false;
   }
+  // Read into a copy first: a damaged file must not reach the game, and the
+  // roster keeps its entry so that nothing is lost by trying.
+  static GameRecord saved;
+  std::memset(&saved, 0, sizeof saved);
+  const bool opened = RFILE('o', 2, &saved, kGameRecordSize, name) == 0;
+  const bool read = opened && RFILELength(2) == kGameRecordSize && RFILE('g', 2, 1) == 0;
+  if (opened) RFILE('c', 2);
+  if (!read) return false;
+  if (!ValidateGame(saved, slot).playable()) return false;
+  const int16_t drive = g_game.dataDrive;
+  std::memcpy(&g_game, &saved, sizeof g_game);
+  g_game.dataDrive = drive;
+  DeleteFile(name);
   SetFlag(roster, slot, 'N');
   PutPlayer(slot);
-  return loaded;
+  return true;
 }
 
 bool SaveGame() {
@@ -145,11 +138,11 @@ bool SaveGame() {
   if (name == nullptr) return false;
   const char before = g_game.playerRecord.savedFlag;
   g_game.playerRecord.savedFlag = 'Y';
-  if (!platform::ReplaceFile(name, &g_game, kGameRecordSize)) {
+  // The roster entry is written only over a complete save file.
+  if (!platform::ReplaceFile(name, &g_game, kGameRecordSize) || !PutRosterRecord()) {
     g_game.playerRecord.savedFlag = before;
     return false;
   }
-  PutRosterRecord();
   return true;
 }
 
@@ -167,8 +160,8 @@ void ShiftPlayerHistory() {
   p.endShare[0] = p.startReturn[0] = p.endReturn[0] = 0;
 }
 
-void PutRosterRecord() {
-  RFILE('o', 3, &g_game.playerRecord, kPlayerRecordSize, kRosterFile);
-  RFILE('p', 3, g_game.playerIndex);
-  RFILE('c', 3);
+bool PutRosterRecord() {
+  if (RFILE('o', 3, &g_game.playerRecord, kPlayerRecordSize, kRosterFile) != 0) return false;
+  const bool put = RFILE('p', 3, g_game.playerIndex) == 0;
+  return RFILE('c', 3) == 0 && put;
 }

@@ -41,16 +41,21 @@ void RemovePlayer(Roster& roster, int slot);
 void ClearSavedGame(Roster& roster, int slot);
 
 // Reads the saved game of a slot over g_game, deletes the save file and puts
-// the record back with flag "N" (a saved game is resumed once). A missing save
-// file, or one that is not a whole game record, leaves g_game as it was, turns
-// the flag to "N" and returns false.
+// the record back with flag "N" (a saved game is resumed once); values out of
+// range are repaired on the way (data/validate.h). A missing save file turns
+// the flag to "N" and returns false. A save file that cannot be read whole or
+// played is refused: g_game, the roster and the file are left as they were and
+// false is returned; the roster menu then says so in an error window.
 bool LoadSavedGame(Roster& roster, int slot);
 
 // Saves g_game for g_game.playerIndex: the save file is replaced atomically and
 // only then is the roster record (flag "Y") written, so the roster never says
 // "Y" over a save file that is missing or half written. The saved record itself
-// carries "Y" in its own roster copy. Returns false when the save file could not
-// be written; the roster and the old save file are then left as they were.
+// carries "Y" in its own roster copy. Returns false when the save file or the
+// roster record could not be written (a full disk, a read-only folder): the
+// roster record and g_game are as they were, and so is the old save file unless
+// only the roster write failed (it then holds the complete new game, which the
+// roster does not offer). The session tells the player and goes on.
 bool SaveGame();
 
 // End of a course: every history array moves one place down (the course in play
@@ -59,5 +64,5 @@ bool SaveGame();
 void ShiftPlayerHistory();
 
 // Writes g_game.playerRecord as roster record g_game.playerIndex, opening
-// PLAYER.DAT as record-file slot 3 for the purpose.
-void PutRosterRecord();
+// PLAYER.DAT as record-file slot 3 for the purpose. False when it failed.
+bool PutRosterRecord();

@@ -163,7 +163,7 @@ int RFILE(char op, int slot, int32_t record) {
       Fail("\nRFILE: can't put--not open #%d\n", slot);
       return 1;
     }
-    if (wide < 0 || wide > std::numeric_limits<int32_t>::max() - s.size || s.size <= 0) {
+    if (s.size <= 0 || wide < 0 || wide > std::numeric_limits<int32_t>::max() - s.size) {
       Fail("\nRFILE: put lseek error #%d\n", slot);
       return 1;
     }

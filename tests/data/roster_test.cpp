@@ -1,10 +1,14 @@
 #include "data/roster.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "data/validate.h"
 #include "platform/files.h"
 #include "tests/data/data_fixture.h"
 #include "ui/files.h"
@@ -88,6 +92,7 @@ TEST_F(RosterTest, SavedGameReadsBackWholeAndOnce) {
   Add("ANNA");
   ASSERT_EQ(Add("BORIS"), 2);
   FillGame(2);
+  ValidateGame(g_game, 2);  // the pattern made into a playable game
   ASSERT_TRUE(SaveGame());
   GameRecord saved;
   std::memcpy(&saved, &g_game, sizeof saved);
@@ -115,14 +120,25 @@ TEST_F(RosterTest, SavedGameReadsBackWholeAndOnce) {
   EXPECT_EQ(roster.savedFlag[2], 'N');
 }
 
-TEST_F(RosterTest, UnusableSaveTurnsTheFlagBackToN) {
+TEST_F(RosterTest, MissingSaveTurnsTheFlagBackToN) {
+  OpenRoster(roster);
+  ASSERT_EQ(Add("VERA"), 1);
+  g_game.playerRecord.savedFlag = 'Y';
+  PutPlayer(1);
+  roster.savedFlag[1] = 'Y';
+  EXPECT_FALSE(LoadSavedGame(roster, 1));
+  EXPECT_EQ(FlagOnDisk(1), 'N');
+  EXPECT_EQ(roster.savedFlag[1], 'N');
+}
+
+TEST_F(RosterTest, DamagedSaveIsRefusedAndKept) {
   struct Case {
     const char* what;
-    std::string contents;  // empty: no file
+    std::string contents;
   };
   const Case cases[] = {
-      {"missing", ""},
       {"half written", std::string(kGameRecordSize / 2, 'x')},
+      {"too long", std::string(kGameRecordSize + 1, '\0')},
       {"month out of range", std::string(kGameRecordSize, '\x7f')},
   };
   for (const Case& c : cases) {
@@ -131,38 +147,124 @@ TEST_F(RosterTest, UnusableSaveTurnsTheFlagBackToN) {
     g_game.playerRecord.savedFlag = 'Y';
     PutPlayer(1);
     roster.savedFlag[1] = 'Y';
-    if (!c.contents.empty()) dir.Write("one.sav", c.contents);
+    dir.Write("one.sav", c.contents);
     g_game.monthCounter = 3;
     EXPECT_FALSE(LoadSavedGame(roster, 1)) << c.what;
     EXPECT_EQ(Value(g_game.monthCounter), 3) << c.what;  // the game in memory is untouched
-    EXPECT_EQ(FlagOnDisk(1), 'N') << c.what;
-    EXPECT_EQ(roster.savedFlag[1], 'N') << c.what;
+    // Nothing is lost by trying: the roster still offers the save, the file is kept.
+    EXPECT_EQ(FlagOnDisk(1), 'Y') << c.what;
+    EXPECT_EQ(roster.savedFlag[1], 'Y') << c.what;
+    EXPECT_EQ(dir.Read("one.sav"), c.contents) << c.what;
     RFILECloseAll();
     std::remove("PLAYER.DAT");
     std::remove("one.sav");
   }
 }
 
-TEST_F(RosterTest, FailedSaveLeavesRosterAndOldSaveAlone) {
+TEST_F(RosterTest, SaveWithValuesOutOfRangeLoadsRepaired) {
   OpenRoster(roster);
-  ASSERT_EQ(Add("GLEB"), 1);
-  dir.Write("one.sav", "old");
+  ASSERT_EQ(Add("ZOYA"), 1);
   FillGame(1);
-  g_game.playerRecord.savedFlag = 'N';
+  ValidateGame(g_game, 1);
+  g_game.memoQueue[0] = 1234;
+  g_game.envParams[8] = -1;
+  ASSERT_TRUE(SaveGame());
+  RFILECloseAll();
+  std::memset(&g_game, 0, sizeof g_game);
+  OpenRoster(roster);
+  ASSERT_TRUE(LoadSavedGame(roster, 1));
+  EXPECT_NE(Value(g_game.memoQueue[0]), 1234);
+  EXPECT_EQ(Value(g_game.envParams[8]), 1);
+  EXPECT_TRUE(dir.Read("one.sav").empty());
+}
+
+// Injected disk faults: the calls from the n-th on fail as a full disk or a
+// read-only folder would make them fail.
+int g_callsLeft = 0;
+bool Fails(int err) {
+  if (g_callsLeft-- > 0) return false;
+  errno = err;
+  return true;
+}
+
+TEST_F(RosterTest, FailedSaveLosesNothing) {
   const platform::FileOps real = platform::Files();
-  platform::Files().write = [](int, const void*, size_t) -> ssize_t {
-    errno = ENOSPC;
-    return -1;
+  struct Case {
+    const char* what;
+    int okCalls;  // calls of the faulty kind that still succeed
+    void (*inject)(platform::FileOps&);
+    bool oldSaveKept;  // false: the save file was complete, only the roster failed
   };
-  const bool saved = SaveGame();
-  platform::Files() = real;
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(FlagOnDisk(1), 'N');
-  EXPECT_EQ(Value(g_game.playerRecord.savedFlag), 'N');
-  EXPECT_EQ(dir.Read("one.sav"), "old");
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "PLAYER.DAT" || name == "one.sav") << "left behind: " << name;
+  const Case cases[] = {
+      {"read-only folder", 0,
+       [](platform::FileOps& f) {
+         f.open = [](const char* p, int fl, mode_t m) {
+           return (fl & O_CREAT) && Fails(EROFS) ? -1 : platform::RealFiles().open(p, fl, m);
+         };
+       },
+       true},
+      {"disk full", 0,
+       [](platform::FileOps& f) {
+         f.write = [](int fd, const void* b, size_t n) -> ssize_t {
+           return Fails(ENOSPC) ? -1 : platform::RealFiles().write(fd, b, n);
+         };
+       },
+       true},
+      {"disk full half way", 0,
+       [](platform::FileOps& f) {
+         f.write = [](int fd, const void* b, size_t n) -> ssize_t {
+           return platform::RealFiles().write(fd, b, Fails(ENOSPC) ? n / 2 : n);
+         };
+       },
+       true},
+      {"flush fails", 0,
+       [](platform::FileOps& f) { f.fsync = [](int) { return Fails(EIO) ? -1 : 0; }; }, true},
+      {"rename refused", 0,
+       [](platform::FileOps& f) {
+         f.rename = [](const char* a, const char* b) {
+           return Fails(EACCES) ? -1 : platform::RealFiles().rename(a, b);
+         };
+       },
+       true},
+      {"roster write fails", 1,
+       [](platform::FileOps& f) {
+         f.write = [](int fd, const void* b, size_t n) -> ssize_t {
+           return Fails(ENOSPC) ? -1 : platform::RealFiles().write(fd, b, n);
+         };
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    OpenRoster(roster);
+    ASSERT_EQ(Add("GLEB"), 1);
+    dir.Write("one.sav", "old");
+    FillGame(1);
+    ValidateGame(g_game, 1);
+    g_game.playerRecord.savedFlag = 'N';
+    const std::string rosterBefore = dir.Read("PLAYER.DAT");
+    GameRecord before;
+    std::memcpy(&before, &g_game, sizeof before);
+    g_callsLeft = c.okCalls;
+    c.inject(platform::Files());
+    const bool saved = SaveGame();
+    platform::Files() = real;
+    EXPECT_FALSE(saved) << c.what;
+    EXPECT_EQ(dir.Read("PLAYER.DAT"), rosterBefore) << c.what;
+    EXPECT_EQ(std::memcmp(&g_game, &before, sizeof before), 0) << c.what;
+    if (c.oldSaveKept) {
+      EXPECT_EQ(dir.Read("one.sav"), "old") << c.what;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "PLAYER.DAT" || name == "one.sav") << c.what << ": left " << name;
+    }
+    // Once the disk is fine again the save succeeds.
+    EXPECT_TRUE(SaveGame()) << c.what;
+    EXPECT_EQ(FlagOnDisk(1), 'Y') << c.what;
+    EXPECT_EQ(dir.Read("one.sav").size(), size_t(kGameRecordSize)) << c.what;
+    RFILECloseAll();
+    std::remove("PLAYER.DAT");
+    std::remove("one.sav");
   }
 }
 

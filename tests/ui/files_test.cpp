@@ -64,6 +64,10 @@ TEST_F(Files, SlotErrors) {
       {[](char*) { return RFILE('c', 3); }, "\nRFILE: can't close--not open #3\n"},
       {[](char*) { return RFILE('x', 3); }, "\nRFILE: bad operation type #3\n"},
       {[](char*) { return RFILE('o', 3, 1); }, "\nRFILE: bad operation type #3\n"},
+      // A record size that is not positive (a damaged caller) moves nothing.
+      {[](char* b) { return RFILE('o', 4, b, -90, "a.dat") + RFILE('p', 4, 1); },
+       "\nRFILE: put lseek error #4\n"},
+      {[](char*) { return RFILE('g', 4, 1); }, "\nRFILE: get bad record num #4\n"},
   };
   for (const auto& c : cases) {
     hl.ClearCounters();

@@ -1,0 +1,36 @@
+#include "data/roster.h"
+
+#include <cstring>
+
+#include "data/game_record.h"
+#include "fuzz/support.h"
+#include "fuzz/targets.h"
+#include "ui/files.h"
+
+namespace fuzz {
+
+int Roster(const uint8_t* data, size_t size) {
+  FreshRun();
+  WriteFile("PLAYER.DAT", data, size);
+  ::Roster roster;
+  OpenRoster(roster);
+  for (int k = 1; k <= kRosterSlots; ++k) {
+    GetPlayer(k);
+    const PlayerRecord& p = g_game.playerRecord;
+    Require(std::memchr(p.name, '\0', sizeof p.name) != nullptr, "a name ends in its field");
+    Require(p.savedFlag == ' ' || p.savedFlag == 'N' || p.savedFlag == 'Y', "a known flag");
+    Require(roster.savedFlag[k] == p.savedFlag, "the slot table says what the file says");
+  }
+  // The menu's own changes on top of whatever the file held.
+  std::memset(&g_game.playerRecord, 0, sizeof g_game.playerRecord);
+  std::strcpy(g_game.playerRecord.name, "FUZZ");
+  const int added = AddPlayer(roster);
+  if (size > 0) RemovePlayer(roster, data[0] % 11);
+  if (added != 0) ClearSavedGame(roster, added);
+  for (int k = 1; k <= kRosterSlots; ++k)
+    if (roster.savedFlag[k] == 'Y') LoadSavedGame(roster, k);
+  RFILECloseAll();
+  return 0;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,74 @@
+#include "fuzz/support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/game_record.h"
+#include "data/rnd.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "ui/files.h"
+
+namespace fuzz {
+namespace {
+
+void EnterScratchFolder() {
+  static bool entered = false;
+  if (entered) return;
+  entered = true;
+  const char* base = getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/velmora-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+    std::perror("velmora fuzz: scratch folder");
+    abort();
+  }
+  // The game's own data files, for the screens that read them.
+  for (const char* name : {"setup.dat", "kvmemo.rnd", "kvdesc.rnd", "kvdata.rnd"}) {
+    std::error_code ignored;
+    std::filesystem::copy_file(std::filesystem::path(VELMORA_DATA_DIR) / name, name, ignored);
+  }
+  static std::string folder;
+  folder = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+}
+
+}  // namespace
+
+platform::Headless& FreshRun() {
+  EnterScratchFolder();
+  static std::unique_ptr<platform::Headless> backend;
+  auto next = std::make_unique<platform::Headless>();
+  platform::Install(next.get());
+  backend = std::move(next);
+  platform::Files() = platform::RealFiles();
+  RFILECloseAll();
+  std::memset(&g_game, 0, sizeof g_game);
+  RND(0, 0);  // the same draws for the same input
+  return *backend;
+}
+
+void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name.c_str(), "wb");
+  Require(f != nullptr, "scratch file");
+  if (size > 0) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "velmora fuzz: broken: %s\n", what);
+  abort();
+}
+
+}  // namespace fuzz
