@@ -41,8 +41,8 @@ constexpr int kSlots = 9;
 constexpr long kPlayerRecordSize = 409;
 constexpr int kFlagOffset = 24;
 constexpr long kSaveSize = 9350;
-const char* const kSaveFiles[kSlots] = {"one.sav",  "two.sav",   "three.sav", "four.sav", "five.sav",
-                                        "six.sav",  "seven.sav", "eight.sav", "nine.sav"};
+const char* const kSaveFiles[kSlots] = {"one.sav", "two.sav",   "three.sav", "four.sav", "five.sav",
+                                        "six.sav", "seven.sav", "eight.sav", "nine.sav"};
 
 struct Options {
   std::string tool, data;
@@ -160,8 +160,8 @@ std::string CheckFolder(const std::string& dir, const std::set<std::string>& shi
     if (n >= 0 && n != kSaveSize) bad << " " << s << " is " << n << " bytes;";
     // The game keeps the flag and the file in step: 'Y' exactly when the file is there.
     if ((n >= 0) != (roster.flag[slot] == 'Y') && !(n < 0 && removedSave[slot]))
-      bad << " slot " << slot + 1 << " flag '" << roster.flag[slot] << "' with" << (n >= 0 ? "" : "out")
-          << " " << s << ";";
+      bad << " slot " << slot + 1 << " flag '" << roster.flag[slot] << "' with"
+          << (n >= 0 ? "" : "out") << " " << s << ";";
   }
   long seeds = FileSize(dir + "/rnd.rnd");
   if (seeds != 4) bad << " rnd.rnd is " << seeds << " bytes;";
@@ -189,24 +189,42 @@ class Script {
   // One random key, weighted towards what the screens answer to.
   void Noise() {
     int r = rng_.Below(100);
-    if (r < 12) Key("Down");
-    else if (r < 20) Key("Up");
-    else if (r < 25) Key("Left");
-    else if (r < 30) Key("Right");
-    else if (r < 33) Key("Home");
-    else if (r < 36) Key("End");
-    else if (r < 50) Key("Enter");
-    else if (r < 60) Key("Esc");
-    else if (r < 75) Text(Digits());
-    else if (r < 78) Key("Bksp");
-    else if (r < 80) Key("Tab");
-    else if (r < 83) Text("!");
-    else if (r < 88) Text(kCyrillic[rng_.Below(std::size(kCyrillic))]);
-    else if (r < 92) Text(kLatin[rng_.Below(std::size(kLatin))]);
-    else if (r < 96) Text(kPunct[rng_.Below(std::size(kPunct))]);
-    else if (r < 97) Add("wait " + std::to_string(1 + rng_.Below(8)));
-    else if (r < 98) Key("snap");  // the page is checked for figures gone wrong
-    else Text(Digits() + "Enter");  // digits then a literal word: garbage in a field
+    if (r < 12)
+      Key("Down");
+    else if (r < 20)
+      Key("Up");
+    else if (r < 25)
+      Key("Left");
+    else if (r < 30)
+      Key("Right");
+    else if (r < 33)
+      Key("Home");
+    else if (r < 36)
+      Key("End");
+    else if (r < 50)
+      Key("Enter");
+    else if (r < 60)
+      Key("Esc");
+    else if (r < 75)
+      Text(Digits());
+    else if (r < 78)
+      Key("Bksp");
+    else if (r < 80)
+      Key("Tab");
+    else if (r < 83)
+      Text("!");
+    else if (r < 88)
+      Text(kCyrillic[rng_.Below(std::size(kCyrillic))]);
+    else if (r < 92)
+      Text(kLatin[rng_.Below(std::size(kLatin))]);
+    else if (r < 96)
+      Text(kPunct[rng_.Below(std::size(kPunct))]);
+    else if (r < 97)
+      Add("wait " + std::to_string(1 + rng_.Below(8)));
+    else if (r < 98)
+      Key("snap");  // the page is checked for figures gone wrong
+    else
+      Text(Digits() + "Enter");  // digits then a literal word: garbage in a field
   }
   void Noise(int n) {
     for (int i = 0; i < n; ++i) Noise();
@@ -466,8 +484,7 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
   for (;;) {
     pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
-    out.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (out.seconds > o.timeout) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -479,8 +496,10 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::string err = ReadFile(errPath);
   std::ostringstream p;
-  if (timedOut) p << " hang (over " << o.timeout << " s);";
-  else if (WIFSIGNALED(status)) p << " signal " << WTERMSIG(status) << ";";
+  if (timedOut)
+    p << " hang (over " << o.timeout << " s);";
+  else if (WIFSIGNALED(status))
+    p << " signal " << WTERMSIG(status) << ";";
   else {
     out.code = WEXITSTATUS(status);
     // Without setup.dat the game must stop with 1 at once; otherwise 0 or 3.
@@ -562,11 +581,13 @@ bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, 
     if (runCount) ++*runCount;
     if (o.verbose) {
       std::ostringstream v;
-      v << "seed " << seed << " run " << i + 1 << " exit " << out.code << " " << out.seconds << " s";
+      v << "seed " << seed << " run " << i + 1 << " exit " << out.code << " " << out.seconds
+        << " s";
       Report(v.str());
     }
     if (printOnly) {
-      Report("# run " + std::to_string(i + 1) + " exit " + std::to_string(out.code) + tampering.note);
+      Report("# run " + std::to_string(i + 1) + " exit " + std::to_string(out.code) +
+             tampering.note);
       Report(script);
     }
     tampering.note.clear();
@@ -630,22 +651,31 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--tool") o.tool = next();
-    else if (a == "--data") o.data = next();
+    if (a == "--tool")
+      o.tool = next();
+    else if (a == "--data")
+      o.data = next();
     else if (a == "--seeds") {
       std::string v = next();
       size_t dash = v.find('-');
       o.first = std::atol(v.c_str());
       o.last = dash == std::string::npos ? o.first : std::atol(v.c_str() + dash + 1);
-    } else if (a == "--jobs") o.jobs = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--timeout") o.timeout = std::atof(next().c_str());
-    else if (a == "--keys") o.keys = std::max(10, std::atoi(next().c_str()));
-    else if (a == "--verbose") o.verbose = true;
-    else if (a == "--resave-last") o.resaveLast = true;
-    else if (a == "--print") o.print = std::atol(next().c_str());
+    } else if (a == "--jobs")
+      o.jobs = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--timeout")
+      o.timeout = std::atof(next().c_str());
+    else if (a == "--keys")
+      o.keys = std::max(10, std::atoi(next().c_str()));
+    else if (a == "--verbose")
+      o.verbose = true;
+    else if (a == "--resave-last")
+      o.resaveLast = true;
+    else if (a == "--print")
+      o.print = std::atol(next().c_str());
     else if (a == "--replay") {
       while (i + 1 < argc && argv[i + 1][0] != '-') o.replay.push_back(argv[++i]);
-    } else return Usage();
+    } else
+      return Usage();
   }
   if (o.tool.empty() || o.data.empty()) return Usage();
   std::vector<std::string> shippedList = ListDir(o.data);
