@@ -83,7 +83,10 @@ bool SaveAndLeave() {
 void RunSession() {
   OpenTextFiles();
   ResetSimRunState();
-  StartWorkingValues();
+  // A saved game already holds the working values of the month it was saved in
+  // (cash spent on a plant, budgets set): only a new game starts them from the
+  // booked figures, so that saving and loading changes nothing.
+  if (g_game.monthCounter == 0) StartWorkingValues();
   SetWarmUpDisplay(ShowWarmUpHistory);
   RunWarmUp();
 

@@ -123,3 +123,28 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_EQ(ChecksRun(), 7u);
 }
+
+TEST_F(SessionTest, ASavedGameResumesWithTheDecisionsOfItsMonth) {
+  WriteCourse();
+  // Decisions of the month already made when the game is saved: cash spent on
+  // a plant, a new technology budget.
+  OnSnap([] {
+    g_game.cash = g_game.bookCash - 150000;
+    g_game.reopenPaid = 150000;
+    g_game.techBudget = g_game.techSpend + 1234;
+  });
+  hl.Script(
+      "wait 5 Enter \"Иван\" Enter Right Enter Enter snap "
+      "Down Down Down Down Down Down Enter Enter");
+  ASSERT_EQ(RunProgram(), 0);
+  const std::string saved = dir.Read("one.sav");
+  ASSERT_EQ(saved.size(), static_cast<size_t>(kGameRecordSize));
+
+  // Loaded and saved again at once: the same game, byte for byte.
+  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+  g_lastCommand = 0;
+  hl.Script("wait 5 Right Down Enter Enter Down Down Down Down Down Down Enter Enter");
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_EQ(ChecksRun(), 1u);
+  EXPECT_TRUE(dir.Read("one.sav") == saved);
+}

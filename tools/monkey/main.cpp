@@ -1,0 +1,717 @@
+// velmora-monkey: plays the game with seeded random keys through velmora-script
+// and reports every run that crashes, hangs, trips a sanitizer, exits with an
+// unexpected code or leaves the game's files damaged.
+//
+//   velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]
+//                  [--timeout SECONDS] [--keys N] [--print SEED]
+//                  [--resave-last] [--replay FILE...]
+//
+// One seed is a chain of program runs in one fresh copy of DIR: the first run
+// adds a player and starts a new game; later runs read PLAYER.DAT and pick a
+// roster action that fits it (add, remove, history, new game on one of the
+// environments, load a saved game). In the game the keys lean towards real
+// play: commands and departments of the main menu, digits, Enter and Esc,
+// month after month, saves. --print writes a seed's scripts (as the files of
+// the folder then make them) to standard output; --replay runs script files,
+// in order in one fresh folder, as one chain; with --resave-last the last one
+// loads a saved game and saves it at once, and the save files must not change.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSlots = 9;
+constexpr long kPlayerRecordSize = 409;
+constexpr int kFlagOffset = 24;
+constexpr long kSaveSize = 9350;
+const char* const kSaveFiles[kSlots] = {"one.sav", "two.sav",   "three.sav", "four.sav", "five.sav",
+                                        "six.sav", "seven.sav", "eight.sav", "nine.sav"};
+
+struct Options {
+  std::string tool, data;
+  long first = 1, last = 100;
+  int jobs = 1;
+  double timeout = 5;
+  int keys = 600;
+  bool verbose = false;
+  bool resaveLast = false;  // --replay: the last script loads a game and saves it at once
+  long print = -1;
+  std::vector<std::string> replay;
+};
+
+// Deterministic on every platform: no standard distributions.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : gen_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  int Below(int n) { return n <= 1 ? 0 : static_cast<int>(gen_() % static_cast<uint64_t>(n)); }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+ private:
+  std::mt19937_64 gen_;
+};
+
+// ---- files of the game folder ----
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+long FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool CopyDir(const std::string& from, const std::string& to) {
+  for (const std::string& n : ListDir(from)) {
+    std::ofstream out(to + "/" + n, std::ios::binary);
+    out << ReadFile(from + "/" + n);
+    if (!out) return false;
+  }
+  return true;
+}
+
+void RemoveDir(const std::string& dir) {
+  for (const std::string& n : ListDir(dir)) unlink((dir + "/" + n).c_str());
+  rmdir(dir.c_str());
+}
+
+// The roster as the files of the folder show it: a flag per slot.
+struct Roster {
+  char flag[kSlots] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  int Used() const {
+    int n = 0;
+    for (char f : flag) n += f != ' ';
+    return n;
+  }
+  int Saved() const {
+    int n = 0;
+    for (char f : flag) n += f == 'Y';
+    return n;
+  }
+};
+
+Roster ReadRoster(const std::string& dir) {
+  Roster r;
+  std::string bytes = ReadFile(dir + "/PLAYER.DAT");
+  for (int s = 0; s < kSlots; ++s) {
+    size_t at = static_cast<size_t>(s * kPlayerRecordSize + kFlagOffset);
+    if (at < bytes.size() && (bytes[at] == 'N' || bytes[at] == 'Y')) r.flag[s] = bytes[at];
+  }
+  return r;
+}
+
+// Problems with the files left by a run; empty when all is well.
+std::string CheckFolder(const std::string& dir, const std::set<std::string>& shipped,
+                        const bool* removedSave) {
+  std::ostringstream bad;
+  std::set<std::string> allowed = shipped;
+  allowed.insert("PLAYER.DAT");
+  allowed.insert("velmora.lck");
+  for (const char* s : kSaveFiles) allowed.insert(s);
+  for (const std::string& n : ListDir(dir))
+    if (!allowed.count(n)) bad << " stray file " << n << ";";
+  long size = FileSize(dir + "/PLAYER.DAT");
+  if (size >= 0) {
+    if (size != kSlots * kPlayerRecordSize) bad << " PLAYER.DAT is " << size << " bytes;";
+    std::string bytes = ReadFile(dir + "/PLAYER.DAT");
+    for (int s = 0; s < kSlots; ++s) {
+      size_t at = static_cast<size_t>(s * kPlayerRecordSize + kFlagOffset);
+      if (at >= bytes.size()) break;
+      char f = bytes[at];
+      if (f != ' ' && f != 'N' && f != 'Y') bad << " slot " << s + 1 << " flag " << int(f) << ";";
+    }
+  }
+  Roster roster = ReadRoster(dir);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const char* s = kSaveFiles[slot];
+    long n = FileSize(dir + "/" + s);
+    if (n >= 0 && n != kSaveSize) bad << " " << s << " is " << n << " bytes;";
+    // The game keeps the flag and the file in step: 'Y' exactly when the file is there.
+    if ((n >= 0) != (roster.flag[slot] == 'Y') && !(n < 0 && removedSave[slot]))
+      bad << " slot " << slot + 1 << " flag '" << roster.flag[slot] << "' with"
+          << (n >= 0 ? "" : "out") << " " << s << ";";
+  }
+  long seeds = FileSize(dir + "/rnd.rnd");
+  if (seeds != 4) bad << " rnd.rnd is " << seeds << " bytes;";
+  return bad.str();
+}
+
+// ---- scripts ----
+
+const char* const kCyrillic[] = {"а", "б", "в", "д", "е", "ж", "и", "к", "л", "м", "н", "о", "п",
+                                 "р", "с", "т", "у", "я", "Д", "Н", "Ж", "Я", "Ё", "ё", "Щ"};
+const char* const kLatin[] = {"a", "b", "d", "n", "q", "x", "y", "z", "A", "D", "N", "Q", "Y"};
+const char* const kPunct[] = {"-", "+", ".", ",", " ", "$", "%", "*", "/", "1", "0", "?", "'"};
+
+class Script {
+ public:
+  explicit Script(Rng& rng) : rng_(rng) {}
+  void Key(const char* k) { Add(k); }
+  void Keys(const char* k, int n) {
+    for (int i = 0; i < n; ++i) Add(k);
+  }
+  void Text(const std::string& t) { Add("\"" + t + "\""); }
+  const std::string& str() const { return out_; }
+  size_t count() const { return count_; }
+
+  // One random key, weighted towards what the screens answer to.
+  void Noise() {
+    int r = rng_.Below(100);
+    if (r < 12)
+      Key("Down");
+    else if (r < 20)
+      Key("Up");
+    else if (r < 25)
+      Key("Left");
+    else if (r < 30)
+      Key("Right");
+    else if (r < 33)
+      Key("Home");
+    else if (r < 36)
+      Key("End");
+    else if (r < 50)
+      Key("Enter");
+    else if (r < 60)
+      Key("Esc");
+    else if (r < 75)
+      Text(Digits());
+    else if (r < 78)
+      Key("Bksp");
+    else if (r < 80)
+      Key("Tab");
+    else if (r < 83)
+      Text("!");
+    else if (r < 88)
+      Text(kCyrillic[rng_.Below(std::size(kCyrillic))]);
+    else if (r < 92)
+      Text(kLatin[rng_.Below(std::size(kLatin))]);
+    else if (r < 96)
+      Text(kPunct[rng_.Below(std::size(kPunct))]);
+    else if (r < 97)
+      Add("wait " + std::to_string(1 + rng_.Below(8)));
+    else if (r < 98)
+      Key("snap");  // the page is checked for figures gone wrong
+    else
+      Text(Digits() + "Enter");  // digits then a literal word: garbage in a field
+  }
+  void Noise(int n) {
+    for (int i = 0; i < n; ++i) Noise();
+  }
+  std::string Digits() {
+    static const int kLengths[] = {1, 1, 1, 2, 2, 3, 4, 5, 6, 7, 9};
+    int n = kLengths[rng_.Below(std::size(kLengths))];
+    std::string d;
+    if (rng_.Chance(8)) d += "-";
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng_.Below(10));
+    if (rng_.Chance(5)) d += ".5";
+    return d;
+  }
+  std::string Name() {
+    int r = rng_.Below(100);
+    if (r < 5) return "";
+    if (r < 10) return "!ИГРОК";
+    std::string n;
+    int len = r < 15 ? 30 : 1 + rng_.Below(12);
+    for (int i = 0; i < len; ++i)
+      n += rng_.Chance(70) ? kCyrillic[rng_.Below(std::size(kCyrillic))]
+                           : kLatin[rng_.Below(std::size(kLatin))];
+    return n;
+  }
+
+ private:
+  void Add(const std::string& t) {
+    out_ += t;
+    out_ += ++count_ % 16 == 0 ? "\n" : " ";
+  }
+  Rng& rng_;
+  std::string out_;
+  size_t count_ = 0;
+};
+
+// Picks the n-th player of the chooser list (n counts the enabled items) and
+// confirms; a list with one enabled item is confirmed straight away.
+void ChoosePlayer(Script& s, int enabled, int n) {
+  if (enabled > 1) {
+    s.Keys("Down", n);
+    s.Key("Enter");
+  }
+  s.Key("Enter");
+}
+
+// A new game for the player in list position n on environment env (0..2).
+void NewGame(Script& s, Rng& rng, const Roster& r) {
+  s.Key("Right");
+  s.Key("Enter");
+  ChoosePlayer(s, r.Used(), rng.Below(r.Used()));
+  s.Keys("Down", rng.Below(3));
+  s.Key("Enter");
+  s.Key(rng.Chance(95) ? "Enter" : "Esc");
+}
+
+// How a run plays once in the game: the usual mix, month after month with few
+// decisions, keys at random, or many numbers typed into the department fields.
+enum class Style { Mixed, Marathon, Noise, Fields };
+
+Style PickStyle(Rng& rng) {
+  int r = rng.Below(100);
+  return r < 50 ? Style::Mixed : r < 70 ? Style::Marathon : r < 85 ? Style::Noise : Style::Fields;
+}
+
+// Numbers into the fields of one department: move, Enter, a number, Enter.
+void FieldStep(Script& s, Rng& rng) {
+  s.Key("Home");
+  s.Key("Right");
+  s.Keys("Down", rng.Below(7));
+  s.Key("Enter");
+  for (int k = 3 + rng.Below(12); k > 0; --k) {
+    s.Keys(rng.Chance(80) ? "Down" : "Right", rng.Below(4));
+    s.Key("Enter");
+    if (rng.Chance(30)) s.Keys("Down", rng.Below(5));
+    if (rng.Chance(30)) s.Key("Enter");
+    s.Text(rng.Chance(85) ? s.Digits() : s.Name());
+    s.Key(rng.Chance(85) ? "Enter" : "Esc");
+    if (rng.Chance(20)) s.Key("Enter");  // a confirmation, where one is asked
+  }
+  s.Keys("Esc", 1 + rng.Below(4));
+}
+
+// One command of the main screen followed by keys inside it.
+void PlayStep(Script& s, Rng& rng, int keysLeft, Style style) {
+  if (style == Style::Noise) {
+    s.Noise(1 + rng.Below(30));
+    return;
+  }
+  if (style == Style::Fields && rng.Chance(60)) {
+    FieldStep(s, rng);
+    return;
+  }
+  if (style == Style::Marathon && rng.Chance(80)) {
+    s.Key("Home");
+    s.Key("Enter");
+    s.Keys("Esc", rng.Below(3));
+    return;
+  }
+  int r = rng.Below(100);
+  s.Key("Home");
+  if (r < 30) {  // the next month, then the end-of-month pages
+    s.Key("Enter");
+    s.Noise(rng.Below(4));
+    s.Keys("Esc", 1 + rng.Below(2));
+    return;
+  }
+  if (r < 33 && keysLeft < 80) {  // save and leave
+    s.Keys("Down", 6);
+    s.Key("Enter");
+    s.Key(rng.Chance(90) ? "Enter" : "Esc");
+    return;
+  }
+  if (r < 34) {  // leave without saving
+    s.Keys("Down", 7);
+    s.Key("Enter");
+    s.Key("Enter");
+    s.Noise(rng.Below(5));
+    return;
+  }
+  if (r < 36) {  // the '!' of the main menu
+    s.Text("!");
+    return;
+  }
+  if (r < 66) {  // a department
+    s.Key("Right");
+    s.Keys("Down", rng.Below(7));
+  } else {  // memos, descriptions, graphs, planning table, reports
+    s.Keys("Down", 1 + rng.Below(5));
+  }
+  s.Key("Enter");
+  s.Noise(5 + rng.Below(rng.Chance(20) ? 120 : 40));
+  s.Keys("Esc", 1 + rng.Below(4));
+}
+
+// The script of one run, given the roster the folder holds now.
+std::string MakeScript(Rng& rng, const Roster& r, int keys, bool first) {
+  Script s(rng);
+  s.Key("wait");  // the title screen: 5 seconds pass (or a key)
+  s.Key("5");
+  Roster roster = r;
+  if (first) {
+    s.Key("Enter");
+    s.Text("ИВАН");
+    s.Key("Enter");
+    roster.flag[0] = 'N';
+  } else {
+    // A few roster actions before the game.
+    for (int k = rng.Chance(25) ? rng.Below(14) : rng.Below(3); k > 0; --k) {
+      int a = rng.Below(100);
+      if (a < 40 && roster.Used() < kSlots) {
+        s.Key("Enter");
+        std::string name = s.Name();
+        if (!name.empty()) s.Text(name);
+        s.Key("Enter");
+        if (!name.empty() && name[0] != '!') {
+          for (char& f : roster.flag)
+            if (f == ' ') {
+              f = 'N';
+              break;
+            }
+        }
+      } else if (a < 55 && roster.Used() > 1) {
+        s.Key("Down");  // removing: the file decides what is left; stop planning here
+        s.Key("Enter");
+        ChoosePlayer(s, roster.Used(), rng.Below(roster.Used()));
+        break;
+      } else if (a < 75 && roster.Used() > 0) {
+        s.Keys("Down", 2);
+        s.Key("Enter");
+        ChoosePlayer(s, roster.Used(), rng.Below(roster.Used()));
+        s.Noise(rng.Below(6));
+        s.Key("Esc");
+      } else {
+        s.Noise(1 + rng.Below(4));
+        s.Keys("Esc", 2);
+        s.Key("Home");
+      }
+    }
+  }
+  if (roster.Saved() > 0 && rng.Chance(70)) {
+    s.Key("Right");
+    s.Key("Down");
+    s.Key("Enter");
+    ChoosePlayer(s, roster.Saved(), rng.Below(roster.Saved()));
+  } else if (roster.Used() > 0) {
+    NewGame(s, rng, roster);
+  } else {
+    s.Key("Enter");
+    s.Text("ПЕТР");
+    s.Key("Enter");
+    roster.flag[0] = 'N';
+    NewGame(s, rng, roster);
+  }
+  Style style = PickStyle(rng);
+  while (static_cast<int>(s.count()) < keys)
+    PlayStep(s, rng, keys - static_cast<int>(s.count()), style);
+  return s.str();
+}
+
+// ---- running ----
+
+struct Outcome {
+  std::string problem;  // empty: fine
+  int code = 0;
+  double seconds = 0;
+};
+
+// Files taken away between runs, as a player or an instructor might.
+struct Tampering {
+  bool removedSave[kSlots] = {};
+  bool setupMissing = false;
+  std::string note;  // what was taken away before the run, for --print
+};
+
+// Now and then removes a save file, environment files or setup.dat.
+void Tamper(Rng& rng, const std::string& dir, Tampering& t) {
+  int r = rng.Below(100);
+  if (r < 6) {
+    int slot = rng.Below(kSlots);
+    if (unlink((dir + "/" + kSaveFiles[slot]).c_str()) == 0) {
+      t.removedSave[slot] = true;
+      t.note += std::string(" (removed ") + kSaveFiles[slot] + " before)";
+    }
+  } else if (r < 9) {
+    for (const std::string& n : ListDir(dir))
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".ENV") == 0 && rng.Chance(60))
+        if (unlink((dir + "/" + n).c_str()) == 0) t.note += " (removed " + n + " before)";
+  } else if (r < 10) {
+    t.setupMissing = unlink((dir + "/setup.dat").c_str()) == 0;
+    if (t.setupMissing) t.note += " (removed setup.dat before)";
+  }
+}
+
+Outcome RunOnce(const Options& o, const std::string& dir, const std::string& script,
+                const std::set<std::string>& shipped, const Tampering& t = {}) {
+  Outcome out;
+  std::string scriptPath = dir + ".script", outPath = dir + ".out", errPath = dir + ".err";
+  {
+    std::ofstream f(scriptPath, std::ios::binary);
+    f << script;
+  }
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fo = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fe = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fo, 1);
+    dup2(fe, 2);
+    int fi = open("/dev/null", O_RDONLY);
+    dup2(fi, 0);
+    execl(o.tool.c_str(), o.tool.c_str(), "--dir", dir.c_str(), scriptPath.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  bool timedOut = false;
+  for (;;) {
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (out.seconds > o.timeout) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string err = ReadFile(errPath);
+  std::ostringstream p;
+  if (timedOut)
+    p << " hang (over " << o.timeout << " s);";
+  else if (WIFSIGNALED(status))
+    p << " signal " << WTERMSIG(status) << ";";
+  else {
+    out.code = WEXITSTATUS(status);
+    // Without setup.dat the game must stop with 1 at once; otherwise 0 or 3.
+    if (t.setupMissing ? out.code != 1 : out.code != 0 && out.code != 3)
+      p << " exit code " << out.code << ";";
+  }
+  if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
+    p << " sanitizer: " << err.substr(0, 2000) << ";";
+  // A figure that lost its value shows as nan or inf on a page.
+  std::string pages = ReadFile(outPath);
+  for (const char* word : {"nan", "inf", "NaN", "INF"})
+    if (pages.find(word) != std::string::npos) p << " page shows " << word << ";";
+  p << CheckFolder(dir, shipped, t.removedSave);
+  out.problem = p.str();
+  return out;
+}
+
+std::string MakeTempDir() {
+  char templ[] = "/tmp/velmora-monkey-XXXXXX";
+  const char* d = mkdtemp(templ);
+  return d ? d : "";
+}
+
+void Report(const std::string& line) {
+  std::string l = line + "\n";
+  ssize_t ignored = write(1, l.data(), l.size());
+  (void)ignored;
+}
+
+// Runs one seed's chain; returns false when a run showed a problem.
+bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, bool printOnly,
+             long* runCount = nullptr) {
+  Rng rng(static_cast<uint64_t>(seed));
+  std::string dir = MakeTempDir();
+  if (dir.empty() || !CopyDir(o.data, dir)) {
+    Report("seed " + std::to_string(seed) + ": cannot make a folder");
+    return false;
+  }
+  int runs = 2 + rng.Below(rng.Chance(20) ? 12 : 4);
+  Tampering tampering;
+  bool ok = true;
+  for (int i = 0; i < runs && ok; ++i) {
+    if (i > 0) Tamper(rng, dir, tampering);
+    const Roster roster = ReadRoster(dir);
+    std::string script, saved, savePath;
+    if (i > 0 && roster.Saved() > 0 && rng.Chance(10)) {
+      // Load a saved game and save it again at once: the file must come back unchanged.
+      const int n = rng.Below(roster.Saved());
+      int slot = -1;
+      for (int seen = -1; seen < n;)
+        if (roster.flag[++slot] == 'Y') ++seen;
+      savePath = dir + "/" + kSaveFiles[slot];
+      saved = ReadFile(savePath);
+      Script s(rng);
+      s.Key("wait");
+      s.Key("5");
+      s.Key("Right");
+      s.Key("Down");
+      s.Key("Enter");
+      ChoosePlayer(s, roster.Saved(), n);
+      s.Key("Home");
+      s.Keys("Down", 6);
+      s.Key("Enter");
+      s.Key("Enter");
+      script = s.str();
+    } else {
+      script = MakeScript(rng, roster, o.keys / 2 + rng.Below(o.keys), i == 0);
+    }
+    Outcome out = RunOnce(o, dir, script, shipped, tampering);
+    if (!savePath.empty() && !saved.empty() && out.code == 0 && FileSize(savePath) >= 0 &&
+        ReadFile(savePath) != saved)
+      out.problem += " a game loaded and saved again came back changed;";
+    if (tampering.setupMissing) {  // put it back for the next run
+      std::ofstream(dir + "/setup.dat", std::ios::binary) << ReadFile(o.data + "/setup.dat");
+      tampering.setupMissing = false;
+    }
+    for (int slot = 0; slot < kSlots; ++slot)
+      if (ReadRoster(dir).flag[slot] != 'Y') tampering.removedSave[slot] = false;
+    if (runCount) ++*runCount;
+    if (o.verbose) {
+      std::ostringstream v;
+      v << "seed " << seed << " run " << i + 1 << " exit " << out.code << " " << out.seconds
+        << " s";
+      Report(v.str());
+    }
+    if (printOnly) {
+      Report("# run " + std::to_string(i + 1) + " exit " + std::to_string(out.code) +
+             tampering.note);
+      Report(script);
+    }
+    tampering.note.clear();
+    if (!out.problem.empty()) {
+      std::ostringstream r;
+      r << "seed " << seed << " run " << i + 1 << ":" << out.problem;
+      Report(r.str());
+      std::string keep = "/tmp/velmora-monkey-seed" + std::to_string(seed) + "-run" +
+                         std::to_string(i + 1) + ".script";
+      std::ofstream(keep) << script;
+      ok = false;
+    }
+  }
+  unlink((dir + ".script").c_str());
+  unlink((dir + ".out").c_str());
+  unlink((dir + ".err").c_str());
+  RemoveDir(dir);
+  return ok;
+}
+
+bool Replay(const Options& o, const std::set<std::string>& shipped) {
+  std::string dir = MakeTempDir();
+  if (dir.empty() || !CopyDir(o.data, dir)) return false;
+  bool ok = true;
+  for (const std::string& file : o.replay) {
+    const bool resave = o.resaveLast && &file == &o.replay.back();
+    std::string before[kSlots];
+    for (int slot = 0; slot < kSlots && resave; ++slot)
+      before[slot] = ReadFile(dir + "/" + kSaveFiles[slot]);
+    Outcome out = RunOnce(o, dir, ReadFile(file), shipped);
+    for (int slot = 0; slot < kSlots && resave && out.code == 0; ++slot) {
+      const std::string path = dir + "/" + kSaveFiles[slot];
+      if (!before[slot].empty() && FileSize(path) >= 0 && ReadFile(path) != before[slot])
+        out.problem += std::string(" ") + kSaveFiles[slot] + " loaded and saved came back changed;";
+    }
+    if (!out.problem.empty()) {
+      Report(file + ":" + out.problem);
+      ok = false;
+    }
+  }
+  unlink((dir + ".script").c_str());
+  unlink((dir + ".out").c_str());
+  unlink((dir + ".err").c_str());
+  RemoveDir(dir);
+  return ok;
+}
+
+int Usage() {
+  std::fputs(
+      "usage: velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]\n"
+      "                      [--timeout SECONDS] [--keys N] [--print SEED]\n"
+      "                      [--resave-last] [--replay FILE...]\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--tool")
+      o.tool = next();
+    else if (a == "--data")
+      o.data = next();
+    else if (a == "--seeds") {
+      std::string v = next();
+      size_t dash = v.find('-');
+      o.first = std::atol(v.c_str());
+      o.last = dash == std::string::npos ? o.first : std::atol(v.c_str() + dash + 1);
+    } else if (a == "--jobs")
+      o.jobs = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--timeout")
+      o.timeout = std::atof(next().c_str());
+    else if (a == "--keys")
+      o.keys = std::max(10, std::atoi(next().c_str()));
+    else if (a == "--verbose")
+      o.verbose = true;
+    else if (a == "--resave-last")
+      o.resaveLast = true;
+    else if (a == "--print")
+      o.print = std::atol(next().c_str());
+    else if (a == "--replay") {
+      while (i + 1 < argc && argv[i + 1][0] != '-') o.replay.push_back(argv[++i]);
+    } else
+      return Usage();
+  }
+  if (o.tool.empty() || o.data.empty()) return Usage();
+  std::vector<std::string> shippedList = ListDir(o.data);
+  std::set<std::string> shipped(shippedList.begin(), shippedList.end());
+
+  if (o.print >= 0) return RunSeed(o, o.print, shipped, true) ? 0 : 1;
+  if (!o.replay.empty()) return Replay(o, shipped) ? 0 : 1;
+
+  // Worker processes share the seeds by remainder; each reports its failures.
+  // Each worker writes the number of its runs to a pipe when it is done.
+  int counts[2];
+  if (pipe(counts) != 0) return 2;
+  std::vector<pid_t> workers;
+  for (int w = 0; w < o.jobs; ++w) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(counts[0]);
+      long bad = 0, runs = 0;
+      for (long seed = o.first + w; seed <= o.last; seed += o.jobs)
+        if (!RunSeed(o, seed, shipped, false, &runs)) ++bad;
+      if (write(counts[1], &runs, sizeof runs) != sizeof runs) bad = 1;
+      _exit(bad == 0 ? 0 : 1);
+    }
+    workers.push_back(pid);
+  }
+  close(counts[1]);
+  bool ok = true;
+  for (pid_t pid : workers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  long total = 0, runs = 0;
+  while (read(counts[0], &runs, sizeof runs) == sizeof runs) total += runs;
+  close(counts[0]);
+  std::printf("seeds %ld-%ld, %ld runs: %s\n", o.first, o.last, total,
+              ok ? "all clean" : "problems found");
+  return ok ? 0 : 1;
+}
