@@ -25,8 +25,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bundled data files: those of the build, or, once installed, those of
+// share/velmora beside the program.
+std::string DefaultData() {
+  std::error_code ec;
+  if (fs::is_directory(VELMORA_DATA_DIR, ec)) return VELMORA_DATA_DIR;
+  fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path() / "../share/velmora";
+  return fs::is_directory(installed, ec) ? installed.lexically_normal().string() : VELMORA_DATA_DIR;
+}
+
 struct Options {
-  std::string data = VELMORA_DATA_DIR;
+  std::string data = DefaultData();
   std::vector<std::string> envs = {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"};
   int seeds = 20;
   bool each = false;
