@@ -38,7 +38,7 @@ class Checker {
   std::vector<Problem> Run() {
     Structure();
     if (static_cast<int>(file_.blocks.size()) < kValueCount) return std::move(problems_);
-    for (const ValueSpec& spec : Specs()) Single(spec);
+    for (const ValueEntry& entry : ValueTable()) Single(entry);
     if (bad_) return std::move(problems_);  // the cross checks need readable numbers
     Together();
     return std::move(problems_);
@@ -50,7 +50,7 @@ class Checker {
       problems_.push_back({0, text});
     } else {
       problems_.push_back({number, "значение " + std::to_string(number) + " (" +
-                                       Spec(number).caption + "): " + text});
+                                       Entry(number).caption + "): " + text});
     }
   }
   double V(int n) const { return TextToDouble(file_.Text(n)); }
@@ -66,7 +66,7 @@ class Checker {
         return;
       case Parsed::Failure::Truncated:
         Add(0, std::string(kMissing) + "; не хватает значений с " +
-                   std::to_string(file_.failedValue) + " (" + Spec(file_.failedValue).caption +
+                   std::to_string(file_.failedValue) + " (" + Entry(file_.failedValue).caption +
                    ")");
         break;
       case Parsed::Failure::Ampersand:
@@ -107,20 +107,20 @@ class Checker {
     if (file_.trailing) Add(0, "после значения 131 в файле есть еще строки; игра их не читает");
   }
 
-  void Single(const ValueSpec& spec) {
-    int n = spec.number;
+  void Single(const ValueEntry& entry) {
+    int n = entry.number;
     std::string text = file_.Text(n);
     if (file_.blocks[n - 1].valueLine.size() < 2)
       Add(n, "строка значения короче двух символов начала строки");
-    if (spec.conv == Conv::Text) {
-      size_t limit = spec.width - 1u;
+    if (entry.conv == Conv::Text) {
+      size_t limit = entry.width - 1u;
       if (text.empty()) Add(n, "пустой текст");
       if (text.size() > limit)
         Add(n, "текст \"" + cp866::ToUtf8(text) + "\" длиннее " + std::to_string(limit) +
                    " символов и будет обрезан");
       return;
     }
-    bool integer = spec.conv == Conv::Int || spec.rule.whole;
+    bool integer = entry.conv == Conv::Int || entry.rule.whole;
     if (!IsWholeNumberText(text, integer)) {
       Add(n, IsWholeNumberText(text, false) ? "ожидается целое число, а не \"" + Shown(n) + "\""
                                             : "ожидается число, а не \"" + Shown(n) + "\"");
@@ -128,7 +128,7 @@ class Checker {
       return;
     }
     double v = V(n);
-    const Rule& r = spec.rule;
+    const Rule& r = entry.rule;
     bool low = r.loOpen ? !(v > r.lo) : !(v >= r.lo);
     if (low || !(v <= r.hi)) {
       std::string want;

@@ -45,7 +45,7 @@ struct Rule {
   bool whole = false;   // whole numbers only
 };
 
-struct ValueSpec {
+struct ValueEntry {
   int16_t number;  // 1..131
   char group;      // 'A'..'G': a dot is printed after each of A to F
   Conv conv;
@@ -54,9 +54,9 @@ struct ValueSpec {
   Rule rule;            // numeric values only
 };
 
-// The value table in file order; Spec(n) is value n (1..131).
-std::span<const ValueSpec> Specs();
-const ValueSpec& Spec(int number);
+// The value table in file order; Entry(n) is value n (1..131).
+std::span<const ValueEntry> ValueTable();
+const ValueEntry& Entry(int number);
 // The envParams element a value goes to, or -1.
 int EnvParamOf(int number);
 // The value that fills envParams element k, or 0 for the element no value fills (35).

@@ -170,13 +170,13 @@ void ReadEnvironment(const std::string& fileName) {
   if (g_envNormal) SkipHeader(fileName);
 
   char group = 'A';
-  for (const envfile::ValueSpec& spec : envfile::Specs()) {
-    if (spec.group != group) {
+  for (const envfile::ValueEntry& entry : envfile::ValueTable()) {
+    if (entry.group != group) {
       PrintHere(".", Colour(role::Text));  // one dot after each of the groups A to F
-      group = spec.group;
+      group = entry.group;
     }
     std::string text = ReadNextValue();
-    Store(spec.number, text, envfile::Converted(spec.conv, text));
+    Store(entry.number, text, envfile::Converted(entry.conv, text));
   }
   NormaliseWeights();
   g_envStream.Close();

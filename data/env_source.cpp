@@ -105,7 +105,7 @@ bool ParseSource(std::string_view text, Source& source, std::vector<std::string>
   }
   for (int n = 1; n <= kValueCount; ++n)
     if (!seen[n - 1])
-      errors.push_back("нет значения " + std::to_string(n) + " (" + Spec(n).caption + ")");
+      errors.push_back("нет значения " + std::to_string(n) + " (" + Entry(n).caption + ")");
   return errors.size() == errorsBefore;
 }
 
@@ -143,7 +143,7 @@ bool CompileSource(const Source& source, bool normal, bool scramble, std::string
     const SourceEntry& e = source.entries[n - 1];
     std::string what = "значение " + std::to_string(n);
     if (normal) {
-      put(Numbered(n), e.caption.empty() ? Spec(n).caption : e.caption, kTextLineMax, what);
+      put(Numbered(n), e.caption.empty() ? Entry(n).caption : e.caption, kTextLineMax, what);
       put(kValuePrefix, e.value, kValueLineMax, what);
       if (e.notes.size() > kIgnoredLines) errors.push_back(what + ": больше 8 строк пояснения");
       for (int i = 0; i < kIgnoredLines; ++i) {
@@ -176,7 +176,7 @@ Source Decompile(const Parsed& file) {
     std::string_view caption = b.caption;
     if (caption.starts_with(Numbered(n))) caption.remove_prefix(4);
     e.caption = cp866::ToUtf8(Trim(caption));
-    if (e.caption == Spec(n).caption) e.caption.clear();
+    if (e.caption == Entry(n).caption) e.caption.clear();
     for (const std::string& raw : b.ignored) {
       std::string line = Unscramble(raw);
       std::string_view t = line;
@@ -195,18 +195,18 @@ std::string FormatSource(const Source& source, const std::vector<std::string>& c
   for (const std::string& h : source.header) out += (h.empty() ? "^" : "^ " + h) + "\n";
   if (!source.header.empty()) out += "\n";
   char group = 0;
-  for (const ValueSpec& spec : Specs()) {
-    const SourceEntry& e = source.entries[spec.number - 1];
-    if (spec.group != group) {
+  for (const ValueEntry& entry : ValueTable()) {
+    const SourceEntry& e = source.entries[entry.number - 1];
+    if (entry.group != group) {
       if (group != 0) out += "\n";
-      out += std::string("# Группа ") + spec.group + "\n";
-      group = spec.group;
+      out += std::string("# Группа ") + entry.group + "\n";
+      group = entry.group;
     }
-    std::string caption = e.caption.empty() ? spec.caption : e.caption;
+    std::string caption = e.caption.empty() ? entry.caption : e.caption;
     std::replace(caption.begin(), caption.end(), '|', '/');
     char num[16];
-    std::snprintf(num, sizeof num, "%3d", spec.number);
-    std::string value = spec.conv == Conv::Text ? "\"" + e.value + "\"" : e.value;
+    std::snprintf(num, sizeof num, "%3d", entry.number);
+    std::string value = entry.conv == Conv::Text ? "\"" + e.value + "\"" : e.value;
     out += std::string(num) + " | " + caption + " | " + value + "\n";
     for (const std::string& note : e.notes) out += (note.empty() ? ">" : "> " + note) + "\n";
   }

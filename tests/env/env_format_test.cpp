@@ -70,8 +70,8 @@ TEST(EnvLines, TextModeDropsCarriageReturnsAndByte255EndsTheFile) {
 }
 
 TEST(EnvTable, ValuesGoToTheirElementsInOrder) {
-  ASSERT_EQ(Specs().size(), static_cast<size_t>(kValueCount));
-  for (int n = 1; n <= kValueCount; ++n) EXPECT_EQ(Spec(n).number, n);
+  ASSERT_EQ(ValueTable().size(), static_cast<size_t>(kValueCount));
+  for (int n = 1; n <= kValueCount; ++n) EXPECT_EQ(Entry(n).number, n);
   for (int k = 0; k < 62; ++k) {
     int n = ValueOfEnvParam(k);
     if (k == 35) {

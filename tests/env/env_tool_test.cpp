@@ -98,7 +98,7 @@ TEST(EnvSource, BadSourcesAreRefusedWithTheirLine) {
   std::string full;
   for (int n = 1; n <= envfile::kValueCount; ++n)
     full += std::to_string(n) + " | | " +
-            (envfile::Spec(n).conv == envfile::Conv::Text ? "x" : "1") + "\n";
+            (envfile::Entry(n).conv == envfile::Conv::Text ? "x" : "1") + "\n";
   const Case cases[] = {
       {"missing value", full.substr(0, full.rfind("131 |")), "нет значения 131"},
       {"twice", full + "5 | | 2\n", "строка 132: значение 5 уже было"},
