@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <cstring>
 
 #include "data/game_record.h"
-#include "data/roster.h"
 #include "departments/departments.h"
 #include "departments/operations_reports.h"
 #include "departments/planning.h"
@@ -106,19 +104,10 @@ const Screen kScreens[] = {
 
 int Screens(const uint8_t* data, size_t size) {
   platform::Headless& hl = FreshRun();
-  ::Roster roster;
-  OpenRoster(roster);
-  std::strcpy(g_game.playerRecord.name, "FUZZ");
-  g_game.playerRecord.savedFlag = 'Y';
-  PutPlayer(1);
-  roster.savedFlag[1] = 'Y';
   const size_t saveSize = std::min<size_t>(size, kGameRecordSize);
-  WriteFile("one.sav", data, saveSize);
-  const bool loaded = LoadSavedGame(roster, 1);
-  RFILECloseAll();
-  if (!loaded) return 0;
+  if (!LoadAsSavedGame(data, saveSize)) return 0;
+  // The session's start of a loaded game: it keeps its working values.
   ResetSimRunState();
-  StartWorkingValues();
   RecomputeCashForecast();
   OpenTextFiles();
 

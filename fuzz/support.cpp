@@ -11,6 +11,7 @@
 
 #include "data/game_record.h"
 #include "data/rnd.h"
+#include "data/roster.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -69,6 +70,19 @@ void Require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "velmora fuzz: broken: %s\n", what);
   abort();
+}
+
+bool LoadAsSavedGame(const uint8_t* data, size_t size) {
+  ::Roster roster;
+  OpenRoster(roster);
+  std::strcpy(g_game.playerRecord.name, "FUZZ");
+  g_game.playerRecord.savedFlag = 'Y';
+  PutPlayer(1);
+  roster.savedFlag[1] = 'Y';
+  WriteFile("one.sav", data, size);
+  const bool loaded = LoadSavedGame(roster, 1);
+  RFILECloseAll();
+  return loaded;
 }
 
 }  // namespace fuzz

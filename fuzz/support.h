@@ -18,6 +18,10 @@ platform::Headless& FreshRun();
 // Writes bytes to a file of the current folder.
 void WriteFile(const std::string& name, const uint8_t* data, size_t size);
 
+// Puts the bytes in as player 1's saved game (one.sav, flag "Y") and loads it
+// the way the roster menu does; true when the game let it in.
+bool LoadAsSavedGame(const uint8_t* data, size_t size);
+
 // Stops the process when something that must hold does not: a finding.
 void Require(bool condition, const char* what);
 
