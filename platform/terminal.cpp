@@ -19,6 +19,7 @@
 
 #include "platform/cp866.h"
 #include "platform/key_decoder.h"
+#include "platform/real_clock.h"
 
 namespace platform {
 namespace {
@@ -130,7 +131,7 @@ class Terminal : public Backend {
   }
 
   bool ReadKey(Key& key, int64_t timeoutMs) override {
-    int64_t deadline = timeoutMs < 0 ? -1 : Monotonic() + timeoutMs;
+    int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
     for (;;) {
       if (!keys_.empty()) {
         key = keys_.front();
@@ -139,7 +140,7 @@ class Terminal : public Backend {
       }
       int wait = -1;
       if (deadline >= 0) {
-        int64_t left = deadline - Monotonic();
+        int64_t left = deadline - MonotonicMs();
         if (left < 0) left = 0;
         wait = static_cast<int>(left > 1000000 ? 1000000 : left);
       }
@@ -168,33 +169,17 @@ class Terminal : public Backend {
         Decode(true);
         continue;
       }
-      if (deadline >= 0 && Monotonic() >= deadline) return false;
+      if (deadline >= 0 && MonotonicMs() >= deadline) return false;
     }
   }
 
-  int64_t NowMs() override {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm tmv;
-    localtime_r(&ts.tv_sec, &tmv);
-    return ((tmv.tm_hour * 60LL + tmv.tm_min) * 60LL + tmv.tm_sec) * 1000LL + ts.tv_nsec / 1000000;
-  }
-
+  int64_t NowMs() override { return TimeOfDayMs(); }
   void Bell() override { beep(); }
-  void Idle(int64_t ms) override {
-    struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
-  }
+  void Idle(int64_t ms) override { SleepMs(ms); }
   bool ColourAvailable() override { return colour_; }
 
  private:
   static constexpr int kEscMs = 25;
-
-  static int64_t Monotonic() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-  }
 
   void Decode(bool final) {
     std::vector<Key> out;

@@ -1,0 +1,170 @@
+// The stream back end shows the same pages as the headless one: a short course
+// is played once in this process on the headless back end and once by the real
+// velmora-game on a socket, and the two page sequences must agree cell for cell.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless.h"
+#include "platform/stream_protocol.h"
+#include "shell/startup.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/session_keys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A page as the protocol carries it: the cells and the cursor, 0,0 when hidden.
+std::string Picture(const platform::Page& p) {
+  std::string s(reinterpret_cast<const char*>(p.cells), sizeof p.cells);
+  bool on = p.cursorRow >= 1 && p.cursorRow <= platform::kRows && p.cursorCol >= 1 &&
+            p.cursorCol <= platform::kCols;
+  s += static_cast<char>(on ? p.cursorRow : 0);
+  s += static_cast<char>(on ? p.cursorCol : 0);
+  return s;
+}
+
+// The headless back end keeping every page it is shown that differs from the last.
+class Recording : public platform::Headless {
+ public:
+  void Present(const platform::Page& page) override {
+    std::string pic = Picture(page);
+    if (pages.empty() || pages.back() != pic) pages.push_back(pic);
+  }
+  std::vector<std::string> pages;
+};
+
+void CopyData(const std::string& to) {
+  fs::create_directories(to);
+  for (const auto& e : fs::directory_iterator(VELMORA_DATA_DIR))
+    fs::copy_file(e.path(), fs::path(to) / e.path().filename());
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct StreamRun {
+  std::vector<std::string> pages;
+  bool sawEnd = false;
+  int status = -1;
+};
+
+// Runs velmora-game in `dir` on a socket and types one key each time it says it waits.
+StreamRun PlayOnStream(const std::string& dir, const std::vector<platform::Key>& keys) {
+  StreamRun run;
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return run;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    dup2(sv[1], 3);
+    setenv("VELMORA_STREAM_FD", "3", 1);
+    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(sv[1]);
+  platform::Page model;
+  std::string bytes;
+  size_t next = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
+    struct pollfd p = {sv[0], POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0) continue;
+    char buf[8192];
+    ssize_t n = read(sv[0], buf, sizeof buf);
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    std::vector<stream::Message> messages;
+    bytes.erase(0, stream::Split(bytes, messages));
+    for (const auto& m : messages) {
+      if (m.kind == stream::Kind::kPage) {
+        EXPECT_TRUE(stream::ApplyPage(model, m.body));
+        run.pages.push_back(Picture(model));
+      } else if (m.kind == stream::Kind::kEnd) {
+        run.sawEnd = true;
+      } else if (m.kind == stream::Kind::kReady && next < keys.size()) {
+        std::string out;
+        stream::Append(out, stream::Kind::kKeys, stream::KeysBody({keys[next++]}));
+        EXPECT_EQ(static_cast<ssize_t>(out.size()), write(sv[0], out.data(), out.size()));
+      }
+    }
+  }
+  close(sv[0]);
+  kill(pid, SIGKILL);  // only if it is still there after the time limit
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+TEST(StreamBackEnd, ShowsTheSamePagesAsHeadless) {
+  testkit::TempDir tmp;
+  const std::string headlessDir = tmp.path() + "/headless", streamDir = tmp.path() + "/stream";
+  CopyData(headlessDir);
+  CopyData(streamDir);
+  std::vector<platform::Key> keys = testkit::ScriptKeys(testkit::kShortCourse);
+  ASSERT_GT(keys.size(), 20u);
+
+  Recording rec;
+  for (const auto& k : keys) rec.PushKey(k);
+  ASSERT_EQ(0, chdir(headlessDir.c_str()));
+  platform::Install(&rec);
+  int code = -1;
+  try {
+    code = RunProgram();
+  } catch (const platform::ScriptExhausted&) {
+  }
+  platform::Install(nullptr);
+  ASSERT_EQ(0, chdir(tmp.path().c_str()));
+  EXPECT_EQ(0, code);
+
+  StreamRun run = PlayOnStream(streamDir, keys);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(0, WEXITSTATUS(run.status));
+  EXPECT_TRUE(run.sawEnd);
+  EXPECT_GT(rec.pages.size(), 25u);
+  ASSERT_EQ(rec.pages.size(), run.pages.size());
+  for (size_t i = 0; i < rec.pages.size(); ++i) ASSERT_EQ(rec.pages[i], run.pages[i]) << "page " << i;
+  std::string save = ReadFile(streamDir + "/one.sav");
+  EXPECT_EQ(9350u, save.size());
+  EXPECT_EQ(ReadFile(headlessDir + "/one.sav"), save);
+}
+
+TEST(StreamBackEnd, AClosedSocketEndsTheGameAsAHangUp) {
+  testkit::TempDir tmp;
+  CopyData(tmp.path() + "/game");
+  int sv[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir((tmp.path() + "/game").c_str()) != 0) _exit(126);
+    dup2(sv[1], 3);
+    setenv("VELMORA_STREAM_FD", "3", 1);
+    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(sv[1]);
+  char buf[8192];
+  ASSERT_GT(read(sv[0], buf, sizeof buf), 0);  // the first page
+  close(sv[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(SIGHUP, WTERMSIG(status));
+}
+
+}  // namespace
