@@ -2,8 +2,6 @@
 // followed by an `attrs` block) to a PNG, cell by cell with a VGA bitmap font
 // and the sixteen colours of the attributes.
 //   velmora-shot [--font FONT.psf.gz] [--page N] CAPTURE OUTPUT.png
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -14,119 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/vgafont/vgafont.h"
+
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
-
-struct Font {
-  int width = 8, height = 16;
-  std::vector<uint8_t> bitmaps;  // height bytes per glyph (8 pixels wide)
-  std::map<char32_t, int> glyphOf;
-};
-
-bool Gunzip(const std::string& path, std::string& out) {
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  gzclose(f);
-  return n == 0;
-}
-
-uint32_t Le32(const std::string& d, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(d[at])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 3])) << 24;
-}
-
-// PSF version 1 with its Unicode table (the console fonts of Debian).
-bool LoadFont(const std::string& path, Font& font, std::string& error) {
-  std::string d;
-  if (!Gunzip(path, d)) {
-    error = "cannot read the font " + path;
-    return false;
-  }
-  if (d.size() < 4 || static_cast<uint8_t>(d[0]) != 0x36 || static_cast<uint8_t>(d[1]) != 0x04) {
-    error = path + " is not a PSF1 console font";
-    return false;
-  }
-  int mode = static_cast<uint8_t>(d[2]);
-  font.height = static_cast<uint8_t>(d[3]);
-  size_t count = (mode & 1) ? 512 : 256;
-  size_t glyphBytes = count * static_cast<size_t>(font.height);
-  if (d.size() < 4 + glyphBytes || !(mode & 2)) {
-    error = path + " has no Unicode table";
-    return false;
-  }
-  font.bitmaps.assign(d.begin() + 4, d.begin() + 4 + static_cast<long>(glyphBytes));
-  size_t i = 4 + glyphBytes;
-  int glyph = 0;
-  while (i + 1 < d.size() && static_cast<size_t>(glyph) < count) {
-    unsigned v = static_cast<uint8_t>(d[i]) | static_cast<uint8_t>(d[i + 1]) << 8;
-    i += 2;
-    if (v == 0xFFFF) {
-      ++glyph;
-    } else if (v == 0xFFFE) {  // a sequence: skip to the end of this glyph's entries
-      while (i + 1 < d.size() &&
-             (static_cast<uint8_t>(d[i]) | static_cast<uint8_t>(d[i + 1]) << 8) != 0xFFFF)
-        i += 2;
-    } else {
-      font.glyphOf.emplace(static_cast<char32_t>(v), glyph);
-    }
-  }
-  (void)Le32;
-  return true;
-}
-
-// The VGA text palette.
-constexpr std::array<std::array<uint8_t, 3>, 16> kPalette = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-}};
-
-void PutU32(std::string& s, uint32_t v) {
-  for (int k = 3; k >= 0; --k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
-void Chunk(std::string& png, const char* type, const std::string& data) {
-  PutU32(png, static_cast<uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  png += body;
-  PutU32(png, static_cast<uint32_t>(
-                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
-  std::string raw;
-  raw.reserve(static_cast<size_t>(h) * (1 + 3 * static_cast<size_t>(w)));
-  for (int y = 0; y < h; ++y) {
-    raw += '\0';  // no filter
-    raw.append(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * 3 * w]),
-               static_cast<size_t>(3 * w));
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                9) != Z_OK)
-    return false;
-  packed.resize(packedSize);
-  std::string png = "\x89PNG\r\n\x1a\n";
-  std::string ihdr;
-  PutU32(ihdr, static_cast<uint32_t>(w));
-  PutU32(ihdr, static_cast<uint32_t>(h));
-  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-  Chunk(png, "IHDR", ihdr);
-  Chunk(png, "IDAT", packed);
-  Chunk(png, "IEND", "");
-  std::ofstream out(path, std::ios::binary);
-  out << png;
-  return static_cast<bool>(out);
-}
 
 // Splits a capture into its blocks (lines up to a line "--").
 std::vector<std::vector<std::string>> Blocks(std::istream& in) {
@@ -168,7 +58,7 @@ bool IsAttrBlock(const std::vector<std::string>& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string fontPath = "/usr/share/consolefonts/FullCyrSlav-VGA16.psf.gz";
+  std::string fontPath = vgafont::kDefaultFont;
   int page = -1;  // the last page of the capture
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -192,9 +82,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: velmora-shot [--font FONT.psf.gz] [--page N] CAPTURE OUTPUT.png\n", stderr);
     return 2;
   }
-  Font font;
+  vgafont::Font font;
   std::string error;
-  if (!LoadFont(fontPath, font, error)) {
+  if (!vgafont::LoadFont(fontPath, font, error)) {
     std::fprintf(stderr, "velmora-shot: %s (install console-setup-linux or give --font)\n",
                  error.c_str());
     return 1;
@@ -226,7 +116,6 @@ int main(int argc, char** argv) {
   const int cw = font.width, ch = font.height;
   const int w = kCols * cw, h = kRows * ch;
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-  int fallback = font.glyphOf.count(U'?') ? font.glyphOf[U'?'] : 0;
   for (int r = 0; r < kRows; ++r) {
     std::u32string line = Decode(text[static_cast<size_t>(r)]);
     for (int c = 0; c < kCols; ++c) {
@@ -235,16 +124,12 @@ int main(int argc, char** argv) {
                            nullptr, 16);
       int fg = attr & 15;
       int bg = (attr >> 4) & 15;  // the blink bit shows as a bright background
-      auto it = font.glyphOf.find(cp);
-      // Some console fonts draw the pointers only as the wider triangles.
-      if (it == font.glyphOf.end() && cp == U'\u25BA') it = font.glyphOf.find(U'\u25B6');
-      if (it == font.glyphOf.end() && cp == U'\u25C4') it = font.glyphOf.find(U'\u25C0');
-      int glyph = it != font.glyphOf.end() ? it->second : (cp == U' ' ? -1 : fallback);
+      int glyph = vgafont::GlyphFor(font, cp);
       for (int y = 0; y < ch; ++y) {
         uint8_t bits = glyph < 0 ? 0 : font.bitmaps[static_cast<size_t>(glyph * ch + y)];
         for (int x = 0; x < cw; ++x) {
           bool on = (bits >> (7 - x)) & 1;
-          const auto& col = kPalette[static_cast<size_t>(on ? fg : bg)];
+          const auto& col = vgafont::kPalette[static_cast<size_t>(on ? fg : bg)];
           size_t at = (static_cast<size_t>(r * ch + y) * w + static_cast<size_t>(c * cw + x)) * 3;
           rgb[at] = col[0];
           rgb[at + 1] = col[1];
@@ -253,7 +138,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (!WritePng(args[1], w, h, rgb)) {
+  if (!vgafont::WritePng(args[1], w, h, rgb)) {
     std::fprintf(stderr, "velmora-shot: cannot write %s\n", args[1].c_str());
     return 1;
   }

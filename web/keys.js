@@ -1,0 +1,31 @@
+// Browser keys to the keys the game reads: a scan code and a code page 866
+// character, as a PC keyboard gives them. Characters come from KeyboardEvent.key,
+// so any keyboard layout types what it shows (Latin or Cyrillic).
+"use strict";
+
+const VELMORA_KEYS = (() => {
+  // Keys without a character, and the control keys, by their DOM name.
+  const named = {
+    ArrowUp: [72, 0], ArrowDown: [80, 0], ArrowLeft: [75, 0], ArrowRight: [77, 0],
+    Home: [71, 0], End: [79, 0], PageUp: [73, 0], PageDown: [81, 0], Insert: [82, 0],
+    Delete: [83, 127], Enter: [28, 13], Escape: [1, 27], Backspace: [14, 8], Tab: [15, 9],
+    F1: [59, 0], F2: [60, 0], F3: [61, 0], F4: [62, 0],
+  };
+  const byteOf = new Map();
+  VELMORA_CODEPAGE.unicode.forEach((cp, b) => { if (b >= 0x20 && !byteOf.has(cp)) byteOf.set(cp, b); });
+
+  // [scan, ch] for a keydown event, or null when the game has no use for it
+  // (the browser then keeps its own meaning, e.g. Ctrl+W closes the tab).
+  function forEvent(e) {
+    if (e.isComposing) return null;
+    const altGr = e.getModifierState && e.getModifierState("AltGraph");
+    if ((e.ctrlKey || e.metaKey || e.altKey) && !altGr) return null;
+    if (Object.prototype.hasOwnProperty.call(named, e.key)) return named[e.key];
+    const chars = Array.from(e.key);
+    if (chars.length !== 1) return null;
+    const b = byteOf.get(chars[0].codePointAt(0));
+    if (b === undefined) return null;
+    return [VELMORA_CODEPAGE.scan[b], b];
+  }
+  return { forEvent };
+})();
