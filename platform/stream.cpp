@@ -87,9 +87,11 @@ class Stream : public Backend {
       if (stream::ParseKeys(m.body, keys))
         for (const Key& k : keys) keys_.push_back(k);
     } else if (m.kind == stream::Kind::kRedraw && valid_) {
+      // A new viewer: the whole page, and whether the game waits for a key.
       Page page = shown_;
       valid_ = false;
       Present(page);
+      readySent_ = false;
     }
     // Anything else is not for the game and is ignored.
   }

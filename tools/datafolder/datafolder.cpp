@@ -123,7 +123,8 @@ bool Prepare(const std::string& bundled, const std::string& dir, bool colour, st
     error = "cannot make the folder " + dir + (ec ? ": " + ec.message() : "");
     return false;
   }
-  for (const auto& entry : fs::directory_iterator(bundled, ec)) {
+  std::error_code listing;
+  for (const auto& entry : fs::directory_iterator(bundled, listing)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.') continue;  // hidden files are not part of the bundle
     if (!entry.is_regular_file()) {
@@ -131,7 +132,8 @@ bool Prepare(const std::string& bundled, const std::string& dir, bool colour, st
       return false;
     }
     const fs::path target = fs::path(dir) / name;
-    bool present = fs::exists(fs::symlink_status(target, ec));
+    std::error_code missing;
+    bool present = fs::exists(fs::symlink_status(target, missing));
     if (IsPlayersOwn(name) && present) continue;
     std::string bytes, old;
     if (!ReadWhole(entry.path(), bytes)) {
@@ -141,8 +143,8 @@ bool Prepare(const std::string& bundled, const std::string& dir, bool colour, st
     if (present && ReadWhole(target, old) && old == bytes) continue;
     if (!Install(entry.path(), target, bytes, error)) return false;
   }
-  if (ec) {
-    error = "cannot list " + bundled + ": " + ec.message();
+  if (listing) {
+    error = "cannot list " + bundled + ": " + listing.message();
     return false;
   }
   const fs::path setup = fs::path(dir) / "setup.dat";

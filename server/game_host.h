@@ -1,0 +1,70 @@
+// A player's running game: the process, the one page watching it, and the
+// grace period after that page has gone. Messages from the game are passed on
+// to the page; keys from the page are passed on to the game.
+#pragma once
+
+#include <sys/types.h>
+
+#include <boost/asio.hpp>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "server/access.h"
+#include "server/game_process.h"
+
+namespace server {
+
+class Viewer;
+
+class GameHost : public std::enable_shared_from_this<GameHost> {
+ public:
+  // `started` is told the pid of every game process begun, so that its end can
+  // be brought back here (ChildExited).
+  GameHost(boost::asio::io_context& ioc, Player player, GameLaunch launch,
+           std::chrono::seconds grace, std::function<void(pid_t)> started);
+
+  // A page comes: it takes over from the page before it; the game starts if
+  // none is running, or draws its whole page again for the newcomer.
+  void Attach(const std::shared_ptr<Viewer>& viewer);
+  // A page has gone: the game waits for the grace period, then is hung up.
+  void Detach(const Viewer* viewer);
+  void Keys(const std::vector<platform::Key>& keys);
+  void ChildExited(int status);
+  // Ends the game as a closed terminal would (SIGHUP).
+  void HangUp();
+  bool Running() const { return running_; }
+  pid_t Pid() const { return pid_; }
+  const Player& player() const { return player_; }
+
+ private:
+  void Start(const std::shared_ptr<Viewer>& viewer);
+  void ReadGame();
+  void WriteGame(std::string bytes);
+  void WriteNextToGame();
+  void Finish();
+
+  boost::asio::io_context& ioc_;
+  Player player_;
+  GameLaunch launch_;
+  std::chrono::seconds grace_;
+  std::function<void(pid_t)> started_;
+  boost::asio::local::stream_protocol::socket game_;
+  boost::asio::steady_timer graceTimer_;
+  std::shared_ptr<Viewer> viewer_;
+  pid_t pid_ = -1;
+  bool running_ = false, socketOpen_ = false, exited_ = false;
+  int status_ = 0;
+  std::array<char, 16384> readBuf_{};
+  std::string pending_;
+  std::deque<std::string> toGame_;
+  bool writingGame_ = false;
+};
+
+}  // namespace server

@@ -1,0 +1,156 @@
+#include "server/http_session.h"
+
+#include <boost/beast/websocket.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include "server/game_host.h"
+#include "server/server.h"
+#include "server/viewer.h"
+#include "server/web_rules.h"
+
+namespace server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+
+namespace {
+
+constexpr const char* kPlayPath = "/play";
+
+// Headers every answer carries: the page runs only its own scripts and talks
+// only to this server.
+template <class Message>
+void Harden(Message& m) {
+  m.set(http::field::server, "velmora-server");
+  m.set(http::field::cache_control, "no-cache");
+  m.set("X-Content-Type-Options", "nosniff");
+  m.set("Referrer-Policy", "no-referrer");
+  m.set("Content-Security-Policy",
+        "default-src 'self'; connect-src 'self'; img-src 'self'; style-src 'self'; "
+        "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+HttpSession::HttpSession(net::ip::tcp::socket&& socket, Server& server)
+    : stream_(std::move(socket)), server_(server) {
+  ++server_.connections();
+}
+
+HttpSession::~HttpSession() { --server_.connections(); }
+
+void HttpSession::Run() { Read(); }
+
+void HttpSession::Read() {
+  parser_.emplace();
+  parser_->header_limit(kMaxRequestHeader);
+  parser_->body_limit(kMaxRequestBody);
+  stream_.expires_after(kRequestTimeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+}
+
+void HttpSession::OnRead(beast::error_code ec) {
+  if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+      ec == net::error::connection_reset || ec == net::error::eof) {
+    beast::error_code ignored;
+    stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    return;
+  }
+  if (ec) {
+    // A request we cannot take: say why and close.
+    if (ec == http::error::header_limit)
+      Reply(http::status::request_header_fields_too_large, "Request header too large\n", false);
+    else if (ec == http::error::body_limit)
+      Reply(http::status::payload_too_large, "Request too large\n", false);
+    else
+      Reply(http::status::bad_request, "Bad request\n", false);
+    return;
+  }
+  Handle(parser_->release());
+}
+
+void HttpSession::Handle(Request req) {
+  version_ = req.version();
+  const std::string host(req[http::field::host]);
+  if (!HostAllowed(host, server_.config().allowedHosts)) {
+    Reply(http::status::misdirected_request, "Unknown Host\n", false);
+    return;
+  }
+  const std::string path(TargetPath(req.target()));
+  if (path == kPlayPath) {
+    if (!beast::websocket::is_upgrade(req)) {
+      Reply(http::status::upgrade_required, "WebSocket only\n", req.keep_alive());
+      return;
+    }
+    if (!OriginAllowed(req[http::field::origin], host)) {
+      Reply(http::status::forbidden, "Origin refused\n", false);
+      return;
+    }
+    std::string refusal;
+    std::optional<Player> player = server_.access().PlayerFor(req, refusal);
+    if (!player) {
+      Reply(http::status::forbidden, refusal + "\n", false);
+      return;
+    }
+    std::make_shared<Viewer>(stream_.release_socket(), server_.HostFor(*player))->Start(std::move(req));
+    return;
+  }
+  if (req.method() != http::verb::get && req.method() != http::verb::head) {
+    Reply(http::status::method_not_allowed, "GET only\n", false);
+    return;
+  }
+  std::optional<std::string> file = ResolveStatic(server_.config().webRoot, req.target());
+  std::string body;
+  if (!file || !ReadFile(*file, body)) {
+    Reply(http::status::not_found, "Not found\n", req.keep_alive());
+    return;
+  }
+  auto res = std::make_shared<Response>(http::status::ok, version_);
+  Harden(*res);
+  res->set(http::field::content_type, ContentType(*file));
+  res->keep_alive(req.keep_alive());
+  if (req.method() == http::verb::head) {
+    res->content_length(body.size());
+  } else {
+    res->body() = std::move(body);
+    res->prepare_payload();
+  }
+  Send(res);
+}
+
+void HttpSession::Reply(http::status status, const std::string& text, bool keepAlive) {
+  auto res = std::make_shared<Response>(status, version_);
+  Harden(*res);
+  res->set(http::field::content_type, "text/plain; charset=utf-8");
+  if (status == http::status::method_not_allowed) res->set(http::field::allow, "GET, HEAD");
+  res->keep_alive(keepAlive);
+  res->body() = text;
+  res->prepare_payload();
+  Send(res);
+}
+
+void HttpSession::Send(std::shared_ptr<Response> res) {
+  http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, size_t) {
+    if (ec || !res->keep_alive()) {
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+      return;
+    }
+    self->Read();
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,40 @@
+// One HTTP connection: requests for the page's files, or the upgrade to a
+// game's WebSocket, each checked against the rules of web_rules.h and the
+// player's access first.
+#pragma once
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <memory>
+#include <optional>
+
+#include "server/access.h"
+
+namespace server {
+
+class Server;
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(boost::asio::ip::tcp::socket&& socket, Server& server);
+  ~HttpSession();
+  void Run();
+
+ private:
+  using Response = boost::beast::http::response<boost::beast::http::string_body>;
+  void Read();
+  void OnRead(boost::beast::error_code ec);
+  void Handle(Request request);
+  void Reply(boost::beast::http::status status, const std::string& text, bool keepAlive);
+  void Send(std::shared_ptr<Response> response);
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  Server& server_;
+  unsigned version_ = 11;
+};
+
+}  // namespace server

@@ -1,0 +1,88 @@
+// velmora-server: serves the game's page and runs the player's game for it.
+// See Usage() in options.cpp and the README for the protocol.
+#include <signal.h>
+
+#include <boost/asio.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "server/options.h"
+#include "server/server.h"
+#include "tools/datafolder/datafolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The installed place, or the build tree's when the program runs from there.
+std::string Installed(const char* variable, const std::string& installed, const std::string& built) {
+  const char* v = std::getenv(variable);
+  if (v && *v) return v;
+  std::error_code ec;
+  return !fs::exists(installed, ec) && fs::exists(built, ec) ? built : installed;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "velmora-server: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  server::Options options;
+  std::string error;
+  switch (server::ParseOptions(argc, argv, options, error)) {
+    case server::Parsed::kHelp:
+      std::fputs(server::Usage().c_str(), stdout);
+      return 0;
+    case server::Parsed::kVersion:
+      std::puts("velmora-server " VELMORA_VERSION);
+      return 0;
+    case server::Parsed::kError:
+      std::fprintf(stderr, "velmora-server: %s\nvelmora-server --help\n", error.c_str());
+      return 2;
+    case server::Parsed::kRun:
+      break;
+  }
+  const std::string here = datafolder::ProgramFolder();
+  server::Config config;
+  config.webRoot = Installed("VELMORA_WEB", here + "/../share/velmora-web", here + "/../web-files");
+  config.launch.program = datafolder::GameProgram(here);
+  if (!std::getenv("VELMORA_GAME") && !fs::exists(config.launch.program))
+    config.launch.program = here + "/../shell/velmora-game";
+  config.launch.bundled = datafolder::BundledFolder(here);
+  if (!std::getenv("VELMORA_BUNDLED") && !fs::exists(config.launch.bundled))
+    config.launch.bundled = here + "/../data-files";
+  config.launch.colour = options.colour;
+  config.grace = std::chrono::seconds(options.graceSeconds);
+
+  std::string dir = options.dir.empty() ? datafolder::PlayerFolder() : options.dir;
+  if (dir.empty()) return Fail("no data folder: give --dir DIR or set HOME");
+  if (!fs::is_regular_file(fs::path(config.webRoot) / "index.html"))
+    return Fail("the page's files are missing: " + config.webRoot);
+  if (access(config.launch.program.c_str(), X_OK) != 0)
+    return Fail("the game is missing: " + config.launch.program);
+  // The folder is made ready now so that a problem shows before the address does.
+  if (!datafolder::Prepare(config.launch.bundled, dir, options.colour, error)) return Fail(error);
+  dir = fs::absolute(dir).lexically_normal().string();
+
+  signal(SIGPIPE, SIG_IGN);
+  boost::asio::io_context ioc;
+  server::Server srv(ioc, config, std::make_unique<server::SingleFolder>(dir));
+  if (!srv.Listen(options.address, options.port, error)) return Fail(error);
+  boost::asio::signal_set stop(ioc, SIGINT, SIGTERM, SIGHUP);
+  stop.async_wait([&srv](boost::system::error_code ec, int) {
+    if (!ec) srv.Shutdown();
+  });
+  const bool v6 = options.address.find(':') != std::string::npos;
+  std::printf("VELMORA: откройте в браузере / open in your browser: http://%s:%u/\n",
+              (v6 ? "[" + options.address + "]" : options.address).c_str(), srv.Port());
+  std::printf("Папка игрока / Data folder: %s\nCtrl+C останавливает сервер / stops the server.\n",
+              dir.c_str());
+  std::fflush(stdout);
+  ioc.run();
+  return 0;
+}

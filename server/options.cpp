@@ -1,0 +1,104 @@
+#include "server/options.h"
+
+#include <cstdlib>
+
+namespace server {
+namespace {
+
+// The longest grace period: a day.
+constexpr long kMaxGraceSeconds = 24 * 3600;
+
+bool ParseNumber(const std::string& s, long max, long& out) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  out = std::strtol(s.c_str(), nullptr, 10);
+  return out <= max;
+}
+
+}  // namespace
+
+bool ParseListen(const std::string& text, std::string& address, unsigned short& port) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string host = text.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return false;
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return false;  // an IPv6 address needs its brackets
+  }
+  long p;
+  if (!ParseNumber(text.substr(colon + 1), 65535, p)) return false;
+  address = host;
+  port = static_cast<unsigned short>(p);
+  return true;
+}
+
+std::string Usage() {
+  return "velmora-server — игра VELMORA в браузере / the VELMORA game in a web browser\n"
+         "\n"
+         "Использование / Usage: velmora-server [--dir DIR] [--listen ADDR:PORT] [--grace SECONDS]\n"
+         "                                      [--mono] [--help] [--version]\n"
+         "\n"
+         "  --dir DIR          папка данных игрока / the player's data folder\n"
+         "                     (default: $VELMORA_DIR, $XDG_DATA_HOME/velmora or\n"
+         "                     ~/.local/share/velmora, prepared as the velmora launcher does)\n"
+         "  --listen ADDR:PORT адрес сервера / where to listen (default 127.0.0.1:8866;\n"
+         "                     [::1]:PORT for IPv6, port 0 for any free port)\n"
+         "  --grace SECONDS    сколько игра ждет закрытую страницу / how long a game waits\n"
+         "                     for its page to come back before it is hung up (default 180)\n"
+         "  --mono             монохромный экран / monochrome screen (also with NO_COLOR)\n"
+         "  --help, --version\n"
+         "\n"
+         "The page is served from $VELMORA_WEB (default: ../share/velmora-web beside the program);\n"
+         "games run $VELMORA_GAME (default: velmora-game beside it) with the data files of\n"
+         "$VELMORA_BUNDLED (default: ../share/velmora).\n";
+}
+
+Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor && *noColor) o.colour = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") return Parsed::kHelp;
+    if (a == "--version" || a == "-V") return Parsed::kVersion;
+    if (a == "--mono") {
+      o.colour = false;
+    } else if (a == "--dir") {
+      if (!value(o.dir)) return Parsed::kError;
+      if (o.dir.empty()) {
+        error = "--dir needs a folder";
+        return Parsed::kError;
+      }
+    } else if (a == "--listen") {
+      if (!value(v)) return Parsed::kError;
+      if (!ParseListen(v, o.address, o.port)) {
+        error = "--listen wants ADDR:PORT (e.g. 127.0.0.1:8866 or [::1]:8866), not '" + v + "'";
+        return Parsed::kError;
+      }
+    } else if (a == "--grace") {
+      if (!value(v)) return Parsed::kError;
+      long g;
+      if (!ParseNumber(v, kMaxGraceSeconds, g)) {
+        error = "--grace wants a number of seconds up to 86400, not '" + v + "'";
+        return Parsed::kError;
+      }
+      o.graceSeconds = static_cast<int>(g);
+    } else {
+      error = "unknown option: " + a;
+      return Parsed::kError;
+    }
+  }
+  return Parsed::kRun;
+}
+
+}  // namespace server

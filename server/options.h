@@ -1,0 +1,26 @@
+// velmora-server's command line.
+#pragma once
+
+#include <string>
+
+namespace server {
+
+struct Options {
+  std::string address = "127.0.0.1";
+  unsigned short port = 8866;
+  std::string dir;        // the player's data folder (empty: the launcher's default)
+  int graceSeconds = 180;  // a dropped page's game waits this long
+  bool colour = true;
+};
+
+enum class Parsed { kRun, kHelp, kVersion, kError };
+
+// Reads the arguments; kError with a message in `error`.
+Parsed ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// "ADDR:PORT" or "[ADDR]:PORT" (IPv6); false when malformed.
+bool ParseListen(const std::string& text, std::string& address, unsigned short& port);
+
+std::string Usage();
+
+}  // namespace server

@@ -1,0 +1,133 @@
+#include "server/server.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "server/game_host.h"
+#include "server/http_session.h"
+#include "server/viewer.h"
+#include "server/web_rules.h"
+
+namespace server {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+constexpr std::chrono::seconds kShutdownWait{3};
+constexpr std::chrono::milliseconds kShutdownPoll{50};
+}  // namespace
+
+Server::Server(net::io_context& ioc, Config config, std::unique_ptr<Access> access)
+    : ioc_(ioc),
+      config_(std::move(config)),
+      access_(std::move(access)),
+      acceptor_(ioc),
+      childSignals_(ioc, SIGCHLD),
+      shutdownTimer_(ioc) {
+  WaitForChildren();
+}
+
+Server::~Server() = default;
+
+bool Server::Listen(const std::string& address, unsigned short port, std::string& error) {
+  boost::system::error_code ec;
+  net::ip::address ip = net::ip::make_address(address, ec);
+  if (ec) {
+    error = "not an IP address: " + address;
+    return false;
+  }
+  tcp::endpoint endpoint(ip, port);
+  const std::string where =
+      (ip.is_v6() ? "[" + address + "]" : address) + ":" + std::to_string(port);
+  acceptor_.open(endpoint.protocol(), ec);
+  if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(endpoint, ec);
+  if (ec == net::error::address_in_use) {
+    error = "cannot listen on " + where +
+            ": the port is in use (another velmora-server?); choose another with --listen " +
+            (ip.is_v6() ? "[" + address + "]" : address) + ":PORT";
+    return false;
+  }
+  if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) {
+    error = "cannot listen on " + where + ": " + ec.message();
+    return false;
+  }
+  // The Host headers that name this server (any, on a wildcard address).
+  config_.allowedHosts = HostsFor(address, Port());
+  Accept();
+  return true;
+}
+
+unsigned short Server::Port() const {
+  boost::system::error_code ec;
+  auto ep = acceptor_.local_endpoint(ec);
+  return ec ? 0 : ep.port();
+}
+
+void Server::Accept() {
+  acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!stopping_ && ec != net::error::operation_aborted) Accept();
+      return;
+    }
+    if (connections_ + Viewer::Live() < kMaxConnections) {
+      std::make_shared<HttpSession>(std::move(socket), *this)->Run();
+    }  // else the socket closes as it goes out of scope
+    Accept();
+  });
+}
+
+std::shared_ptr<GameHost> Server::HostFor(const Player& player) {
+  auto& host = hosts_[player.id];
+  if (!host)
+    host = std::make_shared<GameHost>(ioc_, player, config_.launch, config_.grace,
+                                      [this, id = player.id](pid_t pid) { byPid_[pid] = hosts_[id]; });
+  return host;
+}
+
+void Server::WaitForChildren() {
+  childSignals_.async_wait([this](boost::system::error_code ec, int) {
+    if (ec) return;
+    Reap();
+    WaitForChildren();
+  });
+}
+
+void Server::Reap() {
+  int status;
+  pid_t pid;
+  while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+    auto it = byPid_.find(pid);
+    if (it == byPid_.end()) continue;
+    if (auto host = it->second.lock()) host->ChildExited(status);
+    byPid_.erase(it);
+  }
+}
+
+void Server::Shutdown() {
+  if (stopping_) return;
+  stopping_ = true;
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  for (auto& [id, host] : hosts_) host->HangUp();
+  FinishShutdown(std::chrono::steady_clock::now() + kShutdownWait);
+}
+
+// Waits for the hung-up games to end; what is still there at `until` is killed.
+void Server::FinishShutdown(std::chrono::steady_clock::time_point until) {
+  Reap();
+  bool running = false;
+  for (auto& [id, host] : hosts_) running = running || host->Running();
+  if (!running || std::chrono::steady_clock::now() >= until) {
+    for (auto& [id, host] : hosts_)
+      if (host->Running() && host->Pid() > 0) kill(host->Pid(), SIGKILL);
+    ioc_.stop();
+    return;
+  }
+  shutdownTimer_.expires_after(kShutdownPoll);
+  shutdownTimer_.async_wait([this, until](boost::system::error_code) { FinishShutdown(until); });
+}
+
+}  // namespace server

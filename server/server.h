@@ -1,0 +1,70 @@
+// velmora-server's core: the listening socket, the HTTP sessions that serve the
+// page and open WebSockets, the players' running games, and the end of their
+// processes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <boost/asio.hpp>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/access.h"
+#include "server/game_process.h"
+
+namespace server {
+
+class GameHost;
+
+struct Config {
+  std::string webRoot;                  // the page's files
+  GameLaunch launch;                    // how games start
+  std::chrono::seconds grace{180};      // a game waits this long for its page to come back
+  std::vector<std::string> allowedHosts;  // Host headers accepted (set by Listen; empty: any)
+};
+
+// Limits of what one connection may send and keep open.
+constexpr size_t kMaxRequestHeader = 8 * 1024;
+constexpr size_t kMaxRequestBody = 4 * 1024;
+constexpr int kMaxConnections = 512;
+constexpr std::chrono::seconds kRequestTimeout{30};
+
+class Server {
+ public:
+  Server(boost::asio::io_context& ioc, Config config, std::unique_ptr<Access> access);
+  ~Server();
+  // Binds and listens; false with a message (port in use, bad address).
+  bool Listen(const std::string& address, unsigned short port, std::string& error);
+  unsigned short Port() const;
+  // Stops taking connections, hangs up every game and stops the loop once
+  // they have ended (or after a few seconds).
+  void Shutdown();
+
+  const Config& config() const { return config_; }
+  Access& access() { return *access_; }
+  std::shared_ptr<GameHost> HostFor(const Player& player);
+  int& connections() { return connections_; }
+
+ private:
+  void Accept();
+  void WaitForChildren();
+  void Reap();
+  void FinishShutdown(std::chrono::steady_clock::time_point until);
+
+  boost::asio::io_context& ioc_;
+  Config config_;
+  std::unique_ptr<Access> access_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::signal_set childSignals_;
+  boost::asio::steady_timer shutdownTimer_;
+  std::map<std::string, std::shared_ptr<GameHost>> hosts_;
+  std::map<pid_t, std::weak_ptr<GameHost>> byPid_;
+  int connections_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace server

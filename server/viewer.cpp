@@ -1,0 +1,125 @@
+#include "server/viewer.h"
+
+#include "platform/stream_protocol.h"
+#include "server/game_host.h"
+
+namespace server {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+
+namespace {
+int g_live = 0;
+}
+
+Viewer::Viewer(net::ip::tcp::socket&& socket, std::shared_ptr<GameHost> host)
+    : ws_(std::move(socket)), host_(std::move(host)) {
+  ++g_live;
+}
+
+Viewer::~Viewer() { --g_live; }
+
+int Viewer::Live() { return g_live; }
+
+void Viewer::Start(Request request) {
+  beast::get_lowest_layer(ws_).expires_never();
+  // Pings keep a quiet connection alive and find a dead one.
+  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  ws_.set_option(websocket::stream_base::decorator(
+      [](websocket::response_type& res) { res.set(beast::http::field::server, "velmora-server"); }));
+  ws_.read_message_max(kMaxFrameFromPage);
+  ws_.async_accept(request, beast::bind_front_handler(&Viewer::OnAccept, shared_from_this()));
+}
+
+void Viewer::OnAccept(beast::error_code ec) {
+  if (ec) return;
+  open_ = true;
+  ws_.binary(true);
+  host_->Attach(shared_from_this());
+  Read();
+}
+
+void Viewer::Read() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) {
+    self->OnRead(ec);
+  });
+}
+
+void Viewer::OnRead(beast::error_code ec) {
+  if (ec) {
+    gone_ = true;
+    host_->Detach(this);
+    return;
+  }
+  std::string data = beast::buffers_to_string(buffer_.data());
+  buffer_.consume(buffer_.size());
+  if (closing_) {
+    Read();
+    return;
+  }
+  if (!ws_.got_binary()) {
+    Close(websocket::close_code::unknown_data, "binary frames only");
+    Read();
+    return;
+  }
+  // A frame holds whole Keys messages and nothing else.
+  std::vector<stream::Message> messages;
+  bool ok = stream::Split(data, messages) == data.size() && !messages.empty();
+  std::vector<platform::Key> keys;
+  for (const auto& m : messages) ok = ok && m.kind == stream::Kind::kKeys && stream::ParseKeys(m.body, keys);
+  if (!ok) {
+    Close(websocket::close_code::protocol_error, "not a keys message");
+  } else {
+    host_->Keys(keys);
+  }
+  Read();
+}
+
+void Viewer::Send(std::string message) {
+  if (!open_ || closing_ || gone_) return;
+  queued_ += message.size();
+  if (queued_ > kMaxQueuedForPage) {
+    // A page that reads nothing gets no more; it learns the page again when it reconnects.
+    // (the frame being written stays until its write is done)
+    while (queue_.size() > (writing_ ? 1u : 0u)) queue_.pop_back();
+    queued_ = queue_.empty() ? 0 : queue_.front().size();
+    Close(websocket::close_code::policy_error, "too far behind");
+    return;
+  }
+  queue_.push_back(std::move(message));
+  WriteNext();
+}
+
+void Viewer::Close(uint16_t code, std::string reason) {
+  if (closing_ || gone_) return;
+  closing_ = true;
+  closeReason_.code = code;
+  closeReason_.reason = reason;
+  WriteNext();
+}
+
+void Viewer::WriteNext() {
+  if (writing_ || gone_) return;
+  if (queue_.empty()) {
+    if (!closing_ || closeSent_) return;
+    closeSent_ = writing_ = true;
+    ws_.async_close(closeReason_, [self = shared_from_this()](beast::error_code) {
+      self->writing_ = false;
+    });
+    return;
+  }
+  writing_ = true;
+  ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+    self->writing_ = false;
+    if (ec) {
+      self->gone_ = true;
+      return;
+    }
+    self->queued_ -= self->queue_.front().size();
+    self->queue_.pop_front();
+    self->WriteNext();
+  });
+}
+
+}  // namespace server

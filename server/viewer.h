@@ -1,0 +1,54 @@
+// One page's WebSocket: binary frames of the stream protocol. From the page
+// only Keys messages are taken; anything else closes the connection.
+#pragma once
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "server/access.h"
+
+namespace server {
+
+class GameHost;
+
+// Close codes a page does not reconnect after.
+constexpr uint16_t kCloseTakenOver = 4001;
+constexpr uint16_t kCloseRefused = 4003;
+// The largest frame a page may send, and the most output queued for a page
+// that does not read it.
+constexpr size_t kMaxFrameFromPage = 1024;
+constexpr size_t kMaxQueuedForPage = 4 << 20;
+
+class Viewer : public std::enable_shared_from_this<Viewer> {
+ public:
+  Viewer(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<GameHost> host);
+  ~Viewer();
+  void Start(Request request);
+  // One protocol message as one binary frame.
+  void Send(std::string message);
+  // Closes after the frames already queued.
+  void Close(uint16_t code, std::string reason);
+  static int Live();
+
+ private:
+  void OnAccept(boost::beast::error_code ec);
+  void Read();
+  void OnRead(boost::beast::error_code ec);
+  void WriteNext();
+
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::shared_ptr<GameHost> host_;
+  std::deque<std::string> queue_;
+  size_t queued_ = 0;
+  bool open_ = false, writing_ = false, closing_ = false, closeSent_ = false, gone_ = false;
+  boost::beast::websocket::close_reason closeReason_;
+};
+
+}  // namespace server
