@@ -1,0 +1,336 @@
+// web_bench: what the browser edition costs, measured (not asserted):
+//  - bytes sent for a bar move and for a month, through the stream back end
+//    (and over the WebSocket) against the terminal back end for the same keys;
+//  - key-to-frame latency through velmora-server on loopback (1,000 keys);
+//  - the server's memory with 1 and with 50 games running.
+//   web_bench            all three
+//   web_bench serve DIR  (used by the memory figure) a server whose pages
+//                        /play?p=N each get a game of their own in DIR/N
+#include <pty.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "platform/cp866.h"
+#include "platform/headless.h"
+#include "platform/stream_protocol.h"
+#include "server/server.h"
+#include "server/web_rules.h"
+#include "tests/server/server_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* kToMain = "Enter Enter \"АННА\" Enter Right Enter Enter Enter Enter";
+const char* kMonth = "Home Enter Esc Esc Esc Esc Esc Esc Esc Esc Home";
+constexpr int kBarMoves = 40;
+
+std::vector<platform::Key> Keys(const char* script) {
+  platform::Headless h;
+  h.Script(script);
+  std::vector<platform::Key> keys;
+  platform::Key k;
+  try {
+    while (h.ReadKey(k, -1)) keys.push_back(k);
+  } catch (const platform::ScriptExhausted&) {
+  }
+  return keys;
+}
+
+std::string Folder(const std::string& name) {
+  std::string dir = fs::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()) + "-" + name);
+  fs::remove_all(dir);
+  servertest::CopyData(dir);
+  return dir;
+}
+
+// The bytes a terminal gets for a key: what a terminal would send for it.
+std::string TerminalBytes(const platform::Key& k) {
+  switch (k.scan) {
+    case platform::scan::kUp: return "\x1b[A";
+    case platform::scan::kDown: return "\x1b[B";
+    case platform::scan::kRight: return "\x1b[C";
+    case platform::scan::kLeft: return "\x1b[D";
+    case platform::scan::kHome: return "\x1b[H";
+    case platform::scan::kEnd: return "\x1b[F";
+    default: break;
+  }
+  if (k.ch == 13) return "\r";
+  std::string s(1, static_cast<char>(k.ch));
+  return cp866::ToUtf8(s);
+}
+
+// Output bytes until the program has been quiet for `quiet`.
+size_t Drain(int fd, std::chrono::milliseconds quiet) {
+  size_t total = 0;
+  char buf[65536];
+  for (;;) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return total;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return total;
+    total += static_cast<size_t>(n);
+  }
+}
+
+struct Bytes {
+  double barMove = 0, month = 0;
+};
+
+Bytes OnTerminal() {
+  std::string dir = Folder("terminal");
+  int master;
+  struct winsize ws = {25, 80, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto type = [&](const std::vector<platform::Key>& keys) {
+    size_t total = 0;
+    for (const auto& k : keys) {
+      std::string b = TerminalBytes(k);
+      if (write(master, b.data(), b.size()) != static_cast<ssize_t>(b.size())) break;
+      total += Drain(master, 150ms);
+    }
+    return total;
+  };
+  Drain(master, 500ms);
+  type(Keys(kToMain));
+  Bytes b;
+  std::vector<platform::Key> moves;
+  for (int i = 0; i < kBarMoves; ++i) moves.push_back(Keys(i % 2 ? "Up" : "Down")[0]);
+  b.barMove = static_cast<double>(type(moves)) / kBarMoves;
+  b.month = static_cast<double>(type(Keys(kMonth)));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  fs::remove_all(dir);
+  return b;
+}
+
+// Stream bytes (and WebSocket bytes: a 2-byte frame header under 126 bytes, else 4).
+Bytes OnStream(Bytes& overWebSocket) {
+  std::string dir = Folder("stream");
+  int sv[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    dup2(sv[1], 3);
+    setenv("VELMORA_STREAM_FD", "3", 1);
+    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(sv[1]);
+  std::string pending;
+  // Reads until the game waits; returns the protocol and WebSocket bytes.
+  auto untilReady = [&](size_t& ws) {
+    size_t bytes = 0;
+    char buf[65536];
+    for (;;) {
+      struct pollfd p = {sv[0], POLLIN, 0};
+      if (poll(&p, 1, 20000) <= 0) return bytes;
+      ssize_t n = read(sv[0], buf, sizeof buf);
+      if (n <= 0) return bytes;
+      pending.append(buf, static_cast<size_t>(n));
+      std::vector<stream::Message> ms;
+      pending.erase(0, stream::Split(pending, ms));
+      bool ready = false;
+      for (const auto& m : ms) {
+        size_t s = stream::kHeaderSize + m.body.size();
+        bytes += s;
+        ws += s + (s < 126 ? 2 : 4);
+        ready = ready || m.kind == stream::Kind::kReady;
+      }
+      if (ready) return bytes;
+    }
+  };
+  auto type = [&](const std::vector<platform::Key>& keys, size_t& ws) {
+    size_t total = 0;
+    for (const auto& k : keys) {
+      std::string out;
+      stream::Append(out, stream::Kind::kKeys, stream::KeysBody({k}));
+      if (write(sv[0], out.data(), out.size()) != static_cast<ssize_t>(out.size())) break;
+      total += untilReady(ws);
+    }
+    return total;
+  };
+  size_t ignored = 0;
+  untilReady(ignored);
+  type(Keys(kToMain), ignored);
+  std::vector<platform::Key> moves;
+  for (int i = 0; i < kBarMoves; ++i) moves.push_back(Keys(i % 2 ? "Up" : "Down")[0]);
+  Bytes b;
+  size_t ws = 0;
+  b.barMove = static_cast<double>(type(moves, ws)) / kBarMoves;
+  overWebSocket.barMove = static_cast<double>(ws) / kBarMoves;
+  ws = 0;
+  b.month = static_cast<double>(type(Keys(kMonth), ws));
+  overWebSocket.month = static_cast<double>(ws);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(sv[0]);
+  fs::remove_all(dir);
+  return b;
+}
+
+void Latency() {
+  std::string dir = fs::temp_directory_path() / ("velmora-bench-latency-" + std::to_string(getpid()));
+  servertest::ServerProcess server({"--dir", dir});
+  servertest::Client client(server.port());
+  client.Play(Keys(kToMain), [&] { return servertest::PageHas(client.page, "ГЛАВНОЕ МЕНЮ"); });
+  std::vector<double> ms;
+  const auto down = Keys("Down")[0], up = Keys("Up")[0];
+  for (int i = 0; i < 1000; ++i) {
+    auto t0 = Clock::now();
+    client.SendKeys({i % 2 ? up : down});
+    client.waiting = false;
+    stream::Message m;
+    bool framed = false;
+    while (client.Receive(m, 10s)) {
+      if (m.kind == stream::Kind::kPage && !framed) {
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        framed = true;
+      }
+      if (m.kind == stream::Kind::kReady) break;
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  if (ms.empty()) return;
+  std::printf("key-to-frame latency through velmora-server (loopback, %zu keys): median %.3f ms, "
+              "p99 %.3f ms, max %.3f ms\n",
+              ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back());
+  fs::remove_all(dir);
+}
+
+long RssKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Each page names its player: /play?p=N plays in DIR/N.
+class PlayerPerPage : public server::Access {
+ public:
+  explicit PlayerPerPage(std::string dir) : dir_(std::move(dir)) {}
+  std::optional<server::Player> PlayerFor(const server::Request& r, std::string&) override {
+    std::string t(r.target());
+    auto at = t.find("?p=");
+    std::string id = at == std::string::npos ? "0" : t.substr(at + 3);
+    if (id.empty() || id.size() > 4 || id.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    return server::Player{id, dir_ + "/" + id};
+  }
+
+ private:
+  std::string dir_;
+};
+
+int Serve(const std::string& dir) {
+  signal(SIGPIPE, SIG_IGN);
+  boost::asio::io_context ioc;
+  server::Config config;
+  config.webRoot = VELMORA_BINARY_DIR "/web-files";
+  config.launch.program = VELMORA_BINARY_DIR "/shell/velmora-game";
+  config.launch.bundled = VELMORA_DATA_DIR;
+  server::Server srv(ioc, config, std::make_unique<PlayerPerPage>(dir));
+  std::string error;
+  if (!srv.Listen("127.0.0.1", 0, error)) return 1;
+  std::printf("http://127.0.0.1:%u/\n", srv.Port());
+  std::fflush(stdout);
+  ioc.run();
+  return 0;
+}
+
+void Memory() {
+  std::string dir = fs::temp_directory_path() / ("velmora-bench-memory-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  int out[2];
+  if (pipe(out) != 0) return;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    execl("/proc/self/exe", "web_bench", "serve", dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char buf[128] = {};
+  ssize_t n = read(out[0], buf, sizeof buf - 1);
+  close(out[0]);
+  std::string line(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  auto at = line.find("127.0.0.1:");
+  if (at == std::string::npos) return;
+  auto port = static_cast<unsigned short>(std::stoi(line.substr(at + 10)));
+  long idle = RssKb(pid);
+  boost::asio::io_context ioc;  // outlives the pages' streams
+  std::vector<std::unique_ptr<boost::beast::websocket::stream<boost::asio::ip::tcp::socket>>> pages;
+  auto report = [&](size_t games) {
+    std::this_thread::sleep_for(500ms);
+    std::istringstream kids(servertest::ReadFile("/proc/" + std::to_string(pid) + "/task/" +
+                                                 std::to_string(pid) + "/children"));
+    long gamesKb = 0;
+    pid_t g;
+    size_t count = 0;
+    while (kids >> g) {
+      gamesKb += RssKb(g);
+      ++count;
+    }
+    std::printf("memory with %zu game(s): server %ld KiB (idle %ld KiB), games %ld KiB in all "
+                "(%ld KiB each), %zu processes\n",
+                games, RssKb(pid), idle, gamesKb, count ? gamesKb / static_cast<long>(count) : 0, count);
+  };
+  for (size_t i = 0; i < 50; ++i) {
+    auto ws = std::make_unique<boost::beast::websocket::stream<boost::asio::ip::tcp::socket>>(ioc);
+    ws->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    ws->set_option(boost::beast::websocket::stream_base::decorator(
+        [host](boost::beast::websocket::request_type& req) {
+          req.set(boost::beast::http::field::origin, "http://" + host);
+        }));
+    ws->handshake(host, "/play?p=" + std::to_string(i));
+    boost::beast::flat_buffer b;
+    ws->read(b);  // the first page
+    pages.push_back(std::move(ws));
+    if (i == 0) report(1);
+  }
+  report(50);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "serve") return Serve(argv[2]);
+  Bytes ws;
+  Bytes term = OnTerminal(), str = OnStream(ws);
+  std::printf("bytes per bar move: stream %.1f, over the WebSocket %.1f, terminal (ncursesw) %.1f\n",
+              str.barMove, ws.barMove, term.barMove);
+  std::printf("bytes per month advanced (%s): stream %.0f, over the WebSocket %.0f, terminal %.0f\n",
+              kMonth, str.month, ws.month, term.month);
+  Latency();
+  Memory();
+  return 0;
+}
