@@ -28,6 +28,8 @@
 #include "server/server.h"
 #include "server/web_rules.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/session_keys.h"
+#include "tests/support/stream_game.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -39,17 +41,7 @@ const char* kToMain = "Enter Enter \"АННА\" Enter Right Enter Enter Enter En
 const char* kMonth = "Home Enter Esc Esc Esc Esc Esc Esc Esc Esc Home";
 constexpr int kBarMoves = 40;
 
-std::vector<platform::Key> Keys(const char* script) {
-  platform::Headless h;
-  h.Script(script);
-  std::vector<platform::Key> keys;
-  platform::Key k;
-  try {
-    while (h.ReadKey(k, -1)) keys.push_back(k);
-  } catch (const platform::ScriptExhausted&) {
-  }
-  return keys;
-}
+std::vector<platform::Key> Keys(const char* script) { return testkit::ScriptKeys(script); }
 
 std::string Folder(const std::string& name) {
   std::string dir = fs::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()) + "-" + name);
@@ -130,26 +122,17 @@ Bytes OnTerminal() {
 // Stream bytes (and WebSocket bytes: a 2-byte frame header under 126 bytes, else 4).
 Bytes OnStream(Bytes& overWebSocket) {
   std::string dir = Folder("stream");
-  int sv[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(sv[1], 3);
-    setenv("VELMORA_STREAM_FD", "3", 1);
-    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(sv[1]);
+  int fd = -1;
+  pid_t pid = testkit::StartStreamGame(dir, fd);
   std::string pending;
   // Reads until the game waits; returns the protocol and WebSocket bytes.
   auto untilReady = [&](size_t& ws) {
     size_t bytes = 0;
     char buf[65536];
     for (;;) {
-      struct pollfd p = {sv[0], POLLIN, 0};
+      struct pollfd p = {fd, POLLIN, 0};
       if (poll(&p, 1, 20000) <= 0) return bytes;
-      ssize_t n = read(sv[0], buf, sizeof buf);
+      ssize_t n = read(fd, buf, sizeof buf);
       if (n <= 0) return bytes;
       pending.append(buf, static_cast<size_t>(n));
       std::vector<stream::Message> ms;
@@ -169,7 +152,7 @@ Bytes OnStream(Bytes& overWebSocket) {
     for (const auto& k : keys) {
       std::string out;
       stream::Append(out, stream::Kind::kKeys, stream::KeysBody({k}));
-      if (write(sv[0], out.data(), out.size()) != static_cast<ssize_t>(out.size())) break;
+      if (write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) break;
       total += untilReady(ws);
     }
     return total;
@@ -188,7 +171,7 @@ Bytes OnStream(Bytes& overWebSocket) {
   overWebSocket.month = static_cast<double>(ws);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  close(sv[0]);
+  close(fd);
   fs::remove_all(dir);
   return b;
 }

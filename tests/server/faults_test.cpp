@@ -138,8 +138,13 @@ TEST(ServerFaults, BadFramesCloseThePageOnly) {
     stream::Message m;
     while (client.Receive(m, 5s)) {
     }
-    EXPECT_TRUE(client.closed.closed) << c.what;
-    EXPECT_EQ(c.code, client.closed.code) << c.what;
+    // The server closes with the code; for a frame it stopped reading half-way the
+    // close may arrive as a reset instead, the unread bytes still in flight.
+    bool resetAllowed = c.code == 1009;
+    EXPECT_TRUE(client.closed.closed || (resetAllowed && client.closed.lost)) << c.what;
+    if (client.closed.closed) {
+      EXPECT_EQ(c.code, client.closed.code) << c.what;
+    }
   }
   ExpectServes(server);
   EXPECT_EQ(1u, server.Games().size());

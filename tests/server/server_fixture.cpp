@@ -160,6 +160,8 @@ bool Client::Receive(stream::Message& m, std::chrono::milliseconds limit) {
     if (ec == websocket::error::closed) {
       closed.closed = true;
       closed.code = ws_.reason().code;
+    } else {
+      closed.lost = true;
     }
     return false;
   }

@@ -51,8 +51,9 @@ std::string RawHttp(unsigned short port, const std::string& request);
 int StatusOf(const std::string& reply);
 
 struct Closed {
-  bool closed = false;
+  bool closed = false;  // with a closing handshake, and this code
   int code = 0;
+  bool lost = false;    // the connection broke off (e.g. reset)
 };
 
 class Client {

@@ -21,6 +21,7 @@
 #include "shell/startup.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/session_keys.h"
+#include "tests/support/stream_game.h"
 
 namespace fs = std::filesystem;
 
@@ -68,26 +69,18 @@ struct StreamRun {
 // Runs velmora-game in `dir` on a socket and types one key each time it says it waits.
 StreamRun PlayOnStream(const std::string& dir, const std::vector<platform::Key>& keys) {
   StreamRun run;
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(sv[1], 3);
-    setenv("VELMORA_STREAM_FD", "3", 1);
-    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(sv[1]);
+  int fd = -1;
+  pid_t pid = testkit::StartStreamGame(dir, fd);
+  if (pid < 0) return run;
   platform::Page model;
   std::string bytes;
   size_t next = 0;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < until) {
-    struct pollfd p = {sv[0], POLLIN, 0};
+    struct pollfd p = {fd, POLLIN, 0};
     if (poll(&p, 1, 1000) <= 0) continue;
     char buf[8192];
-    ssize_t n = read(sv[0], buf, sizeof buf);
+    ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     bytes.append(buf, static_cast<size_t>(n));
     std::vector<stream::Message> messages;
@@ -101,11 +94,11 @@ StreamRun PlayOnStream(const std::string& dir, const std::vector<platform::Key>&
       } else if (m.kind == stream::Kind::kReady && next < keys.size()) {
         std::string out;
         stream::Append(out, stream::Kind::kKeys, stream::KeysBody({keys[next++]}));
-        EXPECT_EQ(static_cast<ssize_t>(out.size()), write(sv[0], out.data(), out.size()));
+        EXPECT_EQ(static_cast<ssize_t>(out.size()), write(fd, out.data(), out.size()));
       }
     }
   }
-  close(sv[0]);
+  close(fd);
   kill(pid, SIGKILL);  // only if it is still there after the time limit
   waitpid(pid, &run.status, 0);
   return run;
@@ -147,20 +140,12 @@ TEST(StreamBackEnd, ShowsTheSamePagesAsHeadless) {
 TEST(StreamBackEnd, AClosedSocketEndsTheGameAsAHangUp) {
   testkit::TempDir tmp;
   CopyData(tmp.path() + "/game");
-  int sv[2];
-  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir((tmp.path() + "/game").c_str()) != 0) _exit(126);
-    dup2(sv[1], 3);
-    setenv("VELMORA_STREAM_FD", "3", 1);
-    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(sv[1]);
+  int fd = -1;
+  pid_t pid = testkit::StartStreamGame(tmp.path() + "/game", fd);
+  ASSERT_GT(pid, 0);
   char buf[8192];
-  ASSERT_GT(read(sv[0], buf, sizeof buf), 0);  // the first page
-  close(sv[0]);
+  ASSERT_GT(read(fd, buf, sizeof buf), 0);  // the first page
+  close(fd);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
