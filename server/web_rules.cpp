@@ -99,17 +99,25 @@ bool HostAllowed(std::string_view host, const std::vector<std::string>& allowed)
 
 bool OriginAllowed(std::string_view origin, std::string_view host) {
   if (host.empty()) return false;
-  std::string o = Lower(origin), h = Lower(host);
-  return o == "http://" + h || o == "https://" + h;
+  const std::string o = Lower(origin), h = Lower(host);
+  for (std::string_view scheme : {"http://", "https://"})
+    if (o.size() == scheme.size() + h.size() && o.compare(0, scheme.size(), scheme) == 0 &&
+        o.compare(scheme.size(), std::string::npos, h) == 0)
+      return true;
+  return false;
 }
 
 std::vector<std::string> HostsFor(const std::string& address, unsigned short port) {
   if (address == "0.0.0.0" || address == "::") return {};
-  const std::string p = ":" + std::to_string(port);
-  std::vector<std::string> hosts;
-  hosts.push_back((address.find(':') != std::string::npos ? "[" + address + "]" : address) + p);
+  std::string p = ":";
+  p += std::to_string(port);
+  // An IPv6 address stands in brackets in a Host header.
+  std::string named = address.find(':') != std::string::npos ? "[" : "";
+  named += address;
+  if (address.find(':') != std::string::npos) named += ']';
+  named += p;
+  std::vector<std::string> hosts{Lower(named)};
   if (IsLoopback(address)) hosts.push_back("localhost" + p);
-  for (auto& h : hosts) h = Lower(h);
   return hosts;
 }
 

@@ -38,24 +38,33 @@ bool WriteAtlas(const vgafont::Font& font, const std::string& path) {
   return vgafont::WritePng(path, w, h, rgb);
 }
 
+// Appends "[a,b,...]" of 256 numbers, one for each byte.
+template <class PerByte>
+void AppendTable(std::string& js, PerByte value) {
+  js += '[';
+  for (int b = 0; b < 256; ++b) {
+    if (b) js += ',';
+    js += std::to_string(value(static_cast<uint8_t>(b)));
+  }
+  js += ']';
+}
+
 bool WriteCodePage(const vgafont::Font& font, const std::string& path) {
-  std::string js =
-      "// Made by the build (make_web_font): do not edit.\n"
-      "\"use strict\";\n"
-      "const VELMORA_CODEPAGE = {\n  cellWidth: " +
-      std::to_string(font.width) + ",\n  cellHeight: " + std::to_string(font.height) +
-      ",\n  unicode: [";
-  for (int b = 0; b < 256; ++b)
-    js += (b ? "," : "") + std::to_string(cp866::ToUnicode(static_cast<uint8_t>(b)));
-  js += "],\n  scan: [";
-  for (int b = 0; b < 256; ++b)
-    js += (b ? "," : "") + std::to_string(platform::KeyForChar(static_cast<uint8_t>(b)).scan);
-  js += "],\n  palette: [";
+  std::string js = "// Made by the build (make_web_font): do not edit.\n\"use strict\";\n";
+  js += "const VELMORA_CODEPAGE = {\n  cellWidth: ";
+  js += std::to_string(font.width);
+  js += ",\n  cellHeight: ";
+  js += std::to_string(font.height);
+  js += ",\n  unicode: ";
+  AppendTable(js, [](uint8_t b) { return static_cast<unsigned>(cp866::ToUnicode(b)); });
+  js += ",\n  scan: ";
+  AppendTable(js, [](uint8_t b) { return static_cast<unsigned>(platform::KeyForChar(b).scan); });
+  js += ",\n  palette: [";
   for (size_t i = 0; i < vgafont::kPalette.size(); ++i) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "\"#%02x%02x%02x\"", vgafont::kPalette[i][0],
+    std::snprintf(hex, sizeof hex, "%s\"#%02x%02x%02x\"", i ? "," : "", vgafont::kPalette[i][0],
                   vgafont::kPalette[i][1], vgafont::kPalette[i][2]);
-    js += (i ? "," : "") + std::string(hex);
+    js += hex;
   }
   js += "],\n};\n";
   std::ofstream out(path, std::ios::binary);
@@ -76,9 +85,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_web_font: %s\n", error.c_str());
     return 1;
   }
-  const std::string dir = argv[2];
-  if (!WriteAtlas(font, dir + "/glyphs.png") || !WriteCodePage(font, dir + "/codepage.js")) {
-    std::fprintf(stderr, "make_web_font: cannot write into %s\n", dir.c_str());
+  std::string atlas = argv[2], codepage = argv[2];
+  atlas += "/glyphs.png";
+  codepage += "/codepage.js";
+  if (!WriteAtlas(font, atlas) || !WriteCodePage(font, codepage)) {
+    std::fprintf(stderr, "make_web_font: cannot write into %s\n", argv[2]);
     return 1;
   }
   return 0;
