@@ -14,8 +14,7 @@ namespace net = boost::asio;
 
 GameHost::GameHost(net::io_context& ioc, Player player, GameLaunch launch,
                    std::chrono::seconds grace, std::function<void(pid_t)> started)
-    : ioc_(ioc),
-      player_(std::move(player)),
+    : player_(std::move(player)),
       launch_(std::move(launch)),
       grace_(grace),
       started_(std::move(started)),

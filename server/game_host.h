@@ -50,7 +50,6 @@ class GameHost : public std::enable_shared_from_this<GameHost> {
   void WriteNextToGame();
   void Finish();
 
-  boost::asio::io_context& ioc_;
   Player player_;
   GameLaunch launch_;
   std::chrono::seconds grace_;

@@ -12,6 +12,7 @@ window at the main screen (the picture in the README).
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -180,6 +181,26 @@ def main():
             time.sleep(0.1)
         check(status() == "ended", "the status line says the game ended")
         check(os.path.getsize(os.path.join(work, "player", "one.sav")) == 9350, "the save in the folder")
+
+        # A game that is killed: the page says so, and the server lives on.
+        driver.refresh()
+        check(wait_for("Русская версия компьютерной деловой игры"), "a new game after a reload")
+        end = time.time() + 10
+        games = []
+        while time.time() < end and len(games) != 1:
+            with open("/proc/%d/task/%d/children" % (server.pid, server.pid)) as f:
+                games = f.read().split()
+            time.sleep(0.05)
+        if check(len(games) == 1, "one game process"):
+            os.kill(int(games[0]), signal.SIGKILL)
+            end = time.time() + 15
+            while time.time() < end and status() != "ended":
+                time.sleep(0.1)
+            said = driver.execute_script("return document.getElementById('status').textContent")
+            check(status() == "ended" and "signal 9" in said, "the page says the game was stopped: " + said)
+            check(server.poll() is None, "the server lives on")
+            driver.refresh()
+            check(wait_for("Русская версия компьютерной деловой игры"), "the server starts a game again")
     finally:
         if driver:
             driver.quit()
