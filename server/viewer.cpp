@@ -24,6 +24,9 @@ int Viewer::Live() { return g_live; }
 
 void Viewer::Start(Request request) {
   beast::get_lowest_layer(ws_).expires_never();
+  // Each key's frame goes out at once, not held back to be joined with the next.
+  boost::system::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().set_option(net::ip::tcp::no_delay(true), ignored);
   // Pings keep a quiet connection alive and find a dead one.
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws_.set_option(websocket::stream_base::decorator(
