@@ -70,7 +70,7 @@ def main():
         opts.binary_location = CHROMIUM
         for a in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--user-data-dir=" + os.path.join(work, "chromium"), "--window-size=1400,960",
+                  "--user-data-dir=" + os.path.join(work, "chromium"), "--window-size=1400,1000",
                   "--force-device-scale-factor=1"]:
             opts.add_argument(a)
         if os.geteuid() == 0:
