@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/statements.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
@@ -33,9 +34,7 @@ void Total(int row, int col, const char* utf8, double amount) {
 
 void ShowBalanceSheet() {
   const GameRecord& g = g_game;
-  const double assets = g.bookCash + g.receivables + g.inventoryValue + g.bookFixedAssets;
-  const double liabilities = g.bookLoans + g.payables;
-  const double equity = assets - liabilities;
+  const BalanceSheet b = ComputeBalanceSheet(g);
 
   ClearScreen(Colour(role::Background));
   DrawFrame(0, Colour(role::Frame), 1, 15, 24, 65);
@@ -47,23 +46,23 @@ void ShowBalanceSheet() {
 
   Label(4, 18, "Активы");
   Label(5, 19, "Текущие активы");
-  Line(6, 20, "Денежные средства", g.bookCash);
-  Line(7, 20, "Счета к получению", g.receivables);
-  Line(8, 20, "Товарно-материальные запасы", g.inventoryValue);
-  Line(9, 19, "Чистый основной капитал", g.bookFixedAssets);
-  Total(10, 17, "Всего активов", assets);
+  Line(6, 20, "Денежные средства", b.cash);
+  Line(7, 20, "Счета к получению", b.receivables);
+  Line(8, 20, "Товарно-материальные запасы", b.inventories);
+  Line(9, 19, "Чистый основной капитал", b.fixedAssets);
+  Total(10, 17, "Всего активов", b.totalAssets);
 
   Label(12, 17, "Пассивы");
   Label(13, 18, "Обязательства");
-  Line(14, 20, "Счета к оплате", g.payables);
-  Line(15, 20, "Займы", g.bookLoans);
-  Total(16, 18, "Всего обязательств", liabilities);
+  Line(14, 20, "Счета к оплате", b.payables);
+  Line(15, 20, "Займы", b.loans);
+  Total(16, 18, "Всего обязательств", b.totalLiabilities);
 
   Label(18, 18, "Собственный капитал");
-  Line(19, 20, "Акционерный капитал", g.shareCapital);
-  Line(20, 20, "Нераспределенная прибыль", assets - g.shareCapital - liabilities);
-  Total(21, 18, "Всего собственного капитала", equity);
-  Line(23, 17, "Всего пассивов", liabilities + equity);
+  Line(19, 20, "Акционерный капитал", b.shareCapital);
+  Line(20, 20, "Нераспределенная прибыль", b.retainedEarnings);
+  Total(21, 18, "Всего собственного капитала", b.totalEquity);
+  Line(23, 17, "Всего пассивов", b.totalLiabilitiesAndEquity);
 
   FinishReportPage();
 }

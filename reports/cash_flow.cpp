@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/statements.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
@@ -39,12 +40,7 @@ const std::string kArrow = {'-', 16};
 
 void ShowCashFlowReport() {
   const GameRecord& g = g_game;
-  const double newLoans = g.newLoans, collections = g.collections, interest = g.interestIncome;
-  const double selling =
-      g.advertisingPaid + g.commissions + g.marketResearchExpense + g.promotionExpense;
-  const double payments = g.plantOverhead + g.interestAndFees +
-                          (g.materialsPaid + g.equipmentPaid) + g.wagesPaid + g.loanRepayment +
-                          selling;
+  const CashFlowReport c = ComputeCashFlow(g);
 
   ClearScreen(Colour(role::Background));
   DrawFrame(0, Colour(role::Frame), 1, 10, 24, 69);
@@ -54,34 +50,34 @@ void ShowCashFlowReport() {
   Label(2, 36, "ОТЧЕТ О ДЕНЕЖНОМ ПОТОКЕ - ");
   MonthLabel(-1);
 
-  WideLine(4, 16, "Денежные средства на начало месяца", g.openingCash);
+  WideLine(4, 16, "Денежные средства на начало месяца", c.openingCash);
 
   Label(6, 16, "Денежные поступления");
-  Line(7, 18, "Новые займы", newLoans);
+  Line(7, 18, "Новые займы", c.newLoans);
   // New borrowing is pointed out on both sides of its line.
-  if (std::trunc(newLoans) != 0) {
+  if (std::trunc(c.newLoans) != 0) {
     PrintTotalMark();
     PrintAt(7, 16, kArrow, Colour(role::Series1));
   }
-  Line(8, 18, "Поступления по счетам", collections);
-  Line(9, 18, "Процентный доход", interest);
-  Line(10, 16, "Сумма поступлений", newLoans + collections + interest);
+  Line(8, 18, "Поступления по счетам", c.collections);
+  Line(9, 18, "Процентный доход", c.interestIncome);
+  Line(10, 16, "Сумма поступлений", c.totalReceipts);
 
   Label(12, 16, "Денежные расходы");
-  Line(13, 18, "Общезаводские расходы", g.plantOverhead);
-  Line(14, 18, "Проценты и банковская комиссия", g.interestAndFees);
-  WideLine(15, 18, "Оплата материалов и оборудования", g.materialsPaid + g.equipmentPaid);
-  Line(16, 18, "Заработная плата", g.wagesPaid);
-  Line(17, 18, "Возврат займов", g.loanRepayment);
-  Line(18, 18, "Торговые расходы", selling);
-  Line(19, 16, "Сумма расходов", payments);
+  Line(13, 18, "Общезаводские расходы", c.plantOverheads);
+  Line(14, 18, "Проценты и банковская комиссия", c.interestAndCharges);
+  WideLine(15, 18, "Оплата материалов и оборудования", c.materialsAndEquipment);
+  Line(16, 18, "Заработная плата", c.wages);
+  Line(17, 18, "Возврат займов", c.loanRepayments);
+  Line(18, 18, "Торговые расходы", c.selling);
+  Line(19, 16, "Сумма расходов", c.totalPayments);
 
   PrintAt(21, 12, " " + kArrow, Colour(role::Series1));
   PrintHere(CP(" Чистый денежный поток"), Colour(role::Text));
-  PrintAmount(21, kWideCol, "+$##,###,###", interest + newLoans + collections - payments);
+  PrintAmount(21, kWideCol, "+$##,###,###", c.netCashFlow);
   PrintTotalMark();
 
-  WideLine(23, 16, "Денежные средства на конец месяца", g.bookCash);
+  WideLine(23, 16, "Денежные средства на конец месяца", c.closingCash);
 
   FinishReportPage();
 }
