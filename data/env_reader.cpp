@@ -154,7 +154,14 @@ void NormaliseWeights() {
   g_game.envParams[18] = g_game.envParams[18] * f;  // scaled with the weights, not summed
 }
 
+namespace {
+std::string g_lastEnvironment;
+}  // namespace
+
+const std::string& LastEnvironmentFile() { return g_lastEnvironment; }
+
 void ReadEnvironment(const std::string& fileName) {
+  g_lastEnvironment = fileName;
   const std::string base = envfile::BaseName(fileName);
   ClearScreen(Colour(role::Background));
   DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);

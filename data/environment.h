@@ -18,6 +18,9 @@ std::vector<std::string> EnvironmentFiles();
 // Reads the named file into g_game with the loading screen and its six dots,
 // then normalises the demand weights. Failures end the program with exit code 1.
 void ReadEnvironment(const std::string& fileName);
+// The file name ReadEnvironment was last given ("" before the first); the
+// course records name the environment of a new game by it.
+const std::string& LastEnvironmentFile();
 
 // Scales the eight demand weights (and the smaller price-ending bonus with them)
 // so that the weights add up to 50.

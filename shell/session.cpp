@@ -1,13 +1,18 @@
 #include "shell/session.h"
 
+#include <ctime>
+
+#include "data/environment.h"
 #include "data/game_record.h"
 #include "data/roster.h"
 #include "departments/departments.h"
 #include "departments/operations_reports.h"
 #include "departments/planning.h"
 #include "platform/cp866.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "reports/history.h"
+#include "records/recorder.h"
 #include "reports/reports.h"
 #include "shell/windows/message_windows.h"
 #include "sim/month.h"
@@ -24,6 +29,9 @@
 namespace {
 
 constexpr int kFullRedraw = 97;
+
+// The course record of the game in play (courses/ in the data folder).
+course::Recorder g_course;
 
 // A double frame over rows 11 to 13 with a working message on row 12, its
 // background lit from col to lastCol.
@@ -42,6 +50,7 @@ void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 // if anything was shown.
 bool NextMonth() {
   AdvanceMonth();
+  g_course.MonthDone(g_game, std::time(nullptr));
   EndOfMonthActions actions;
   actions.isUrgent = MemoIsUrgent;
   actions.showMemo = ShowMemo;
@@ -78,6 +87,41 @@ bool SaveAndLeave() {
   return true;
 }
 
+// How the course ends when FinishCourse is called: its last month played,
+// the bank, or the player leaving without saving.
+course::Status CourseEnding() {
+  switch (CourseStatusNow()) {
+    case CourseStatus::Over: return course::Status::Over;
+    case CourseStatus::Bankrupt: return course::Status::Bankrupt;
+    case CourseStatus::Running: break;
+  }
+  return course::Status::Quit;
+}
+
+// Game text of a path, cut at its start to fit the width.
+std::string PathText(const std::string& utf8, size_t width) {
+  std::string text = CP(utf8);
+  return text.size() > width ? "..." + text.substr(text.size() - (width - 3)) : text;
+}
+
+// Where the course report was written, before the goodbye: a window for up
+// to 15 seconds (a key ends it early).
+void ShowCourseReportName(const std::string& report) {
+  ClearScreen(Colour(role::Background));
+  const int text = Colour(role::Text), value = Colour(role::Value);
+  DrawFrame(0, Colour(role::Frame), 9, 3, 15, 78);
+  if (report.empty()) {
+    PrintAt(12, 5, CP("Отчет о курсе записать не удалось."), text);
+  } else {
+    PrintAt(10, 5, CP("Отчет о курсе записан в файл"), text);
+    PrintAt(11, 5, PathText(report, 72), value);
+    PrintAt(12, 5, CP("в папке игры"), text);
+    PrintAt(13, 5, PathText(platform::CurrentFolder(), 72), value);
+    PrintAt(14, 5, CP("Его можно открыть в любом браузере и распечатать."), text);
+  }
+  WaitSeconds(15);
+}
+
 }  // namespace
 
 void RunSession() {
@@ -86,9 +130,12 @@ void RunSession() {
   // A saved game already holds the working values of the month it was saved in
   // (cash spent on a plant, budgets set): only a new game starts them from the
   // booked figures, so that saving and loading changes nothing.
-  if (g_game.monthCounter == 0) StartWorkingValues();
+  const bool newGame = g_game.monthCounter == 0;
+  if (newGame) StartWorkingValues();
   SetWarmUpDisplay(ShowWarmUpHistory);
   RunWarmUp();
+  g_course.Begin(".", g_game, newGame, newGame ? LastEnvironmentFile() : std::string(),
+                 std::time(nullptr));
 
   bool running = true;
   bool urgent = true;
@@ -169,10 +216,12 @@ void RunSession() {
 
 void FinishCourse() {
   WorkingMessage(26, 53, "Обновление списка игроков...");
+  const std::string report = g_course.Finish(g_game, CourseEnding(), std::time(nullptr));
   ShiftPlayerHistory();
   PutRosterRecord();
   CloseTextFiles();
   FlushDisks();
+  ShowCourseReportName(report);
   ClearScreen(Colour(role::Background));
   PrintAt(12, 33, CP("До Свидания . . ."), Colour(role::Text));
   WaitSeconds(2);

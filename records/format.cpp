@@ -1,0 +1,321 @@
+// The record's text: JSON Lines. The first line is the course, then one line
+// a month, then the game record image as hex. Every line carries "type".
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "records/course.h"
+
+namespace course {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Money to the cent and rates to a millionth: stable text without binary noise.
+double Cents(double v) { return std::isfinite(v) ? std::round(v * 100) / 100 : 0.0; }
+double Fine(double v) { return std::isfinite(v) ? std::round(v * 1e6) / 1e6 : 0.0; }
+
+template <size_t N>
+Json Array(const std::array<double, N>& a) {
+  Json j = Json::array();
+  for (double v : a) j.push_back(Fine(v));
+  return j;
+}
+
+Json MonthJson(const Month& e) {
+  Json j;
+  j["type"] = "month";
+  j["month"] = e.month;
+  j["year"] = e.year;
+  j["monthOfYear"] = e.monthOfYear;
+  j["price"] = Cents(e.price);
+  j["rdBudget"] = Cents(e.rdBudget);
+  j["qualityBudget"] = Cents(e.qualityBudget);
+  j["techBudget"] = Cents(e.techBudget);
+  j["advertising"] = Cents(e.advertising);
+  j["salesForce"] = e.salariedSalesForce ? "staff" : "agents";
+  j["salesSalaries"] = Cents(e.salesSalaries);
+  j["payablesDays"] = Fine(e.payablesDays);
+  j["discountPct"] = Fine(e.discountPct);
+  j["reserveMonths"] = Array(e.reserveMonths);
+  j["overtime"] = e.overtime;
+  j["plantsOpen"] = Fine(e.plantsOpen);
+  j["plantsClosed"] = Fine(e.plantsClosed);
+  j["plantPurchase"] = Cents(e.plantPurchase);
+  j["plantReopening"] = Cents(e.plantReopening);
+  j["loanRepaid"] = Cents(e.loanRepaid);
+  j["supplierSearch"] = Cents(e.supplierSearch);
+  j["marketResearch"] = Cents(e.marketResearch);
+  j["promotion"] = Cents(e.promotion);
+  j["revenue"] = Cents(e.revenue);
+  j["profit"] = Cents(e.profit);
+  j["profitYtd"] = Cents(e.profitYtd);
+  j["cash"] = Cents(e.cash);
+  j["unusedCredit"] = Cents(e.unusedCredit);
+  j["projectedCashFlow"] = Cents(e.projectedCashFlow);
+  j["unitsSold"] = e.unitsSold;
+  j["marketSharePct"] = Fine(e.marketSharePct);
+  j["orders"] = Fine(e.orders);
+  j["repeatOrders"] = Fine(e.repeatOrders);
+  j["lostOrders"] = Fine(e.lostOrders);
+  j["stock"] = Array(e.stock);
+  j["satisfaction"] = e.satisfaction;
+  j["uniqueness"] = e.uniqueness;
+  j["competitorPrice"] = Cents(e.competitorPrice);
+  j["marketDemand"] = Fine(e.marketDemand);
+  j["loans"] = Cents(e.loans);
+  j["receivables"] = Cents(e.receivables);
+  j["payables"] = Cents(e.payables);
+  j["inventoryValue"] = Cents(e.inventoryValue);
+  j["retainedEarnings"] = Cents(e.retainedEarnings);
+  j["crisisMonths"] = e.crisisMonths;
+  return j;
+}
+
+// Fields read from a month line: a missing or mistyped field is damage.
+struct Reader {
+  const Json& j;
+  std::string missing;
+  double Num(const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) {
+      if (missing.empty()) missing = key;
+      return 0;
+    }
+    return it->get<double>();
+  }
+  int Int(const char* key) { return static_cast<int>(std::clamp(Num(key), -1e9, 1e9)); }
+  std::string Str(const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) {
+      if (missing.empty()) missing = key;
+      return {};
+    }
+    return it->get<std::string>();
+  }
+  template <typename T, size_t N>
+  void Arr(const char* key, std::array<T, N>& out) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_array() || it->size() != N) {
+      if (missing.empty()) missing = key;
+      return;
+    }
+    for (size_t i = 0; i < N; ++i) {
+      if (!(*it)[i].is_number()) {
+        if (missing.empty()) missing = key;
+        return;
+      }
+      out[i] = static_cast<T>(std::clamp((*it)[i].get<double>(), -1e15, 1e15));
+    }
+  }
+};
+
+Month MonthFrom(Reader& r) {
+  Month e;
+  e.month = r.Int("month");
+  e.year = r.Int("year");
+  e.monthOfYear = r.Int("monthOfYear");
+  e.price = r.Num("price");
+  e.rdBudget = r.Num("rdBudget");
+  e.qualityBudget = r.Num("qualityBudget");
+  e.techBudget = r.Num("techBudget");
+  e.advertising = r.Num("advertising");
+  e.salariedSalesForce = r.Str("salesForce") == "staff";
+  e.salesSalaries = r.Num("salesSalaries");
+  e.payablesDays = r.Num("payablesDays");
+  e.discountPct = r.Num("discountPct");
+  r.Arr("reserveMonths", e.reserveMonths);
+  r.Arr("overtime", e.overtime);
+  e.plantsOpen = r.Num("plantsOpen");
+  e.plantsClosed = r.Num("plantsClosed");
+  e.plantPurchase = r.Num("plantPurchase");
+  e.plantReopening = r.Num("plantReopening");
+  e.loanRepaid = r.Num("loanRepaid");
+  e.supplierSearch = r.Num("supplierSearch");
+  e.marketResearch = r.Num("marketResearch");
+  e.promotion = r.Num("promotion");
+  e.revenue = r.Num("revenue");
+  e.profit = r.Num("profit");
+  e.profitYtd = r.Num("profitYtd");
+  e.cash = r.Num("cash");
+  e.unusedCredit = r.Num("unusedCredit");
+  e.projectedCashFlow = r.Num("projectedCashFlow");
+  e.unitsSold = r.Int("unitsSold");
+  e.marketSharePct = r.Num("marketSharePct");
+  e.orders = r.Num("orders");
+  e.repeatOrders = r.Num("repeatOrders");
+  e.lostOrders = r.Num("lostOrders");
+  r.Arr("stock", e.stock);
+  e.satisfaction = r.Int("satisfaction");
+  e.uniqueness = r.Int("uniqueness");
+  e.competitorPrice = r.Num("competitorPrice");
+  e.marketDemand = r.Num("marketDemand");
+  e.loans = r.Num("loans");
+  e.receivables = r.Num("receivables");
+  e.payables = r.Num("payables");
+  e.inventoryValue = r.Num("inventoryValue");
+  e.retainedEarnings = r.Num("retainedEarnings");
+  e.crisisMonths = r.Int("crisisMonths");
+  return e;
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+std::string ToHex(const std::array<uint8_t, kGameRecordSize>& bytes) {
+  std::string s;
+  s.reserve(2 * bytes.size());
+  for (uint8_t b : bytes) {
+    s += kHex[b >> 4];
+    s += kHex[b & 15];
+  }
+  return s;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool FromHex(const std::string& s, std::array<uint8_t, kGameRecordSize>& bytes) {
+  if (s.size() != 2 * bytes.size()) return false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int hi = HexDigit(s[2 * i]), lo = HexDigit(s[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return true;
+}
+
+std::string Line(int n) { return "строка " + std::to_string(n) + ": "; }
+
+}  // namespace
+
+std::string Format(const Course& c) {
+  const Header& h = c.header;
+  Json head;
+  head["type"] = "course";
+  head["format"] = kFormatName;
+  head["version"] = kFormatVersion;
+  head["player"] = h.player;
+  head["slot"] = h.slot;
+  head["environment"] = h.environment;
+  head["company"] = h.company;
+  head["product"] = h.product;
+  head["startMonth"] = h.startMonth;
+  head["endMonth"] = h.endMonth;
+  head["baseYear"] = h.baseYear;
+  head["started"] = h.started;
+  head["lastPlayed"] = h.lastPlayed;
+  head["status"] = StatusName(h.status);
+  head["lastMonth"] = h.lastMonth;
+  const Summary s = Summarise(c);
+  head["monthsPlayed"] = s.monthsPlayed;
+  head["cumRevenue"] = Cents(s.cumRevenue);
+  head["cumProfit"] = Cents(s.cumProfit);
+  head["cash"] = Cents(s.cash);
+  head["retainedEarnings"] = Cents(s.retainedEarnings);
+  head["startSharePct"] = Fine(s.startSharePct);
+  head["endSharePct"] = Fine(s.endSharePct);
+  // Texts cut from the game's fields may hold bytes that are not UTF-8; they
+  // are replaced rather than refused.
+  constexpr auto kReplace = nlohmann::detail::error_handler_t::replace;
+  std::string out = head.dump(-1, ' ', false, kReplace) + "\n";
+  for (const Month& e : c.months) out += MonthJson(e).dump(-1, ' ', false, kReplace) + "\n";
+  if (c.image) {
+    Json img;
+    img["type"] = "image";
+    img["size"] = kGameRecordSize;
+    img["hex"] = ToHex(*c.image);
+    out += img.dump() + "\n";
+  }
+  return out;
+}
+
+bool Parse(const std::string& text, Course& c, std::string& error) {
+  c = Course{};
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  bool haveHeader = false;
+  while (std::getline(in, line)) {
+    ++n;
+    if (line.empty() || line == "\r") continue;
+    Json j = Json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      error = haveHeader ? Line(n) + "не JSON (запись повреждена)" : "не запись курса";
+      return false;
+    }
+    const std::string type = j.value("type", "");
+    if (!haveHeader) {
+      if (type != "course" || j.value("format", "") != kFormatName) {
+        error = "не запись курса";
+        return false;
+      }
+      if (!j["version"].is_number_integer()) {
+        error = "запись курса без версии";
+        return false;
+      }
+      const int version = j["version"].get<int>();
+      if (version != kFormatVersion) {
+        error = "запись курса версии " + std::to_string(version) + " (читается версия " +
+                std::to_string(kFormatVersion) + ")";
+        return false;
+      }
+      Reader r{j, {}};
+      Header& h = c.header;
+      h.player = r.Str("player");
+      h.slot = r.Int("slot");
+      h.environment = r.Str("environment");
+      h.company = r.Str("company");
+      h.product = r.Str("product");
+      h.startMonth = r.Int("startMonth");
+      h.endMonth = r.Int("endMonth");
+      h.baseYear = r.Int("baseYear");
+      h.started = r.Str("started");
+      h.lastPlayed = r.Str("lastPlayed");
+      h.lastMonth = r.Int("lastMonth");
+      const std::string status = r.Str("status");
+      if (r.missing.empty() && !ParseStatus(status, h.status)) r.missing = "status";
+      if (!r.missing.empty()) {
+        error = Line(n) + "нет поля \"" + r.missing + "\"";
+        return false;
+      }
+      haveHeader = true;
+    } else if (type == "month") {
+      Reader r{j, {}};
+      Month e = MonthFrom(r);
+      if (!r.missing.empty()) {
+        error = Line(n) + "нет поля \"" + r.missing + "\"";
+        return false;
+      }
+      if (e.month < 1 || e.month >= series::kLength ||
+          (!c.months.empty() && e.month <= c.months.back().month)) {
+        error = Line(n) + "месяц " + std::to_string(e.month) + " не по порядку";
+        return false;
+      }
+      c.months.push_back(e);
+    } else if (type == "image") {
+      std::array<uint8_t, kGameRecordSize> bytes{};
+      if (!j["hex"].is_string() || !FromHex(j["hex"].get<std::string>(), bytes)) {
+        error = Line(n) + "образ игры поврежден";
+        return false;
+      }
+      c.image = bytes;
+    }
+    // Lines of other types are left for later versions of the same format.
+  }
+  if (!haveHeader) {
+    error = text.empty() ? "пустой файл" : "не запись курса";
+    return false;
+  }
+  if (!c.image) {
+    error = "нет образа игры (запись оборвана)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace course
