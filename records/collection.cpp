@@ -241,7 +241,7 @@ std::string TextTable(const std::vector<const Found*>& ranked) {
     for (const ColumnInfo& c : Columns()) {
       std::string t = CellText(*f, c.column);
       if (c.column == Column::Status) t = StatusNameRu(f->course.header.status);
-      if (c.column == Column::Started) t = t.substr(0, 16);
+      if (c.column == Column::Started && t.size() >= 16) t = t.substr(0, 10) + " " + t.substr(11, 5);
       if (c.column == Column::Revenue || c.column == Column::Profit || c.column == Column::Cash ||
           c.column == Column::Retained)
         t = Fixed(std::stod(t), 0);

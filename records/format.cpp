@@ -245,7 +245,8 @@ bool Parse(const std::string& text, Course& c, std::string& error) {
     if (line.empty() || line == "\r") continue;
     Json j = Json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-      error = haveHeader ? Line(n) + "не JSON (запись повреждена)" : "не запись курса";
+      error = Line(n) + (haveHeader ? "не JSON (запись повреждена)"
+                                    : "не JSON (не запись курса или запись повреждена)");
       return false;
     }
     const std::string type = j.value("type", "");

@@ -1,13 +1,18 @@
 // velmora-batch: plays a course without the screen through the game's own code.
 //
 //   velmora-batch --dir DIR --env FILE [--months N] [--strategy passive|steady|reckless]
-//                 [--csv FILE] [--out FILE]
+//                 [--csv FILE] [--out FILE] [--record FOLDER [--player NAME] [--slot N]]
 //
 // DIR holds rnd.rnd (moved on as the game does at start-up) and kvdata.rnd. The
 // course starts like a new game: environment, generation, the session's working
 // values and the warm-up; then N months (all by default) are played by the
 // chosen strategy, stopping where the game would: course over or bankruptcy.
+// --record writes the course record (and at the course's end its report) into
+// FOLDER/courses/, as the game does in a player's data folder, for the player
+// NAME in roster slot N (default "batch", 1).
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "records/recorder.h"
 #include "sim/autoplay.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
@@ -69,7 +75,9 @@ const char* const kSeriesNames[series::kCount] = {"gnp",
                                                   "unitScrap"};
 
 struct Options {
-  std::string dir, env, csv, out;
+  std::string dir, env, csv, out, record;
+  std::string player = "batch";
+  int slot = 1;
   int months = -1;  // all
   Strategy strategy = Strategy::Passive;
 };
@@ -77,7 +85,8 @@ struct Options {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "velmora-batch: %s\nusage: velmora-batch --dir DIR --env FILE [--months N] "
-               "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n",
+               "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n"
+               "                    [--record FOLDER [--player NAME] [--slot N]]\n",
                why);
   return 2;
 }
@@ -98,6 +107,20 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
       o.csv = v;
     } else if (a == "--out") {
       o.out = v;
+    } else if (a == "--record") {
+      o.record = v;
+    } else if (a == "--player") {
+      if (v.empty() || v.size() > 23) {
+        error = "--player takes a name of 1 to 23 characters";
+        return false;
+      }
+      o.player = v;
+    } else if (a == "--slot") {
+      if (v.size() != 1 || v[0] < '1' || v[0] > '9') {
+        error = "--slot takes a roster slot from 1 to 9";
+        return false;
+      }
+      o.slot = v[0] - '0';
     } else if (a == "--months") {
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
@@ -163,6 +186,7 @@ int main(int argc, char** argv) {
   }
   o.csv = Absolute(o.csv);
   o.out = Absolute(o.out);
+  o.record = Absolute(o.record);
   std::error_code failed;
   std::filesystem::current_path(o.dir, failed);
   if (failed) {
@@ -176,6 +200,15 @@ int main(int argc, char** argv) {
   platform::Install(&headless);
   try {
     AdvanceSeeds();
+    if (!o.record.empty()) {
+      // The player the record names, as the roster menu would set it.
+      const std::string name = cp866::FromUtf8(o.player);
+      std::memset(g_game.playerRecord.name, 0, sizeof g_game.playerRecord.name);
+      std::memcpy(g_game.playerRecord.name, name.data(),
+                  std::min(name.size(), sizeof g_game.playerRecord.name - 1));
+      std::memcpy(g_game.playerName, g_game.playerRecord.name, sizeof g_game.playerRecord.name);
+      g_game.playerIndex = static_cast<int16_t>(o.slot);
+    }
     // The environment is read by its bare name (NORMAL.ENV has a layout of its
     // own), from its folder; the random tables are read from DIR.
     const std::filesystem::path env(o.env);
@@ -195,11 +228,23 @@ int main(int argc, char** argv) {
               cp866::ToUtf8(g_game.companyName).c_str(), g_game.startMonth, g_game.endMonth,
               StrategyName(o.strategy));
 
+  course::Recorder recorder;
+  if (!o.record.empty()) {
+    recorder.Begin(o.record, g_game, true, std::filesystem::path(o.env).filename().string(),
+                   std::time(nullptr));
+    if (!recorder.active()) {
+      std::fprintf(stderr, "velmora-batch: cannot write a course record in %s/%s\n",
+                   o.record.c_str(), course::kCoursesFolder);
+      return 1;
+    }
+  }
+
   int played = 0;
   CourseStatus status = CourseStatusNow();
   while (status == CourseStatus::Running && (o.months < 0 || played < o.months)) {
     DecideMonth(o.strategy);
     AdvanceMonth();
+    recorder.MonthDone(g_game, std::time(nullptr));
     ++played;
     PrintMonth(g_game.monthCounter - 1);
     status = CourseStatusNow();
@@ -210,6 +255,15 @@ int main(int argc, char** argv) {
   if (status == CourseStatus::Running) std::printf("stopped after %d months\n", played);
 
   bool ok = true;
+  if (recorder.active()) {
+    if (status != CourseStatus::Running) {
+      const std::string report = recorder.Finish(
+          g_game, status == CourseStatus::Over ? course::Status::Over : course::Status::Bankrupt,
+          std::time(nullptr));
+      ok &= !report.empty();
+    }
+    std::printf("course record %s/%s\n", o.record.c_str(), recorder.path().c_str());
+  }
   if (!o.csv.empty())
     ok &= WriteCsv(o.csv, g_game.monthCounter - 1 > 72 ? 72 : g_game.monthCounter - 1);
   if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g_game, sizeof g_game);
