@@ -183,7 +183,7 @@ std::string PageStart(const std::string& title) {
          "table { border-collapse: collapse; margin: .3em 0 .8em; }\n"
          "th, td { border: 1px solid #bbb; padding: 2px 5px; vertical-align: top; }\n"
          "th { background: #eef1f5; text-align: left; font-weight: 600; }\n"
-         "td.n, th.n { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }\n"
+         "td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; } td.n { white-space: nowrap; }\n"
          "table.kv th { width: 45%; } table.st td.l { padding-left: 1.2em; }\n"
          "table.st tr.t td { font-weight: 600; } table.st { min-width: 60%; }\n"
          ".statements { display: flex; flex-wrap: wrap; gap: 0 2em; }\n"
