@@ -124,9 +124,15 @@ std::string Recorder::Finish(const GameRecord& g, Status how, std::time_t now) {
   course_.header.status = how;
   course_.header.lastPlayed = IsoTime(now);
   course_.image = ImageOf(g);
-  if (!Write()) return {};
+  const std::string text = Format(course_);
+  if (!folder_.Replace(name_, text)) return {};
+  // The report is made from the record as written, so that velmora-results
+  // makes the same page from the file.
+  Course written;
+  std::string error;
+  if (!Parse(text, written, error)) return {};
   const std::string report = StemOf(name_) + kReportSuffix;
-  if (!folder_.Replace(report, CourseReport(course_))) return {};
+  if (!folder_.Replace(report, CourseReport(written))) return {};
   return std::string(kCoursesFolder) + "/" + report;
 }
 

@@ -110,7 +110,7 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
     } else if (a == "--record") {
       o.record = v;
     } else if (a == "--player") {
-      if (v.empty() || v.size() > 23) {
+      if (v.empty() || cp866::FromUtf8(v).size() > 23) {
         error = "--player takes a name of 1 to 23 characters";
         return false;
       }
