@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "data/environment.h"
 #include "data/game_record.h"
@@ -11,6 +14,7 @@
 #include "data/rnd.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "records/recorder.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 
@@ -55,6 +59,26 @@ void BM_WholeCourse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeCourse)->Unit(benchmark::kMicrosecond);
+
+// What the course record adds to a month: the month captured and the whole
+// record (36 months so far and the game's image) replaced atomically, fsync
+// included, in a folder of the temporary file system.
+void BM_RecordMonth(benchmark::State& state) {
+  std::memcpy(&g_game, &g_start, sizeof g_game);
+  ResetSimRunState();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  course::Recorder recorder;
+  recorder.Begin(dir.string(), g_game, true, "NORMAL.ENV", 0);
+  for (int m = 1; m < 36; ++m) {
+    AdvanceMonth();
+    recorder.MonthDone(g_game, 0);
+  }
+  for (auto _ : state) recorder.MonthDone(g_game, 0);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RecordMonth)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -116,6 +116,11 @@ std::string IsoTime(std::time_t t);
 
 // The record as text: one JSON object a line (course header, months, image).
 std::string Format(const Course& c);
+// Its lines one by one (each ends in a newline): Format is the header, every
+// month and the image, in this order.
+std::string FormatHeader(const Course& c);
+std::string FormatMonth(const Month& e);
+std::string FormatImage(const std::array<uint8_t, kGameRecordSize>& image);
 // Reads a record; false with the reason (Russian, UTF-8) when the text is not
 // a course record of this version or is damaged.
 bool Parse(const std::string& text, Course& c, std::string& error);

@@ -193,7 +193,11 @@ std::string Line(int n) { return "строка " + std::to_string(n) + ": "; }
 
 }  // namespace
 
-std::string Format(const Course& c) {
+// Texts cut from the game's fields may hold bytes that are not UTF-8; they
+// are replaced rather than refused.
+constexpr auto kReplace = nlohmann::detail::error_handler_t::replace;
+
+std::string FormatHeader(const Course& c) {
   const Header& h = c.header;
   Json head;
   head["type"] = "course";
@@ -219,18 +223,20 @@ std::string Format(const Course& c) {
   head["retainedEarnings"] = Cents(s.retainedEarnings);
   head["startSharePct"] = Fine(s.startSharePct);
   head["endSharePct"] = Fine(s.endSharePct);
-  // Texts cut from the game's fields may hold bytes that are not UTF-8; they
-  // are replaced rather than refused.
-  constexpr auto kReplace = nlohmann::detail::error_handler_t::replace;
-  std::string out = head.dump(-1, ' ', false, kReplace) + "\n";
-  for (const Month& e : c.months) out += MonthJson(e).dump(-1, ' ', false, kReplace) + "\n";
-  if (c.image) {
-    Json img;
-    img["type"] = "image";
-    img["size"] = kGameRecordSize;
-    img["hex"] = ToHex(*c.image);
-    out += img.dump() + "\n";
-  }
+  return head.dump(-1, ' ', false, kReplace) + "\n";
+}
+
+std::string FormatMonth(const Month& e) { return MonthJson(e).dump(-1, ' ', false, kReplace) + "\n"; }
+
+std::string FormatImage(const std::array<uint8_t, kGameRecordSize>& image) {
+  return "{\"type\":\"image\",\"size\":" + std::to_string(kGameRecordSize) + ",\"hex\":\"" +
+         ToHex(image) + "\"}\n";
+}
+
+std::string Format(const Course& c) {
+  std::string out = FormatHeader(c);
+  for (const Month& e : c.months) out += FormatMonth(e);
+  if (c.image) out += FormatImage(*c.image);
   return out;
 }
 

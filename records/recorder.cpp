@@ -57,6 +57,7 @@ void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool ne
                      const std::string& environment, std::time_t now) {
   name_.clear();
   course_ = Course{};
+  monthLines_.clear();
   folder_ = platform::Folder::Open(dataFolder).Sub(kCoursesFolder, true);
   if (!folder_.ok()) return;
   const Header fresh = HeaderOf(g, environment);
@@ -112,6 +113,7 @@ void Recorder::MonthDone(const GameRecord& g, std::time_t now) {
   // A month again (never in play, but a record must not hold it twice).
   while (!course_.months.empty() && course_.months.back().month >= e.month)
     course_.months.pop_back();
+  if (monthLines_.size() > course_.months.size()) monthLines_.resize(course_.months.size());
   course_.months.push_back(e);
   course_.header.lastMonth = e.month;
   course_.header.lastPlayed = IsoTime(now);
@@ -124,7 +126,7 @@ std::string Recorder::Finish(const GameRecord& g, Status how, std::time_t now) {
   course_.header.status = how;
   course_.header.lastPlayed = IsoTime(now);
   course_.image = ImageOf(g);
-  const std::string text = Format(course_);
+  const std::string text = Text();
   if (!folder_.Replace(name_, text)) return {};
   // The report is made from the record as written, so that velmora-results
   // makes the same page from the file.
@@ -136,6 +138,17 @@ std::string Recorder::Finish(const GameRecord& g, Status how, std::time_t now) {
   return std::string(kCoursesFolder) + "/" + report;
 }
 
-bool Recorder::Write() { return folder_.Replace(name_, Format(course_)); }
+// The record's text; a month's line is made once, when the month is added.
+std::string Recorder::Text() {
+  if (monthLines_.size() > course_.months.size()) monthLines_.resize(course_.months.size());
+  for (size_t i = monthLines_.size(); i < course_.months.size(); ++i)
+    monthLines_.push_back(FormatMonth(course_.months[i]));
+  std::string out = FormatHeader(course_);
+  for (const std::string& line : monthLines_) out += line;
+  if (course_.image) out += FormatImage(*course_.image);
+  return out;
+}
+
+bool Recorder::Write() { return folder_.Replace(name_, Text()); }
 
 }  // namespace course

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "data/game_record.h"
 #include "platform/folder.h"
@@ -42,9 +43,11 @@ class Recorder {
  private:
   bool Write();
   void AbandonOthers(const Header& h);
+  std::string Text();
   platform::Folder folder_;
   std::string name_;  // the record's file name inside courses/
   Course course_;
+  std::vector<std::string> monthLines_;  // course_.months as written, kept for the next write
 };
 
 // The file name stem of a course: the player's name, the slot and the start
