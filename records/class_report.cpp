@@ -31,7 +31,7 @@ std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string
   std::string s = html::PageStart("Итоги группы");
   s += "<h1>Итоги группы</h1>\n<p class=\"sub\">Курсов: " + std::to_string(ranked.size()) +
        ". Порядок: " + Esc(sortedBy) + ".</p>\n";
-  s += "<table class=\"months\" id=\"ranking\"><thead><tr><th class=\"n\">Место</th>"
+  s += "<section class=\"wide\"><table class=\"months\" id=\"ranking\"><thead><tr><th class=\"n\">Место</th>"
        "<th>Игрок</th><th>Среда</th><th>Начат</th><th class=\"n\">Месяцев</th><th>Итог</th>"
        "<th class=\"n\">Доход за курс</th><th class=\"n\">Прибыль за курс</th>"
        "<th class=\"n\">Денежные средства</th><th class=\"n\">Нераспр. прибыль</th>"
@@ -59,7 +59,7 @@ std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string
          "</td><td class=\"n\">" + html::Percent(sum.startSharePct) + "</td><td class=\"n\">" +
          html::Percent(sum.endSharePct) + "</td></tr>\n";
   }
-  s += "</tbody></table>\n";
+  s += "</tbody></table></section>\n";
   if (first <= last) {
     std::vector<std::string> x;
     for (int m = first; m <= last; ++m) x.push_back("мес. " + std::to_string(m));

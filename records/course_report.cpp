@@ -201,7 +201,8 @@ std::string Reserves(const Month& e) {
 }
 
 std::string Tables(const Course& c) {
-  std::string s = "<h2 class=\"pagebreak\">Решения по месяцам</h2>\n";
+  // The wide tables print on landscape pages.
+  std::string s = "<section class=\"wide\"><h2 class=\"pagebreak\">Решения по месяцам</h2>\n";
   s += "<table class=\"months\" id=\"decisions\"><thead><tr><th>Месяц</th>"
        "<th class=\"n\">Цена</th><th class=\"n\">Реклама</th><th class=\"n\">НИОКР</th>"
        "<th class=\"n\">Контроль качества</th><th class=\"n\">Технология</th><th>Сбыт</th>"
@@ -255,7 +256,7 @@ std::string Tables(const Course& c) {
     s += MoneyCell(e.competitorPrice, "competitorPrice") + MoneyCell(e.loans, "loans");
     s += "</tr>\n";
   }
-  return s + "</tbody></table>\n";
+  return s + "</tbody></table></section>\n";
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ std::string PageStart(const std::string& title) {
          Esc(title) +
          "</title>\n<style>\n"
          "@page { size: A4; margin: 14mm 12mm; }\n"
+         "@page wide { size: A4 landscape; margin: 12mm 10mm; }\n"
          "body { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 10.5pt; color: #111;"
          " max-width: 190mm; margin: 1em auto; padding: 0 1em; }\n"
          "h1 { font-size: 17pt; margin: 0 0 .2em; } h2 { font-size: 13pt; margin: 1.2em 0 .4em;"
@@ -201,7 +202,9 @@ std::string PageStart(const std::string& title) {
          " vertical-align: middle; }\n"
          ".neg { color: #b00; }\n"
          "footer { margin-top: 2em; color: #666; font-size: 8.5pt; }\n"
-         "@media print { body { margin: 0; max-width: none; } .pagebreak { break-before: page; } }\n"
+         "table.months th { font-weight: 600; }\n"
+         "@media print { body { margin: 0; max-width: none; } .pagebreak { break-before: page; }\n"
+         "  section.wide { page: wide; } table.months { font-size: 6.5pt; } }\n"
          "</style>\n</head>\n<body>\n";
 }
 
