@@ -12,9 +12,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Money to the cent and rates to a millionth: stable text without binary noise.
-double Cents(double v) { return std::isfinite(v) ? std::round(v * 100) / 100 : 0.0; }
-double Fine(double v) { return std::isfinite(v) ? std::round(v * 1e6) / 1e6 : 0.0; }
+// Money to the cent and rates to a millionth: stable text without binary
+// noise. A value too large to scale is kept as it is; one that is not finite
+// (JSON has no such numbers) is written as 0.
+double Rounded(double v, double scale) {
+  if (!std::isfinite(v)) return 0.0;
+  const double r = std::round(v * scale) / scale;
+  return std::isfinite(r) ? r : v;
+}
+double Cents(double v) { return Rounded(v, 100); }
+double Fine(double v) { return Rounded(v, 1e6); }
 
 template <size_t N>
 Json Array(const std::array<double, N>& a) {

@@ -32,6 +32,14 @@ double NiceStep(double span) {
 struct Axis {
   double lo = 0, hi = 1, step = 1;
   bool used = false;
+  // The grid values lo, lo + step, ... hi; at most a dozen, whatever the data.
+  std::vector<double> Ticks() const {
+    std::vector<double> t;
+    const double n = (hi - lo) / step;
+    if (!std::isfinite(n) || n < 0 || n > 12) return {lo, hi};
+    for (int i = 0; i <= static_cast<int>(std::lround(n)); ++i) t.push_back(lo + i * step);
+    return t;
+  }
 };
 
 Axis AxisOf(const Chart& c, bool right) {
@@ -46,8 +54,14 @@ Axis AxisOf(const Chart& c, bool right) {
       a.used = true;
     }
   }
-  if (hi == lo) hi = lo + 1;
+  if (!(hi > lo)) hi = lo + 1;
   a.step = NiceStep(hi - lo);
+  if (!(a.step > 0) || !std::isfinite(a.step)) {
+    a.lo = lo;
+    a.hi = hi > lo ? hi : lo + 1;
+    a.step = a.hi - a.lo;
+    return a;
+  }
   a.lo = std::floor(lo / a.step) * a.step;
   a.hi = std::ceil(hi / a.step) * a.step;
   return a;
@@ -115,7 +129,7 @@ std::string Svg(const Chart& c) {
   s += "<svg viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
        "\" role=\"img\" aria-label=\"" + Esc(c.title) + "\">";
   // Grid and the left axis.
-  for (double v = left.lo; v <= left.hi + left.step / 2; v += left.step) {
+  for (double v : left.Ticks()) {
     const std::string yy = Num(y(left, v));
     s += "<line class=\"grid\" x1=\"" + Num(kLeft) + "\" x2=\"" + Num(kLeft + plotW) +
          "\" y1=\"" + yy + "\" y2=\"" + yy + "\"/>";
@@ -128,7 +142,7 @@ std::string Svg(const Chart& c) {
          "\" y1=\"" + yy + "\" y2=\"" + yy + "\"/>";
   }
   if (!c.rightUnit.empty() && right.used) {
-    for (double v = right.lo; v <= right.hi + right.step / 2; v += right.step)
+    for (double v : right.Ticks())
       s += "<text class=\"tick\" x=\"" + Num(kLeft + plotW + 6) + "\" y=\"" + Num(y(right, v)) +
            "\" dominant-baseline=\"middle\">" + Esc(Tick(v)) + "</text>";
     s += "<text class=\"unit\" x=\"" + Num(kWidth - 4) + "\" y=\"14\" text-anchor=\"end\">" +
