@@ -89,7 +89,7 @@ Month CaptureMonth(const GameRecord& g) {
   e.qualityBudget = g.qualitySpend;
   e.techBudget = g.techSpend;
   e.advertising = g.advertisingExpense;
-  e.salariedSalesForce = g.salesForceSalaried() != 0;
+  e.salariedSalesForce = g.salesForceSalaried() != 0 ? 1 : 0;
   e.salesSalaries = g.salesSalaryExpense;
   e.payablesDays = g.payablesDays;
   e.discountPct = g.receivablesDiscount * 100;

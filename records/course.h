@@ -32,7 +32,9 @@ const char* StatusNameRu(Status s);      // the Russian words of the tools and r
 bool ParseStatus(const std::string& name, Status& s);
 inline bool Finished(Status s) { return s != Status::Playing; }
 
-// The decisions in force in one month and what the month gave.
+// The decisions in force in one month and what the month gave. The fields
+// after the calendar are listed, with their names in the record and their
+// titles, in MonthFields() (records/month_fields.h).
 struct Month {
   int month = 0;        // 1..72
   int year = 0;         // calendar year
@@ -41,12 +43,12 @@ struct Month {
   // Decisions.
   double price = 0;
   double rdBudget = 0, qualityBudget = 0, techBudget = 0, advertising = 0;
-  bool salariedSalesForce = false;  // staff on salary, else agents on commission
+  double salariedSalesForce = 0;  // 1: staff on salary, 0: agents on commission
   double salesSalaries = 0;
   double payablesDays = 0;
   double discountPct = 0;  // prompt-payment discount offered on receivables
   std::array<double, 7> reserveMonths{};
-  std::array<int, 3> overtime{};
+  std::array<double, 3> overtime{};  // 1 where switched on
   double plantsOpen = 0, plantsClosed = 0;
   double plantPurchase = 0, plantReopening = 0;
   double loanRepaid = 0;
@@ -55,14 +57,14 @@ struct Month {
   // Results: the seven figures of the main screen first.
   double revenue = 0, profit = 0, profitYtd = 0, cash = 0, unusedCredit = 0;
   double projectedCashFlow = 0;
-  int unitsSold = 0;
+  double unitsSold = 0;
   double marketSharePct = 0;
   double orders = 0, repeatOrders = 0, lostOrders = 0;
   std::array<double, 7> stock{};
-  int satisfaction = 0, uniqueness = 0;
+  double satisfaction = 0, uniqueness = 0;
   double competitorPrice = 0, marketDemand = 0;
   double loans = 0, receivables = 0, payables = 0, inventoryValue = 0, retainedEarnings = 0;
-  int crisisMonths = 0;
+  double crisisMonths = 0;
 };
 
 // Who, what and when.

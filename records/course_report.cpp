@@ -191,7 +191,7 @@ std::string Charts(const Course& c) {
   return s;
 }
 
-std::string YesNo(int v) { return v ? "да" : "нет"; }
+std::string YesNo(double v) { return v != 0 ? "да" : "нет"; }
 
 std::string Reserves(const Month& e) {
   std::string s;
@@ -216,7 +216,7 @@ std::string Tables(const Course& c) {
          MoneyCell(e.rdBudget, "rdBudget") + MoneyCell(e.qualityBudget, "qualityBudget") +
          MoneyCell(e.techBudget, "techBudget");
     s += std::string("<td data-k=\"salesForce\">") +
-         (e.salariedSalesForce ? "торг. служ." : "торг. агенты") + "</td>";
+         (e.salariedSalesForce != 0 ? "торг. служ." : "торг. агенты") + "</td>";
     s += NumCell(html::Count(e.payablesDays), "payablesDays") +
          NumCell(html::Percent(e.discountPct), "discountPct");
     s += "<td data-k=\"reserves\">" + Reserves(e) + "</td>";
@@ -251,8 +251,8 @@ std::string Tables(const Course& c) {
          NumCell(html::Count(e.repeatOrders), "repeatOrders") +
          NumCell(html::Count(e.lostOrders), "lostOrders") +
          NumCell(html::Count(e.stock[0]), "stock0") +
-         NumCell(std::to_string(e.satisfaction), "satisfaction") +
-         NumCell(std::to_string(e.uniqueness), "uniqueness");
+         NumCell(html::Count(e.satisfaction), "satisfaction") +
+         NumCell(html::Count(e.uniqueness), "uniqueness");
     s += MoneyCell(e.competitorPrice, "competitorPrice") + MoneyCell(e.loans, "loans");
     s += "</tr>\n";
   }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "records/course.h"
+#include "records/month_fields.h"
 
 namespace course {
 namespace {
@@ -23,11 +24,11 @@ double Rounded(double v, double scale) {
 double Cents(double v) { return Rounded(v, 100); }
 double Fine(double v) { return Rounded(v, 1e6); }
 
-template <size_t N>
-Json Array(const std::array<double, N>& a) {
-  Json j = Json::array();
-  for (double v : a) j.push_back(Fine(v));
-  return j;
+// A number as the record keeps it; whole values are written without a point.
+Json Value(FieldKind kind, double v) {
+  const double r = kind == FieldKind::Money ? Cents(v) : Fine(v);
+  if (r == std::trunc(r) && std::fabs(r) < 9e15) return static_cast<int64_t>(r);
+  return r;
 }
 
 Json MonthJson(const Month& e) {
@@ -36,47 +37,18 @@ Json MonthJson(const Month& e) {
   j["month"] = e.month;
   j["year"] = e.year;
   j["monthOfYear"] = e.monthOfYear;
-  j["price"] = Cents(e.price);
-  j["rdBudget"] = Cents(e.rdBudget);
-  j["qualityBudget"] = Cents(e.qualityBudget);
-  j["techBudget"] = Cents(e.techBudget);
-  j["advertising"] = Cents(e.advertising);
-  j["salesForce"] = e.salariedSalesForce ? "staff" : "agents";
-  j["salesSalaries"] = Cents(e.salesSalaries);
-  j["payablesDays"] = Fine(e.payablesDays);
-  j["discountPct"] = Fine(e.discountPct);
-  j["reserveMonths"] = Array(e.reserveMonths);
-  j["overtime"] = e.overtime;
-  j["plantsOpen"] = Fine(e.plantsOpen);
-  j["plantsClosed"] = Fine(e.plantsClosed);
-  j["plantPurchase"] = Cents(e.plantPurchase);
-  j["plantReopening"] = Cents(e.plantReopening);
-  j["loanRepaid"] = Cents(e.loanRepaid);
-  j["supplierSearch"] = Cents(e.supplierSearch);
-  j["marketResearch"] = Cents(e.marketResearch);
-  j["promotion"] = Cents(e.promotion);
-  j["revenue"] = Cents(e.revenue);
-  j["profit"] = Cents(e.profit);
-  j["profitYtd"] = Cents(e.profitYtd);
-  j["cash"] = Cents(e.cash);
-  j["unusedCredit"] = Cents(e.unusedCredit);
-  j["projectedCashFlow"] = Cents(e.projectedCashFlow);
-  j["unitsSold"] = e.unitsSold;
-  j["marketSharePct"] = Fine(e.marketSharePct);
-  j["orders"] = Fine(e.orders);
-  j["repeatOrders"] = Fine(e.repeatOrders);
-  j["lostOrders"] = Fine(e.lostOrders);
-  j["stock"] = Array(e.stock);
-  j["satisfaction"] = e.satisfaction;
-  j["uniqueness"] = e.uniqueness;
-  j["competitorPrice"] = Cents(e.competitorPrice);
-  j["marketDemand"] = Fine(e.marketDemand);
-  j["loans"] = Cents(e.loans);
-  j["receivables"] = Cents(e.receivables);
-  j["payables"] = Cents(e.payables);
-  j["inventoryValue"] = Cents(e.inventoryValue);
-  j["retainedEarnings"] = Cents(e.retainedEarnings);
-  j["crisisMonths"] = e.crisisMonths;
+  for (const MonthField& f : MonthFields()) {
+    const double* v = f.Values(e);
+    if (f.kind == FieldKind::SalesForce) {
+      j[f.key] = *v != 0 ? "staff" : "agents";
+    } else if (f.scalar) {
+      j[f.key] = Value(f.kind, *v);
+    } else {
+      Json a = Json::array();
+      for (int i = 0; i < f.count; ++i) a.push_back(Value(f.kind, v[i]));
+      j[f.key] = a;
+    }
+  }
   return j;
 }
 
@@ -101,19 +73,18 @@ struct Reader {
     }
     return it->get<std::string>();
   }
-  template <typename T, size_t N>
-  void Arr(const char* key, std::array<T, N>& out) {
+  void Arr(const char* key, double* out, int n) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_array() || it->size() != N) {
+    if (it == j.end() || !it->is_array() || it->size() != static_cast<size_t>(n)) {
       if (missing.empty()) missing = key;
       return;
     }
-    for (size_t i = 0; i < N; ++i) {
+    for (int i = 0; i < n; ++i) {
       if (!(*it)[i].is_number()) {
         if (missing.empty()) missing = key;
         return;
       }
-      out[i] = static_cast<T>(std::clamp((*it)[i].get<double>(), -1e15, 1e15));
+      out[i] = (*it)[i].get<double>();
     }
   }
 };
@@ -123,47 +94,16 @@ Month MonthFrom(Reader& r) {
   e.month = r.Int("month");
   e.year = r.Int("year");
   e.monthOfYear = r.Int("monthOfYear");
-  e.price = r.Num("price");
-  e.rdBudget = r.Num("rdBudget");
-  e.qualityBudget = r.Num("qualityBudget");
-  e.techBudget = r.Num("techBudget");
-  e.advertising = r.Num("advertising");
-  e.salariedSalesForce = r.Str("salesForce") == "staff";
-  e.salesSalaries = r.Num("salesSalaries");
-  e.payablesDays = r.Num("payablesDays");
-  e.discountPct = r.Num("discountPct");
-  r.Arr("reserveMonths", e.reserveMonths);
-  r.Arr("overtime", e.overtime);
-  e.plantsOpen = r.Num("plantsOpen");
-  e.plantsClosed = r.Num("plantsClosed");
-  e.plantPurchase = r.Num("plantPurchase");
-  e.plantReopening = r.Num("plantReopening");
-  e.loanRepaid = r.Num("loanRepaid");
-  e.supplierSearch = r.Num("supplierSearch");
-  e.marketResearch = r.Num("marketResearch");
-  e.promotion = r.Num("promotion");
-  e.revenue = r.Num("revenue");
-  e.profit = r.Num("profit");
-  e.profitYtd = r.Num("profitYtd");
-  e.cash = r.Num("cash");
-  e.unusedCredit = r.Num("unusedCredit");
-  e.projectedCashFlow = r.Num("projectedCashFlow");
-  e.unitsSold = r.Int("unitsSold");
-  e.marketSharePct = r.Num("marketSharePct");
-  e.orders = r.Num("orders");
-  e.repeatOrders = r.Num("repeatOrders");
-  e.lostOrders = r.Num("lostOrders");
-  r.Arr("stock", e.stock);
-  e.satisfaction = r.Int("satisfaction");
-  e.uniqueness = r.Int("uniqueness");
-  e.competitorPrice = r.Num("competitorPrice");
-  e.marketDemand = r.Num("marketDemand");
-  e.loans = r.Num("loans");
-  e.receivables = r.Num("receivables");
-  e.payables = r.Num("payables");
-  e.inventoryValue = r.Num("inventoryValue");
-  e.retainedEarnings = r.Num("retainedEarnings");
-  e.crisisMonths = r.Int("crisisMonths");
+  for (const MonthField& f : MonthFields()) {
+    double* v = f.Values(e);
+    if (f.kind == FieldKind::SalesForce) {
+      *v = r.Str(f.key) == "staff" ? 1 : 0;
+    } else if (f.scalar) {
+      *v = r.Num(f.key);
+    } else {
+      r.Arr(f.key, v, f.count);
+    }
+  }
   return e;
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "records/html.h"
+#include "records/month_fields.h"
 
 namespace course {
 namespace {
@@ -79,115 +80,31 @@ void SummarySheet(lxw_workbook* wb, const std::vector<const Found*>& ranked, con
 
 void CourseSheet(lxw_workbook* wb, const Found& c, const std::string& name, const Formats& f) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
-  HeadRow(ws,
-         {"Месяц",
-          "Номер месяца",
-          "Цена",
-          "Реклама",
-          "НИОКР",
-          "Контроль качества",
-          "Технология",
-          "Сбыт",
-          "Зарплата торг. служ.",
-          "Оплата счетов, дн.",
-          "Скидка, %",
-          "Резерв продукции, мес.",
-          "Резерв п/ф A, мес.",
-          "Резерв п/ф B, мес.",
-          "Резерв материала 1, мес.",
-          "Резерв материала 2, мес.",
-          "Резерв материала 3, мес.",
-          "Резерв материала 4, мес.",
-          "Сверхурочные: продукция",
-          "Сверхурочные: п/ф A",
-          "Сверхурочные: п/ф B",
-          "Заводы",
-          "Закрытые заводы",
-          "Новый завод",
-          "Открытие завода",
-          "Возврат займов",
-          "Поиск поставщиков",
-          "Исследование рынка",
-          "Продвижение товара",
-          "Доход",
-          "Прибыль",
-          "Прибыль с нач. года",
-          "Денежные средства",
-          "Неиспольз. кредит",
-          "Прогноз ден. потока",
-          "Объем продаж",
-          "Доля рынка, %",
-          "Заказы",
-          "Повторные заказы",
-          "Потерянные заказы",
-          "Запас продукции",
-          "Запас п/ф A",
-          "Запас п/ф B",
-          "Запас материала 1",
-          "Запас материала 2",
-          "Запас материала 3",
-          "Запас материала 4",
-          "Удовлетворенность",
-          "Уникальность",
-          "Цена конкурента",
-          "Рыночный спрос",
-          "Займы",
-          "Счета к получению",
-          "Счета к оплате",
-          "Товарно-материальные запасы",
-          "Нераспределенная прибыль"},
-         f);
+  std::vector<const char*> titles = {"Месяц", "Номер месяца"};
+  for (const MonthField& field : MonthFields())
+    titles.insert(titles.end(), field.titles.begin(), field.titles.end());
+  HeadRow(ws, titles, f);
   lxw_row_t r = 1;
   for (const Month& e : c.course.months) {
-    lxw_col_t k = 0;
-    auto money = [&](double v) { worksheet_write_number(ws, r, k++, v, f.money); };
-    auto num = [&](double v) { worksheet_write_number(ws, r, k++, v, f.number); };
-    worksheet_write_string(ws, r, k++, html::MonthLabel(e.year, e.monthOfYear).c_str(), nullptr);
-    num(e.month);
-    money(e.price);
-    money(e.advertising);
-    money(e.rdBudget);
-    money(e.qualityBudget);
-    money(e.techBudget);
-    worksheet_write_string(ws, r, k++, e.salariedSalesForce ? "торг. служ." : "торг. агенты",
-                           nullptr);
-    money(e.salesSalaries);
-    num(e.payablesDays);
-    worksheet_write_number(ws, r, k++, e.discountPct, f.percent);
-    for (double v : e.reserveMonths) num(v);
-    for (int v : e.overtime) num(v);
-    num(e.plantsOpen);
-    num(e.plantsClosed);
-    money(e.plantPurchase);
-    money(e.plantReopening);
-    money(e.loanRepaid);
-    money(e.supplierSearch);
-    money(e.marketResearch);
-    money(e.promotion);
-    money(e.revenue);
-    money(e.profit);
-    money(e.profitYtd);
-    money(e.cash);
-    money(e.unusedCredit);
-    money(e.projectedCashFlow);
-    num(e.unitsSold);
-    worksheet_write_number(ws, r, k++, e.marketSharePct, f.percent);
-    num(e.orders);
-    num(e.repeatOrders);
-    num(e.lostOrders);
-    for (double v : e.stock) num(v);
-    num(e.satisfaction);
-    num(e.uniqueness);
-    money(e.competitorPrice);
-    num(e.marketDemand);
-    money(e.loans);
-    money(e.receivables);
-    money(e.payables);
-    money(e.inventoryValue);
-    money(e.retainedEarnings);
+    worksheet_write_string(ws, r, 0, html::MonthLabel(e.year, e.monthOfYear).c_str(), nullptr);
+    worksheet_write_number(ws, r, 1, e.month, f.number);
+    lxw_col_t k = 2;
+    for (const MonthField& field : MonthFields()) {
+      const double* v = field.Values(e);
+      for (int i = 0; i < field.Count(); ++i, ++k) {
+        switch (field.kind) {
+          case FieldKind::SalesForce:
+            worksheet_write_string(ws, r, k, v[i] != 0 ? "торг. служ." : "торг. агенты", nullptr);
+            break;
+          case FieldKind::Money: worksheet_write_number(ws, r, k, v[i], f.money); break;
+          case FieldKind::Percent: worksheet_write_number(ws, r, k, v[i], f.percent); break;
+          case FieldKind::Number: worksheet_write_number(ws, r, k, v[i], f.number); break;
+        }
+      }
+    }
     ++r;
   }
-  worksheet_set_column(ws, 2, 60, 13, nullptr);
+  worksheet_set_column(ws, 2, static_cast<lxw_col_t>(titles.size()), 13, nullptr);
 }
 
 }  // namespace
