@@ -159,8 +159,10 @@ bool ContinuesCourse(const GameRecord& loaded, const GameRecord& image) {
   if (loaded.startMonth != image.startMonth || loaded.endMonth != image.endMonth ||
       loaded.baseYear != image.baseYear)
     return false;
-  if (loaded.monthCounter < image.monthCounter) return false;
-  const int seen = std::clamp<int>(image.monthCounter - 1, 0, series::kLength - 1);
+  // The months both have seen: a game behind the record (its record was
+  // written after a month whose save was not) agrees with it up to its own month.
+  const int seen =
+      std::clamp<int>(std::min(image.monthCounter, loaded.monthCounter) - 1, 0, series::kLength - 1);
   for (int s = 0; s < series::kCount; ++s)
     for (int m = 0; m <= seen; ++m)
       if (loaded.monthSeries[s][m] != image.monthSeries[s][m]) return false;

@@ -107,10 +107,11 @@ Header HeaderOf(const GameRecord& g, const std::string& environment);
 std::array<uint8_t, kGameRecordSize> ImageOf(const GameRecord& g);
 
 // Whether the game `loaded` is the course whose last recorded image is
-// `image`, at that month or later: the same player and slot, the same
-// environment texts and calendar, not an earlier month, every monthly series
-// equal over the months the image has seen, and the economy's series (never
-// changed by play) equal over the whole course.
+// `image`: the same player and slot, the same company and calendar, every
+// monthly series equal over the months both have seen, and the economy's
+// series (never changed by play) equal over the whole course. The game may be
+// at a later month than the image (months the record missed) or an earlier
+// one (a record written after a month whose save was not).
 bool ContinuesCourse(const GameRecord& loaded, const GameRecord& image);
 
 // The local time as the record writes it: "2026-01-05T14:30:12+03:00".

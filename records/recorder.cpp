@@ -1,5 +1,6 @@
 #include "records/recorder.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "records/report.h"
@@ -77,7 +78,19 @@ void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool ne
         course_ = std::move(c);
       }
     }
-    if (!name_.empty()) return;
+    if (!name_.empty()) {
+      // The game goes on from its own month: months recorded after it are
+      // played again.
+      const int next = g.monthCounter;
+      if (!course_.months.empty() && course_.months.back().month >= next) {
+        while (!course_.months.empty() && course_.months.back().month >= next)
+          course_.months.pop_back();
+        course_.header.lastMonth = std::max(0, next - 1);
+        course_.image = ImageOf(g);
+        Write();
+      }
+      return;
+    }
   } else {
     AbandonOthers(fresh);
   }

@@ -25,7 +25,8 @@ class Recorder {
   // Starts on the game `g` once its warm-up is done. A new game begins a new
   // record (and any other record of the same player and slot still in play is
   // marked abandoned: its save is gone). A loaded game continues the record it
-  // belongs to (ContinuesCourse), or begins a new one when none is found.
+  // belongs to (ContinuesCourse), or begins a new one when none is found; a
+  // record ahead of the game loses the months the game will play again.
   void Begin(const std::string& dataFolder, const GameRecord& g, bool newGame,
              const std::string& environment, std::time_t now);
   // After every month simulated: the month is added and the record replaced.

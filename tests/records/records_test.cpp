@@ -101,7 +101,7 @@ TEST(CourseFormat, ALoadedGameContinuesTheCourseItGrewFrom) {
   } cases[] = {
       {"the same month", image, true},
       {"a later month", Game("Иванов", 1, 9), true},
-      {"an earlier month", Game("Иванов", 1, 4), false},
+      {"an earlier month", Game("Иванов", 1, 4), true},
       {"another player", Game("Петров", 1, 9), false},
       {"another slot", Game("Иванов", 2, 9), false},
       {"another course", Game("Иванов", 1, 9, 2), false},
@@ -154,6 +154,20 @@ TEST_F(RecorderTest, ASavedGameContinuesItsRecordAndTheEndWritesTheReport) {
   EXPECT_EQ(c.months.back().month, 6);
   EXPECT_EQ(report, "courses/" + name.substr(0, name.size() - 6) + ".html");
   EXPECT_NE(dir.Read(report).find("выход без сохранения"), std::string::npos);
+}
+
+TEST_F(RecorderTest, AGameBehindItsRecordTakesItBackToItsMonth) {
+  course::Recorder first;
+  first.Begin(".", Game("Иванов", 1, 3), true, "NORMAL.ENV", 1767612612);
+  for (int m = 4; m <= 7; ++m) first.MonthDone(Game("Иванов", 1, m), 1767612612 + m);
+  // The save holds month 5's end: months 6 and 7 will be played again.
+  course::Recorder second;
+  second.Begin(".", Game("Иванов", 1, 5), false, "", 1767619999);
+  EXPECT_EQ(second.path(), first.path());
+  const course::Course c = Read(fs::path(first.path()).filename());
+  ASSERT_EQ(c.months.size(), 2u);
+  EXPECT_EQ(c.months.back().month, 5);
+  EXPECT_EQ(c.header.lastMonth, 5);
 }
 
 TEST_F(RecorderTest, ANewGameAbandonsTheOldCourseOfItsSlotOnly) {
