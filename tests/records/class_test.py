@@ -39,7 +39,8 @@ for d in sorted(os.listdir(work)):
 check(len(courses) == 30, f"30 courses read ({len(courses)})")
 expected = sorted(courses, key=lambda c: (-c[0]["cumProfit"], c[0]["player"], c[0]["started"]))
 
-out = {k: os.path.join(work, "..", f"class-{os.getpid()}.{k}") for k in ("csv", "xlsx", "html")}
+outputs = scratch()
+out = {k: os.path.join(outputs, f"class.{k}") for k in ("csv", "xlsx", "html")}
 p = run([RESULTS, work, "--csv", out["csv"], "--xlsx", out["xlsx"], "--class-report", out["html"]])
 check(p.returncode == 0, f"velmora-results: {p.stderr}")
 check("notes.txt: посторонний файл" in p.stderr and "torn.jsonl: строка" in p.stderr,
@@ -114,6 +115,4 @@ check(text.startswith("Место;Игрок;") and "," in text.split("\r\n")[1]
 p = run([RESULTS, work, "--csv", torn])
 check(p.returncode == 2 and open(torn).read(5000) == open(torn).read()[:5000],
       "an output over a file read is refused")
-for k in out.values():
-    os.remove(k)
 finish("class")

@@ -1,7 +1,6 @@
 """The course report and the class report open in headless Chromium without
 console errors, and the figures read back from the pages are the course's."""
 import os
-import tempfile
 
 from support import *
 from selenium import webdriver
@@ -27,7 +26,7 @@ check(run([RESULTS, work, "--class-report", classpage]).returncode == 0, "class 
 opts = webdriver.ChromeOptions()
 for a in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-          f"--user-data-dir={tempfile.mkdtemp(prefix='velmora-chromium-')}"]:
+          f"--user-data-dir={os.path.join(work, 'chromium')}"]:
     opts.add_argument(a)
 if os.geteuid() == 0:
     opts.add_argument("--no-sandbox")

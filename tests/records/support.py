@@ -1,5 +1,6 @@
 """Shared pieces of the course-record tests: the built tools, fresh data
 folders, the record and save formats read with the standard library only."""
+import atexit
 import glob
 import json
 import os
@@ -37,7 +38,9 @@ def finish(name):
 
 
 def scratch():
+    """A temporary folder, removed when the test ends."""
     d = tempfile.mkdtemp(prefix="velmora-records-")
+    atexit.register(shutil.rmtree, d, True)
     return d
 
 
