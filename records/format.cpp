@@ -138,6 +138,12 @@ bool FromHex(const std::string& s, std::array<uint8_t, kGameRecordSize>& bytes) 
 
 std::string Line(int n) { return "строка " + std::to_string(n) + ": "; }
 
+// A text field, or "" when it is missing or not a text.
+std::string TextOf(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 // Texts cut from the game's fields may hold bytes that are not UTF-8; they
@@ -187,7 +193,21 @@ std::string Format(const Course& c) {
   return out;
 }
 
+bool ParseLines(const std::string& text, Course& c, std::string& error);
+
 bool Parse(const std::string& text, Course& c, std::string& error) {
+  // The reader checks every type it takes; this is the last guard against a
+  // value of a type nobody expected.
+  try {
+    return ParseLines(text, c, error);
+  } catch (const nlohmann::json::exception&) {
+    c = Course{};
+    error = "запись повреждена";
+    return false;
+  }
+}
+
+bool ParseLines(const std::string& text, Course& c, std::string& error) {
   c = Course{};
   std::istringstream in(text);
   std::string line;
@@ -202,9 +222,9 @@ bool Parse(const std::string& text, Course& c, std::string& error) {
                                     : "не JSON (не запись курса или запись повреждена)");
       return false;
     }
-    const std::string type = j.value("type", "");
+    const std::string type = TextOf(j, "type");
     if (!haveHeader) {
-      if (type != "course" || j.value("format", "") != kFormatName) {
+      if (type != "course" || TextOf(j, "format") != kFormatName) {
         error = "не запись курса";
         return false;
       }
