@@ -22,7 +22,7 @@ void PrepareNewGame() {
   platform::Install(&headless);
   std::filesystem::current_path(VELMORA_DATA_DIR);
   RND(0, 2024);
-  ReadEnvironment("NORMAL.ENV");
+  ReadEnvironment("NORMAL.ENV", g_game);
   GenerateNewGame();
   StartWorkingValues();
   g_game.monthCounter = 1;

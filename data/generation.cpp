@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "data/arith.h"
 #include "data/disk.h"
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "data/rnd.h"
-#include "ui/colours.h"
-#include "ui/files.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -30,7 +29,11 @@ double Whole(double v) { return std::isfinite(v) ? std::trunc(v) : 0.0; }
 // A starting figure stored as a double must be a real number too.
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
-void Dot() { PrintHere(".", Colour(role::Text)); }
+// Progress shown while the game is made: the caller's dot, if any.
+std::function<void()> g_dot;
+void Dot() {
+  if (g_dot) g_dot();
+}
 
 int Sum(int s) {
   int32_t sum = 0;
@@ -198,7 +201,8 @@ void CalibrateStartingData() {
 
   // Market demand scaled so that the starting price, demand and share give the
   // environment's revenue target.
-  const double q = g.genRevenueTarget() / (double(S(price, 1)) * S(demand, 1) * S(share, 1) / 10000.0);
+  const double q =
+      g.genRevenueTarget() / (double(S(price, 1)) * S(demand, 1) * S(share, 1) / 10000.0);
   for (int m = 1; m <= kMonths; ++m) Set(demand, m, S(demand, m) * q);
 
   // Starting unit sales, and plants sized for half as much again (in fifties).
@@ -261,8 +265,8 @@ void CalibrateStartingData() {
   }
 }
 
-void GenerateNewGame() {
-  SetCursor(12, 44);
+void GenerateNewGame(const std::function<void()>& dot) {
+  g_dot = dot;
   Dot();
   PickRandomSeries();
   Dot();
@@ -270,4 +274,5 @@ void GenerateNewGame() {
   CalibrateStartingData();
   Dot();
   g_game.monthCounter = 0;
+  g_dot = nullptr;
 }

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Picks the economic series from "kvdata.rnd", lets them influence one another,
-// calibrates them and the starting figures against the environment. Prints a
-// row of dots from row 12, column 44 as it goes.
-void GenerateNewGame();
+// calibrates them and the starting figures against the environment. dot is
+// called as it goes (the new-game screen prints a row of dots).
+void GenerateNewGame(const std::function<void()>& dot = nullptr);
 
 // Fills months 1..72 of series s from table 1..28 of the open "kvdata.rnd"
 // (record-file slot 1, 2-byte buffer `value`): records start, start + direction,

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ui/files.h"
-#include "ui/screen.h"
+#include "data/diagnostics.h"
+#include "data/record_file.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int16_t RND(int lo, int hi) {
     return 0;
   }
   if (uhi > 9999 || ulo > uhi) {
-    ConsoleWrite("\nRND ERROR");
+    Diagnose("\nRND ERROR");
     return 0;
   }
   g_seed = (g_seed * 65539u) & 0x7FFFFFFFu;

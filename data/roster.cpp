@@ -4,9 +4,9 @@
 
 #include "data/disk.h"
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "data/validate.h"
 #include "platform/files.h"
-#include "ui/files.h"
 
 namespace {
 
@@ -33,7 +33,6 @@ void SetFlag(Roster& roster, int slot, char flag) {
   g_game.playerRecord.savedFlag = flag;
   roster.savedFlag[slot] = flag;
 }
-
 
 }  // namespace
 

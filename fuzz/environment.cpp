@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
+#include "views/environment_chooser.h"
 
 namespace fuzz {
 
@@ -36,7 +37,7 @@ int Environment(const uint8_t* data, size_t size) {
   const std::string name = normal ? "NORMAL.ENV" : "FUZZ.ENV";
   WriteFile(name, data + 1, size - 1);
   try {
-    ReadEnvironment(name);
+    LoadEnvironment(name);
   } catch (const platform::ProgramExit&) {
     return 0;
   }

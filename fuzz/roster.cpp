@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
-#include "ui/files.h"
 
 namespace fuzz {
 

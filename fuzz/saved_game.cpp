@@ -1,12 +1,12 @@
 #include <cstring>
 
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "data/validate.h"
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
-#include "ui/files.h"
 
 namespace fuzz {
 

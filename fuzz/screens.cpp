@@ -1,22 +1,22 @@
 #include <algorithm>
 
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "departments/departments.h"
-#include "departments/operations_reports.h"
 #include "departments/planning.h"
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "platform/platform.h"
 #include "reports/history.h"
+#include "reports/operations_reports.h"
 #include "reports/reports.h"
+#include "shell/main_screen.h"
 #include "sim/cash_forecast.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
-#include "ui/files.h"
 #include "views/descriptions.h"
 #include "views/forecast.h"
 #include "views/graphs.h"
-#include "views/main_screen.h"
 #include "views/memos.h"
 #include "views/text_files.h"
 
@@ -62,7 +62,7 @@ void Show(platform::Headless& hl, const Screen& screen, const uint8_t* keys, siz
 }
 
 const Screen kScreens[] = {
-    {[] { ShowMainScreen(1, 1, UrgentMemoQueued()); }, 10},
+    {[] { ShowMainScreen(true, 1, UrgentMemoQueued()); }, 10},
     {FinanceDepartment, 10},
     {PurchasingDepartment, 10},
     {ProductionDepartment, 10},

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "data/rnd.h"
 #include "data/roster.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "ui/files.h"
 
 namespace fuzz {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "data/game_record.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/month_label.h"

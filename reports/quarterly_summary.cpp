@@ -9,9 +9,9 @@
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
-#include "shell/windows/message_windows.h"
+#include "data/game_record.h"
 #include "ui/colours.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 
@@ -30,6 +32,11 @@ std::string WholePercent(double q) {
   if (t >= double(INT_MAX)) return std::to_string(INT_MAX);
   if (t <= double(INT_MIN)) return std::to_string(INT_MIN);
   return std::to_string(static_cast<int>(t));
+}
+
+std::string ItemName(int k) {
+  const char* name = g_game.productNames[k];
+  return std::string(name, strnlen(name, sizeof g_game.productNames[k]));
 }
 
 void FinishReportPage() {

@@ -14,5 +14,8 @@ void PrintTotalMark();
 std::string NoValueField(std::string_view picture);
 // The whole part of a percentage as decimal text; values beyond the int range are held at its ends.
 std::string WholePercent(double q);
+// Name of item k (0 final product, 1-2 semi-finished, 3-6 materials) as stored:
+// zero-terminated within its 12 bytes.
+std::string ItemName(int k);
 // Help line of kind 2 and the wait for Esc.
 void FinishReportPage();

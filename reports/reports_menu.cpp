@@ -1,7 +1,7 @@
 // The reports menu: eleven reports, the bar coming back on the one just shown.
-#include "departments/operations_reports.h"
 #include "platform/cp866.h"
 #include "reports/history.h"
+#include "reports/operations_reports.h"
 #include "reports/reports.h"
 #include "ui/colours.h"
 #include "ui/menu.h"

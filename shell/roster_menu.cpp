@@ -7,18 +7,19 @@
 #include "data/environment.h"
 #include "data/game_record.h"
 #include "data/generation.h"
+#include "data/record_file.h"
 #include "data/rnd.h"
 #include "data/roster.h"
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "reports/history.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
 #include "ui/fields.h"
-#include "ui/files.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
+#include "views/environment_chooser.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ void NewGame(Roster& roster, int slot) {
   g_game.playerIndex = static_cast<int16_t>(slot);
   std::memset(g_game.playerName, 0, sizeof g_game.playerName);
   std::memcpy(g_game.playerName, g_game.playerRecord.name, sizeof g_game.playerRecord.name);
-  GenerateNewGame();
+  SetCursor(12, 44);
+  GenerateNewGame([] { PrintHere(".", TextColour()); });
 }
 
 [[noreturn]] void EndGame() {

@@ -3,27 +3,25 @@
 #include "data/game_record.h"
 #include "data/roster.h"
 #include "departments/departments.h"
-#include "departments/operations_reports.h"
 #include "departments/planning.h"
 #include "platform/cp866.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "reports/history.h"
+#include "reports/operations_reports.h"
 #include "reports/reports.h"
-#include "shell/windows/message_windows.h"
+#include "shell/main_screen.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "ui/colours.h"
-#include "ui/files.h"
 #include "ui/keyboard.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
 #include "views/graphs.h"
-#include "views/main_screen.h"
 #include "views/memos.h"
 #include "views/text_files.h"
 
 namespace {
-
-constexpr int kFullRedraw = 97;
 
 // A double frame over rows 11 to 13 with a working message on row 12, its
 // background lit from col to lastCol.
@@ -62,7 +60,7 @@ bool NextMonth() {
 
 // True when the game has been written and the session is over.
 bool SaveAndLeave() {
-  if (FreeSpace(0) < kGameRecordSize) {
+  if (platform::FreeSpace(0) < kGameRecordSize) {
     ShowError(CP(" Нет места на диске для сохранения игры. "));
     return false;
   }
@@ -97,71 +95,74 @@ void RunSession() {
   // course ending soon) come with display 1; the count starts again after every
   // month so that they show right after the month that brings them.
   int displayCount = 0;
-  int lastResult = 0;
+  MainCommand lastResult = MainCommand::NextMonth;
   // The end-of-month displays leave their own pages on the screen: the main
   // screen after them is drawn whole, not only its figures.
   bool shownAfterMonth = false;
   while (running) {
-    const bool redraw = g_lastCommand != 0 || firstDisplay || lastResult == kFullRedraw ||
-                        shownAfterMonth || (g_game.monthCounter - 1) % 12 == 0;
+    const bool redraw = g_lastCommand != MainCommand::NextMonth || firstDisplay ||
+                        lastResult == MainCommand::Redraw || shownAfterMonth ||
+                        (g_game.monthCounter - 1) % 12 == 0;
     firstDisplay = false;
     shownAfterMonth = false;
     ++displayCount;
-    const int result = ShowMainScreen(redraw ? 1 : 0, displayCount, urgent);
-    if (result != kFullRedraw) g_lastCommand = result;
+    const MainCommand result = ShowMainScreen(redraw, displayCount, urgent);
+    if (result != MainCommand::Redraw) g_lastCommand = result;
     lastResult = result;
     switch (result) {
-      case 0:
+      case MainCommand::NextMonth:
         shownAfterMonth = NextMonth();
         displayCount = 0;
         break;
-      case 1:
+      case MainCommand::Memos:
         ShowMemoList();
         urgent = false;
         break;
-      case 2:
+      case MainCommand::Descriptions:
         PlanningTools(1);
         break;
-      case 3:
+      case MainCommand::Graphs:
         ShowGraphsMenu();
         break;
-      case 4:
+      case MainCommand::PlanningTable:
         PlanningTools(0);
         break;
-      case 5:
+      case MainCommand::Reports:
         ReportsMenu();
         break;
-      case 6:
+      case MainCommand::SaveAndLeave:
         if (SaveAndLeave()) running = false;
         break;
-      case 7:
+      case MainCommand::LeaveUnsaved:
         if (AskYesNo(19, 37)) {
           ShowPlayerHistory(true);
           FinishCourse();
         }
         break;
-      case 8:
+      case MainCommand::CourseOver:
+        FinishCourse();
+      case MainCommand::Finance:
         FinanceDepartment();
         break;
-      case 9:
+      case MainCommand::Purchasing:
         PurchasingDepartment();
         break;
-      case 10:
+      case MainCommand::Production:
         ProductionDepartment();
         break;
-      case 11:
+      case MainCommand::Engineering:
         EngineeringDepartment();
         break;
-      case 12:
+      case MainCommand::Quality:
         QualityDepartment();
         break;
-      case 13:
+      case MainCommand::Research:
         ResearchDepartment();
         break;
-      case 14:
+      case MainCommand::Sales:
         SalesDepartment();
         break;
-      default:
+      case MainCommand::Redraw:
         break;
     }
   }
@@ -172,7 +173,7 @@ void FinishCourse() {
   ShiftPlayerHistory();
   PutRosterRecord();
   CloseTextFiles();
-  FlushDisks();
+  platform::FlushDisks();
   ClearScreen(Colour(role::Background));
   PrintAt(12, 33, CP("До Свидания . . ."), Colour(role::Text));
   WaitSeconds(2);

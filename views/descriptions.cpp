@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
 #include "views/page_layout.h"
 #include "views/text_files.h"

@@ -10,10 +10,10 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "data/record_file.h"
 #include "data/rnd.h"
 #include "tests/data/data_fixture.h"
-#include "ui/files.h"
 
 namespace {
 
@@ -93,11 +93,11 @@ TEST_F(GenerationTest, GeneratedGameMeetsTheEnvironment) {
     std::memset(&g_game, 0, sizeof g_game);
     SmallEnvironment();
     RND(0, seed);
-    testkit::ResetPage();
-    GenerateNewGame();
+    int dots = 0;
+    GenerateNewGame([&dots] { ++dots; });
     const GameRecord& g = g_game;
     EXPECT_EQ(Value(g.monthCounter), 0);
-    EXPECT_EQ(testkit::Text(12, 44, 13), "............ ");
+    EXPECT_EQ(dots, 12);  // the new-game screen's row of dots
 
     for (int s = 0; s < series::kCount; ++s) {
       const bool aroundZero = s == series::profitHistory || s == series::cashFlowHistory ||

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "data/record_file.h"
 #include "data/validate.h"
 #include "platform/files.h"
 #include "tests/data/data_fixture.h"
-#include "ui/files.h"
 
 namespace {
 

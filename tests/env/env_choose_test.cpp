@@ -11,6 +11,7 @@
 #include "data/game_record.h"
 #include "platform/cp866.h"
 #include "tests/support/screen_fixture.h"
+#include "views/environment_chooser.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/cp866.h"
 #include "tests/support/screen_fixture.h"
 #include "ui/colours.h"
+#include "views/environment_chooser.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class EnvReaderTest : public ScreenTest {
   // Reads a file and returns the exit code it ended the program with, or -1.
   int Read(const std::string& name) {
     try {
-      ReadEnvironment(name);
+      LoadEnvironment(name);
     } catch (const platform::ProgramExit& e) {
       return e.code;
     }

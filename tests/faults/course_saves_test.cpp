@@ -31,7 +31,7 @@ TEST_F(CourseSaves, EveryMonthOfEveryCoursePassesTheLoadCheck) {
       const fs::path here = fs::current_path();
       fs::current_path(VELMORA_DATA_DIR);
       RND(0, 99);
-      ReadEnvironment(entry.path().filename().string());
+      ASSERT_TRUE(ReadEnvironment(entry.path().filename().string(), g_game).ok());
       GenerateNewGame();
       fs::current_path(here);
       ResetSimRunState();

@@ -1,4 +1,4 @@
-#include "departments/operations_reports.h"
+#include "reports/operations_reports.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "views/main_screen.h"
+#include "shell/main_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST_F(MainScreen, Figures) {
     g_game.revenue = 1234567;
     g_game.unitsSoldHistory()[9] = 4321;
     hl.Script("Enter");
-    EXPECT_EQ(ShowMainScreen(1, 1, true), 0);
+    EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::NextMonth);
     const std::string unused = c.unused, forecast = c.forecast;
     EXPECT_EQ(Text(17, 16 - static_cast<int>(unused.size()), static_cast<int>(unused.size())),
               unused);
@@ -74,7 +74,7 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
     g_game.lostOrders = c.lost;
     g_game.memoQueue[0] = static_cast<int16_t>(c.memo);
     hl.Script("Enter");
-    ShowMainScreen(1, 1, c.urgentPending);
+    ShowMainScreen(true, 1, c.urgentPending);
     EXPECT_EQ(Text(22, 25, 18) == "Повторные заказы: ", c.box) << c.repeat << " " << c.lost;
     EXPECT_EQ(Text(17, 41, 18) == "-►СРОЧНАЯ СВОДКА◄-", c.notice) << c.memo;
     if (c.notice) {
@@ -86,11 +86,11 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
   g_game.lostOrders = 5;
   g_game.memoQueue[0] = 3;
   hl.Script("Enter");
-  ShowMainScreen(1, 1, true);
+  ShowMainScreen(true, 1, true);
   EXPECT_EQ(Text(22, 52, 20), "Потерянные заказы: 5");
   g_game.lostOrders = 0;
   hl.Script("Enter");
-  ShowMainScreen(0, 2, false);
+  ShowMainScreen(false, 2, false);
   EXPECT_EQ(Text(21, 23, 54), std::string(54, ' '));
   EXPECT_EQ(Text(17, 41, 18), std::string(18, ' '));
 }
@@ -121,7 +121,7 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
       });
     }
     hl.Script(c.title ? "snap Esc Enter" : "Enter");
-    EXPECT_EQ(ShowMainScreen(1, c.display, true), 0);
+    EXPECT_EQ(ShowMainScreen(true, c.display, true), MainCommand::NextMonth);
     if (c.title == nullptr) continue;
     EXPECT_EQ(title.substr(0, std::string(c.title).size()), c.title);
     if (c.crisis) {
@@ -134,12 +134,12 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
 TEST_F(MainScreen, EscMovesTheBarToLeavingAndBangAsksForARedraw) {
   MiddleOfCourse();
   hl.Script("Down Down Esc Enter");
-  EXPECT_EQ(ShowMainScreen(1, 1, true), 7);
-  EXPECT_EQ(g_lastCommand, 7);
+  EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::LeaveUnsaved);
+  EXPECT_EQ(g_lastCommand, MainCommand::LeaveUnsaved);
   EXPECT_EQ(testkit::Bg(8, 25), Colour(role::Background));  // the bar left "Описания"
   hl.Script("\"!\"");
-  EXPECT_EQ(ShowMainScreen(1, 2, true), 97);
-  EXPECT_EQ(g_lastCommand, 0);
+  EXPECT_EQ(ShowMainScreen(true, 2, true), MainCommand::Redraw);
+  EXPECT_EQ(g_lastCommand, MainCommand::NextMonth);
 }
 
 TEST_F(MainScreen, PlayerHistoryRows) {

@@ -11,9 +11,9 @@
 
 #include "data/env_source.h"
 #include "data/game_record.h"
+#include "data/record_file.h"
+#include "shell/main_screen.h"
 #include "tests/support/screen_fixture.h"
-#include "ui/files.h"
-#include "views/main_screen.h"
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,7 +27,7 @@ class SessionTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-    g_lastCommand = 0;
+    g_lastCommand = MainCommand::NextMonth;
     for (const char* name : {"setup.dat", "kvdata.rnd", "kvmemo.rnd", "kvdesc.rnd", "rnd.rnd"})
       dir.Write(name, ReadWholeFile(std::string(VELMORA_DATA_DIR) + "/" + name));
     hl.SetOutput([this](std::string_view text) {

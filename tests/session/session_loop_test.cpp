@@ -13,6 +13,7 @@
 #include "sim/month.h"
 #include "tests/session/session_fixture.h"
 #include "ui/screen.h"
+#include "views/environment_chooser.h"
 
 using testkit::Text;
 
@@ -32,7 +33,7 @@ class SessionLoop : public SessionTest {
     for (int k = 0; k < 9; ++k) roster[k * kPlayerRecordSize + 24] = k == 0 ? 'N' : ' ';
     std::memcpy(roster.data(), "ANNA", 4);
     dir.Write("PLAYER.DAT", roster);
-    ReadEnvironment("TEST.ENV");
+    LoadEnvironment("TEST.ENV");
     GenerateNewGame();
     std::memcpy(g_game.playerRecord.name, "ANNA", 5);
     g_game.playerRecord.savedFlag = 'N';

@@ -94,7 +94,7 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   // Second run: the saved game comes back once; leaving without saving files
   // the course in the history.
   std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  g_lastCommand = 0;
+  g_lastCommand = MainCommand::NextMonth;
   OnSnap([] {
     EXPECT_EQ(int{g_game.monthCounter}, 7);
     ExpectFiguresOfTheRecord();
@@ -142,7 +142,7 @@ TEST_F(SessionTest, ASavedGameResumesWithTheDecisionsOfItsMonth) {
 
   // Loaded and saved again at once: the same game, byte for byte.
   std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  g_lastCommand = 0;
+  g_lastCommand = MainCommand::NextMonth;
   hl.Script("wait 5 Right Down Enter Enter Down Down Down Down Down Down Enter Enter");
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_EQ(ChecksRun(), 1u);

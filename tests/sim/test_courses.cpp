@@ -40,7 +40,7 @@ void NewCourse(const std::string& env, int seed) {
   fs::path here = fs::current_path();
   fs::current_path(VELMORA_DATA_DIR);
   RND(0, seed);
-  ReadEnvironment(env);
+  ASSERT_TRUE(ReadEnvironment(env, g_game).ok()) << env;
   GenerateNewGame();
   fs::current_path(here);
   ResetSimRunState();

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/record_file.h"
 #include "platform/cp866.h"
 #include "ui/colours.h"
-#include "ui/files.h"
 
 namespace testkit {
 

@@ -25,7 +25,7 @@ CourseOutcome PlayWholeCourse(const std::string& dataDir, const std::string& env
   fs::current_path(workDir);
   AdvanceSeeds();
   fs::current_path(dataDir);
-  ReadEnvironment(envName);
+  ReadEnvironment(envName, g_game);
   GenerateNewGame();
   fs::current_path(here);
   ResetSimRunState();

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path env(o.env);
     std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(env.parent_path());
-    ReadEnvironment(env.filename().string());
+    ReadEnvironment(env.filename().string(), g_game);
     std::filesystem::current_path(here);
     GenerateNewGame();
     ResetSimRunState();

@@ -1,4 +1,4 @@
-#include "views/main_screen.h"
+#include "shell/main_screen.h"
 
 #include <cstdint>
 #include <string>
@@ -6,21 +6,20 @@
 #include "data/game_record.h"
 #include "platform/cp866.h"
 #include "reports/history.h"
-#include "shell/session.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/memos.h"
 #include "views/month_label.h"
 
-int g_lastCommand = 0;
+MainCommand g_lastCommand = MainCommand::NextMonth;
 
 namespace {
 
 constexpr int kMenuWidth = 23;
-constexpr int kEscItem = 7;  // "Выход без сохранения"
+constexpr int kEscItem = static_cast<int>(MainCommand::LeaveUnsaved);
 
 struct Command {
   int16_t row, col;
@@ -120,36 +119,36 @@ void DrawUrgentNotice(bool urgentPending) {
   MODSCREEN(0, 17, 57, 17, 58, blink);
 }
 
-int RunMainMenu() {
+MainCommand RunMainMenu() {
   MenuItem items[16];
   for (int i = 0; i < 15; ++i) items[i] = {kCommands[i].row, kCommands[i].col, 1};
   items[15] = {0, 0, 0};
   const int text = Colour(role::Text);
-  g_lastCommand = 0;
+  g_lastCommand = MainCommand::NextMonth;
   int start = 0;
   for (;;) {
     int result = RunMenu(kMenuWidth, items, start, 2, text, Colour(role::MenuDisabled),
                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (result < 100) return result;
+    if (result < 100) return static_cast<MainCommand>(result);
     // Esc never leaves the main screen: the bar moves to "Выход без сохранения".
     const MenuItem& left = items[result - 100];
     MODSCREEN(0, left.row, left.col, left.row, left.col + kMenuWidth - 1, Colour(role::Background));
     MODSCREEN(1, left.row, left.col, left.row, left.col + kMenuWidth - 1, text);
-    g_lastCommand = kEscItem;
+    g_lastCommand = MainCommand::LeaveUnsaved;
     start = kEscItem;
   }
 }
 
 }  // namespace
 
-int ShowMainScreen(int redraw, int displayCount, bool urgentPending) {
+MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
   GameRecord& g = g_game;
   // The course is over after its last month. A game that is somehow beyond it
   // (a course whose last month lies before its first) ends here as well
   // instead of running past the months the record holds.
   if (g.monthCounter >= g.endMonth + 1) {
     ShowMemo(38);
-    FinishCourse();
+    return MainCommand::CourseOver;
   }
   if (redraw) DrawFrameOfScreen();
   DrawOrdersBox();
@@ -163,7 +162,7 @@ int ShowMainScreen(int redraw, int displayCount, bool urgentPending) {
     if (n == 3) {
       ShowPlayerHistory(true);
       ShowMemo(37);
-      FinishCourse();
+      return MainCommand::CourseOver;
     }
   }
   if (g.monthCounter == g.endMonth - 2 && displayCount == 1) ShowWarning(4);

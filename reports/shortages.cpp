@@ -1,15 +1,15 @@
 // What was planned or ordered against what was made or received in the month
 // just simulated, and how the demand for the final product was met.
-#include "departments/operations_reports.h"
-#include "departments/report_page.h"
+#include "data/game_record.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
+#include "reports/report_page.h"
 #include "sim/series.h"
+#include "ui/colours.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 
 namespace {
-
-using report_page::ItemName;
-using report_page::WaitReportEsc;
 
 void Number(int row, int col, double v) {
   SetCursor(row, col);
@@ -49,5 +49,5 @@ void ShowShortages() {
   Number(21, 18, Hist(series::unitsSoldHistory, g.monthCounter - 1));
   Number(21, 34, g.repeatOrders);
   Number(21, 51, g.lostOrders);
-  WaitReportEsc();
+  FinishReportPage();
 }

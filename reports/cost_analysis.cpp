@@ -3,16 +3,17 @@
 #include <string>
 
 #include "data/arith.h"
-#include "departments/operations_reports.h"
-#include "departments/report_page.h"
+#include "data/game_record.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
+#include "reports/report_page.h"
 #include "sim/series.h"
+#include "ui/colours.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 #include "views/month_label.h"
 
 namespace {
-
-using report_page::WaitReportEsc;
 
 void Line(int row, int col, const char* label, double value, bool marker = false) {
   PrintAt(row, col, CP(label), Colour(role::Text));
@@ -56,5 +57,5 @@ void ShowCostAnalysis() {
   Line(15, 17, "Всего операц.накл.расходов", overheads);
   Line(17, 17, "Себестоимость ед.продукции", unitCost, true);
   Line(19, 17, result < 0 ? "Удельные операц. убытки" : "Удельная операц. прибыль", result, true);
-  WaitReportEsc();
+  FinishReportPage();
 }

@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <string>
 
-#include "departments/operations_reports.h"
-#include "departments/report_page.h"
+#include "data/game_record.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
+#include "reports/report_page.h"
 #include "sim/production.h"
 #include "sim/series.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 #include "views/month_label.h"
 
 namespace {
-
-using report_page::ItemName;
-using report_page::WaitReportEsc;
 
 constexpr int kItems = 7;
 constexpr int kMonths = 8;
@@ -127,7 +127,7 @@ void ShowSchedule(int k) {
     DrawFrame(0, Colour(role::Frame), 22, 14, 24, 67);
     PrintAt(23, 16, CP("План производства превышает текущие мощности."), text);
   }
-  WaitReportEsc();
+  FinishReportPage();
 }
 
 void SchedulesMenu() {

@@ -4,16 +4,16 @@
 #include <string>
 
 #include "data/arith.h"
-#include "departments/operations_reports.h"
-#include "departments/report_page.h"
+#include "data/game_record.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
+#include "reports/report_page.h"
+#include "ui/colours.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 #include "views/month_label.h"
 
 namespace {
-
-using report_page::ItemName;
-using report_page::WaitReportEsc;
 
 constexpr int kBarStart = 18;
 constexpr int kNormalBar = 32;    // columns 18 to 49
@@ -96,5 +96,5 @@ void ShowLabourUtilisation() {
     SetCursor(20 + i, 51);
     FormatPicture("$##,###,###", g.overtimePay[i], Colour(role::Value));
   }
-  WaitReportEsc();
+  FinishReportPage();
 }
