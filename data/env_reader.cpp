@@ -1,7 +1,6 @@
 // Reading an environment file into the game record.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "data/arith.h"
@@ -141,12 +140,16 @@ void Store(GameRecord& g, int number, const std::string& text, double v) {
 }  // namespace
 
 void NormaliseWeights(GameRecord& g) {
-  static constexpr int kWeights[] = {7, 10, 14, 19, 21, 23, 26, 29};
+  using namespace envParam;
+  static constexpr int kWeights[] = {advertisingWeight,    satisfactionWeight, uniquenessWeight,
+                                     priceEndingWeight,    priceWeight,        breakthroughWeight,
+                                     marketResearchWeight, promotionWeight};
   double s = 0;
   for (int k : kWeights) s += g.envParams[k];
   double f = RealDiv(50, s);
   for (int k : kWeights) g.envParams[k] = g.envParams[k] * f;
-  g.envParams[18] = g.envParams[18] * f;  // scaled with the weights, not summed
+  g.envParams[envParam::priceEndingSmallBonus] =
+      g.envParams[envParam::priceEndingSmallBonus] * f;  // scaled with the weights, not summed
 }
 
 EnvReadResult ReadEnvironment(const std::string& fileName, GameRecord& g,
@@ -156,7 +159,7 @@ EnvReadResult ReadEnvironment(const std::string& fileName, GameRecord& g,
     // The file is opened by its name on disk (the base name plus ".ENV" on a
     // system whose names are all upper case).
     if (SFOPEN(f.stream, fileName, "r") != 0) FailOpen(CP("Нет файла : ") + fileName);
-    f.normal = std::filesystem::path(fileName).filename() == envfile::kNormalName;
+    f.normal = envfile::IsNormalName(fileName);
     if (f.normal) SkipHeader(f, fileName);
 
     char group = 'A';

@@ -68,17 +68,72 @@ constexpr int kCount = 39;
 constexpr int kLength = 73;  // element 0 the graph's axis flag, 1..72 the months
 }  // namespace series
 
-// Elements of envParams that have a name of their own. Elements 51 to 56 are
-// the end-of-month display switches; the others are named where they are used.
+// Elements of envParams by name: the environment file's values 69..130 (value
+// 109 has a field of its own, so element 35 is never filled).
 namespace envParam {
-constexpr int marketResearchPrice = 28;  // monthly price of marketing-firm services
-constexpr int promotionPrice = 31;       // monthly price of a promotion campaign
-constexpr int supplierSearchPrice = 32;  // monthly price of the supplier search
-constexpr int salesStaffPayroll = 34;    // monthly payroll of salaried sales staff
-constexpr int salesForceSalaried = 36;   // 1.0 salaried staff, 0.0 commission agents
-constexpr int genRevenueTarget = 60;     // monthly revenue new-game generation calibrates to
-constexpr int fixedPlantOverhead = 61;   // added to the plant overhead every month
-constexpr int firstDisplaySwitch = 51;   // 51..56
+// Spends are % of the expected revenue.
+constexpr int techSavingLevel = 0;         // technology spend above which labour hours fall
+constexpr int techBreakdownLevel = 1;      // technology spend below which machines may break down
+constexpr int breakdownOdds = 2;           // a breakdown: 1 in N
+constexpr int scrapRiseLevel = 3;          // technology and quality spend below which scrap rises
+constexpr int scrapFallLevel = 4;          // technology and quality spend above which scrap falls
+constexpr int deliveryFailureLevel = 5;    // quality spend below which deliveries may fail
+constexpr int deliveryFailureOdds = 6;     // a failed delivery: 1 in N
+constexpr int advertisingWeight = 7;       // weight of advertising in demand
+constexpr int advertisingMonths = 8;       // months advertising is averaged over (1-6)
+constexpr int advertisingFullEffect = 9;   // advertising, % of the market's value, fully felt
+constexpr int satisfactionWeight = 10;     // weight of customer satisfaction in demand
+constexpr int satisfactionMonths = 11;     // months satisfaction is averaged over
+constexpr int satisfactionLag = 12;        // months satisfaction lags behind
+constexpr int satisfactionTopSpend = 13;   // quality spend for the best rating
+constexpr int uniquenessWeight = 14;       // weight of the product's uniqueness in demand
+constexpr int uniquenessMonths = 15;       // months uniqueness is averaged over
+constexpr int uniquenessLag = 16;          // months uniqueness lags behind
+constexpr int uniquenessTopSpend = 17;     // research spend for the best rating
+constexpr int priceEndingSmallBonus = 18;  // the smaller bonus of a price ending in 45-49
+constexpr int priceEndingWeight = 19;      // the larger bonus of a price ending in 90-99 (a weight)
+constexpr int priceEndingMonths = 20;      // months the price-ending bonus is averaged over (1-6)
+constexpr int priceWeight = 21;            // weight of the price against the competitor's
+constexpr int priceMonths = 22;            // months the price factor is averaged over (1-6)
+constexpr int breakthroughWeight = 23;     // weight of a research breakthrough (the most it adds)
+constexpr int breakthroughOdds = 24;       // a breakthrough: 1 in N
+constexpr int breakthroughUniqueness = 25;  // uniqueness index above which a breakthrough can come
+constexpr int marketResearchWeight = 26;    // weight of market research (the most it adds)
+constexpr int marketResearchOdds = 27;      // market research succeeds: 1 in N
+constexpr int marketResearchPrice = 28;     // monthly price of marketing-firm services
+constexpr int promotionWeight = 29;         // weight of a promotion in demand
+constexpr int promotionSteps = 30;          // steps of a promotion's result
+constexpr int promotionPrice = 31;          // monthly price of a promotion campaign
+constexpr int supplierSearchPrice = 32;     // monthly price of the supplier search
+constexpr int supplierSearchOdds = 33;      // the supplier search succeeds: 1 in N
+constexpr int salesStaffPayroll = 34;       // monthly payroll of salaried sales staff
+constexpr int unfilled = 35;                // no value of the file fills it
+constexpr int salesForceSalaried = 36;      // 1.0 salaried staff, 0.0 commission agents
+constexpr int forecastDampingEarly = 37;  // damping of the trend in the sales forecast, months 2-6
+constexpr int forecastDampingLate = 38;   // damping of the trend in the sales forecast, months 7-12
+constexpr int marketResearchFromStart = 39;  // market research ordered from the start (1 yes, 0 no)
+constexpr int promotionFromStart = 40;       // a promotion ordered from the start (1 yes, 0 no)
+constexpr int memoUniquenessBelow = 41;      // memo: uniqueness index below which to warn
+constexpr int memoSatisfactionBelow = 42;    // memo: satisfaction index below which to warn
+constexpr int memoPriceAbovePercent = 43;    // memo: price above the competitor's by more than, %
+constexpr int memoShareDropPercent = 44;  // memo: market share fallen over 3 months by more than, %
+constexpr int memoPriceBelowPercent = 45;         // memo: price below, % of the competitor's
+constexpr int memoTurnsBelow = 46;                // memo: inventory turns a year below
+constexpr int memoAdvertisingBelowPercent = 47;   // memo: advertising below, % of its full effect
+constexpr int memoReserveMultiplier = 48;         // memo: multiplier of the reserve-stock rule
+constexpr int memoUnusedCreditBelowPercent = 49;  // memo: unused credit below, % of the limit
+constexpr int competitorMoveThreshold = 50;       // competitor's price change threshold, %
+constexpr int showUrgentMemos = 51;               // end of month: show the urgent memos (1/0)
+constexpr int showOtherMemos = 52;                // end of month: show the other memos (1/0)
+constexpr int showDemandGraph = 53;     // end of quarter: show the demand and price graph (1/0)
+constexpr int showStatements = 54;      // end of quarter: show the financial statements (1/0)
+constexpr int showCostReports = 55;     // end of quarter: show the cost analysis (1/0)
+constexpr int showShortages = 56;       // end of month: show the shortages report (1/0)
+constexpr int creditLimitPercent = 57;  // credit limit, % of equity
+constexpr int priceBelowScale = 58;   // scale of the price thresholds below the competitor's price
+constexpr int priceAboveScale = 59;   // scale of the price thresholds above the competitor's price
+constexpr int genRevenueTarget = 60;  // monthly revenue new-game generation calibrates to
+constexpr int fixedPlantOverhead = 61;  // added to the plant overhead every month
 constexpr int kCount = 62;
 }  // namespace envParam
 

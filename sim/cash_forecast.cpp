@@ -67,7 +67,8 @@ void RecomputeCashForecast() {
   g.plannedSalesUnits = StoreInt16(demand >= supply ? supply : demand);
 
   const double price = Hist(series::priceHistory, Coming());
-  if (g.envParams[36] == 0) flow -= g.plannedSalesUnits * price * g.commissionRate;
+  if (g.envParams[envParam::salesForceSalaried] == 0)
+    flow -= g.plannedSalesUnits * price * g.commissionRate;
   flow -= g.techBudget + g.qualityBudget + g.rdBudget;
   flow -= g.holdingCost;
   flow -= g.salesStaffSalaries;
@@ -83,7 +84,8 @@ double MonthlyFixedCosts(bool withFinance) {
   const double price = Hist(series::priceHistory, Coming());
   double t = g.techBudget + g.qualityBudget + g.rdBudget + g.advertisingBudget;
   t = g.fixedAssets * 0.01388 + g.inventoryValue * g.holdingRate + t + g.salesStaffSalaries;
-  if (g.envParams[36] == 0) t = t + g.plannedSalesUnits * price * g.commissionRate;
+  if (g.envParams[envParam::salesForceSalaried] == 0)
+    t = t + g.plannedSalesUnits * price * g.commissionRate;
   if (withFinance) t = t + Hist(series::primeRateHistory, Latest()) / 10000.0 * g.bookLoans / 12;
   t = PlantOverheadOf() + g.projectedOutput[0] * (1 - g.yield[0]) * g.unitCost + t;
   t = t + g.projectedOutput[1] * (1 - g.yield[1]) * g.unitCostSemiA +

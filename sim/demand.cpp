@@ -30,9 +30,9 @@ double ExpectedRevenue() {
 }
 
 double Threshold(int i) {
-  if (i < 12) return kPriceSteps[i] * g_game.envParams[59];
+  if (i < 12) return kPriceSteps[i] * g_game.envParams[envParam::priceAboveScale];
   if (i == 12) return 0.0;
-  return kPriceSteps[i] * g_game.envParams[58];
+  return kPriceSteps[i] * g_game.envParams[envParam::priceBelowScale];
 }
 
 // One of the two rating histories (uniqueness or satisfaction): the month's
@@ -77,8 +77,8 @@ double RatingTerm(const RatingRule& r, double spend) {
 
 double PricePointBonus(int p) {
   const GameRecord& g = g_game;
-  if (p % 500 > 449 || p % 100 > 89) return g.envParams[19] / 100.0;
-  if (p % 50 > 44) return g.envParams[18] / 100.0;
+  if (p % 500 > 449 || p % 100 > 89) return g.envParams[envParam::priceEndingWeight] / 100.0;
+  if (p % 50 > 44) return g.envParams[envParam::priceEndingSmallBonus] / 100.0;
   return 0.0;
 }
 
@@ -87,7 +87,7 @@ bool PriceEndsWell(int p) { return p % 500 > 449 || p % 100 > 89 || p % 50 > 44;
 }  // namespace
 
 double RawPriceTerm(double d) {
-  const double full = g_game.envParams[21];
+  const double full = g_game.envParams[envParam::priceWeight];
   if (d >= Threshold(0)) return 0.0;
   if (d <= Threshold(25)) return full / 100.0;
   int i = 1;
@@ -103,15 +103,19 @@ double AdvertisingTerm() {
   }
   for (int i = 5; i >= 1; --i) g.recentAdvertising[i] = g.recentAdvertising[i - 1];
   g.recentAdvertising[0] = g.advertisingExpense;
-  const int n = WindowOf(g.envParams[8], 6);
+  const int n = WindowOf(g.envParams[envParam::advertisingMonths], 6);
   double sum = 0;
   for (int i = 0; i < n; ++i) sum += g.recentAdvertising[i];
   // Advertising in percent of the market's value at the competitor's price.
   double x = RatioOrZero(sum / n, CompetitorPrice() * MarketDemand()) * 100.0;
-  if (x < g.envParams[9] * g.envParams[47]) PostMemo(24);
+  if (x < g.envParams[envParam::advertisingFullEffect] *
+              g.envParams[envParam::memoAdvertisingBelowPercent])
+    PostMemo(24);
   // Below the full level the term grows in proportion to the advertising.
-  double weight = g.envParams[7] / 100.0;
-  g.advertisingTerm = x > g.envParams[9] ? weight : RealDiv(weight * x, g.envParams[9]);
+  double weight = g.envParams[envParam::advertisingWeight] / 100.0;
+  g.advertisingTerm = x > g.envParams[envParam::advertisingFullEffect]
+                          ? weight
+                          : RealDiv(weight * x, g.envParams[envParam::advertisingFullEffect]);
   return g.advertisingTerm;
 }
 
@@ -135,7 +139,7 @@ double QualityTerms() {
   if (!PriceEndsWell(wholePrice)) PostMemo(25);
   if (FirstMonth())
     for (int i = 0; i < 6; ++i) g.recentPricePointBonuses[i] = bonus;
-  const int n = WindowOf(g.envParams[20], 6);
+  const int n = WindowOf(g.envParams[envParam::priceEndingMonths], 6);
   for (int i = n - 1; i >= 1; --i) g.recentPricePointBonuses[i] = g.recentPricePointBonuses[i - 1];
   g.recentPricePointBonuses[0] = bonus;
   double sum = 0;
@@ -143,10 +147,10 @@ double QualityTerms() {
   g.pricePointTerm = sum / n;
 
   // A unique enough product may make a technical breakthrough.
-  const double cap = g.envParams[23] / 100.0;
+  const double cap = g.envParams[envParam::breakthroughWeight] / 100.0;
   double before = g.breakthrough;
-  if (Hist(series::uniquenessHistory, m) > g.envParams[25] &&
-      RND(1, WholeOf(g.envParams[24])) == 1 && cap > g.breakthrough) {
+  if (Hist(series::uniquenessHistory, m) > g.envParams[envParam::breakthroughUniqueness] &&
+      RND(1, WholeOf(g.envParams[envParam::breakthroughOdds])) == 1 && cap > g.breakthrough) {
     double b = g.breakthrough + cap * RND(15, 70) / 100.0;
     g.breakthrough = b > cap ? cap : b;
     if (g.breakthrough != before) PostMemo(31);
@@ -157,10 +161,10 @@ double QualityTerms() {
 
 double ResearchTerm() {
   GameRecord& g = g_game;
-  const double cap = g.envParams[26] / 100.0;
+  const double cap = g.envParams[envParam::marketResearchWeight] / 100.0;
   double before = g.researchBoost;
   // The odds are drawn every month, bought research or not.
-  if (RND(1, WholeOf(g.envParams[27])) == 1 && cap > g.researchBoost &&
+  if (RND(1, WholeOf(g.envParams[envParam::marketResearchOdds])) == 1 && cap > g.researchBoost &&
       g.marketResearchExpense > 0) {
     double b = g.researchBoost + cap * RND(15, 50) / 100.0;
     g.researchBoost = b > cap ? cap : b;
@@ -173,8 +177,8 @@ double PromotionTerm() {
   const GameRecord& g = g_game;
   if (!(g.promotionExpense > 0)) return 0.0;
   if (RND(1, 3) == 1) PostMemo(33);
-  double steps = g.envParams[30];
-  return RealDiv(RND(1, WholeOf(steps)), steps) * g.envParams[29] / 100.0;
+  double steps = g.envParams[envParam::promotionSteps];
+  return RealDiv(RND(1, WholeOf(steps)), steps) * g.envParams[envParam::promotionWeight] / 100.0;
 }
 
 double PremiumFactor() {
@@ -207,7 +211,7 @@ double PriceTerm() {
   g_simRun.firstPriceTerm = false;
   for (int i = 5; i >= 1; --i) g.recentPriceTerms[i] = g.recentPriceTerms[i - 1];
   g.recentPriceTerms[0] = raw;
-  const int n = WindowOf(g.envParams[22], 6);
+  const int n = WindowOf(g.envParams[envParam::priceMonths], 6);
   double sum = 0;
   for (int i = 0; i < n; ++i) sum += g.recentPriceTerms[i];
   g.priceTerm = sum / n;

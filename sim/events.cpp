@@ -6,7 +6,9 @@
 #include "sim/series.h"
 
 namespace {
-double DrawCompetitorThreshold() { return RND(65, 125) / 100.0 * g_game.envParams[50]; }
+double DrawCompetitorThreshold() {
+  return RND(65, 125) / 100.0 * g_game.envParams[envParam::competitorMoveThreshold];
+}
 }  // namespace
 
 double SpendingRatio(double spend) {
@@ -33,7 +35,8 @@ void CompetitorPriceStep() {
 
 void SupplierSearchStep() {
   GameRecord& g = g_game;
-  if (!(g.supplierSearch == 1 && RND(1, WholeOf(g.envParams[33])) == 1)) return;
+  if (!(g.supplierSearch == 1 && RND(1, WholeOf(g.envParams[envParam::supplierSearchOdds])) == 1))
+    return;
   int material = RND(1, 4);
   g.newSupplierMaterial = material;
   double f = 1 - RND(5, 32) / 100.0;
@@ -47,14 +50,15 @@ bool TechnologyStep() {
   GameRecord& g = g_game;
   const int M = g.monthCounter, m = M - 1;
   double x = SpendingRatio(g.techSpend);
-  if (x > g.envParams[0] && M >= 3) {
+  if (x > g.envParams[envParam::techSavingLevel] && M >= 3) {
     // Better methods: every product takes a little less labour.
     g.hoursSemiA *= 0.9957;
     g.hoursSemiB *= 0.9951;
     g.hoursFinal *= 0.9954;
     return false;
   }
-  if (x < g.envParams[1] && RND(1, WholeOf(g.envParams[2])) == 1) {
+  if (x < g.envParams[envParam::techBreakdownLevel] &&
+      RND(1, WholeOf(g.envParams[envParam::breakdownOdds])) == 1) {
     // Neglected equipment breaks down; one line stops this month.
     int latestSatisfaction = Hist(series::satisfactionHistory, m == 1 ? 1 : m - 1);
     if (RND(1, 2) == 1 && latestSatisfaction < 35)
@@ -63,7 +67,9 @@ bool TechnologyStep() {
       PostMemo(14);
     return true;
   }
-  if (g.envParams[1] < x && x < g.envParams[0] && RND(1, 3) == 1) PostMemo(8);
+  if (g.envParams[envParam::techBreakdownLevel] < x && x < g.envParams[envParam::techSavingLevel] &&
+      RND(1, 3) == 1)
+    PostMemo(8);
   return false;
 }
 
@@ -71,11 +77,11 @@ void QualityStep() {
   GameRecord& g = g_game;
   if (g.monthCounter < 3) return;
   double x = SpendingRatio(g.techSpend + g.qualitySpend);
-  if (x < g.envParams[3]) {
+  if (x < g.envParams[envParam::scrapRiseLevel]) {
     // Too little care: more scrap on every line.
     if (RND(1, 3) == 2) PostMemo(7);
     for (int k = 0; k < 3; ++k) g.yield[k] = g.yield[k] * 0.998;
-  } else if (x > g.envParams[4]) {
+  } else if (x > g.envParams[envParam::scrapFallLevel]) {
     for (int k = 0; k < 3; ++k) {
       double y = g.yield[k] * 1.001;
       g.yield[k] = y > 0.999 ? 0.999 : y;
@@ -87,7 +93,9 @@ bool SupplyRiskStep() {
   GameRecord& g = g_game;
   double x = SpendingRatio(g.qualitySpend);
   bool slowPayer = g.payablesDays == 90;
-  if (!((x < g.envParams[5] || slowPayer) && RND(1, WholeOf(g.envParams[6])) == 1)) return false;
+  if (!((x < g.envParams[envParam::deliveryFailureLevel] || slowPayer) &&
+        RND(1, WholeOf(g.envParams[envParam::deliveryFailureOdds])) == 1))
+    return false;
   // A supplier fails to deliver one material this month.
   if (slowPayer && x < 2)
     PostMemo(RND(11, 12));

@@ -110,7 +110,7 @@ void ChargeInterest() {
   // The bank lends a multiple of the company's net worth.
   double worth = g.bookCash + g.inventoryValue + g.receivables + g.bookFixedAssets -
                  (g.bookLoans + g.payables);
-  g.creditLimit = worth > 0 ? worth * g.envParams[57] : 0.0;
+  g.creditLimit = worth > 0 ? worth * g.envParams[envParam::creditLimitPercent] : 0.0;
 }
 
 void CoverDeficit() {

@@ -39,10 +39,10 @@ void ShortageMemos() {
 // The product is getting ordinary / customers unhappy while spending does not grow.
 void ProductStandingMemos(int M, int m) {
   if (M <= 4) return;
-  if (Hist(series::uniquenessHistory, m) < g_game.envParams[41] &&
+  if (Hist(series::uniquenessHistory, m) < g_game.envParams[envParam::memoUniquenessBelow] &&
       Hist(series::rdSpendHistory, m) <= Hist(series::rdSpendHistory, m - 3))
     PostMemo(9);
-  if (Hist(series::satisfactionHistory, m) < g_game.envParams[42] &&
+  if (Hist(series::satisfactionHistory, m) < g_game.envParams[envParam::memoSatisfactionBelow] &&
       Hist(series::qualitySpendHistory, m) <= Hist(series::qualitySpendHistory, m - 3))
     PostMemo(10);
 }
@@ -52,7 +52,7 @@ void ReserveStockMemo(int m) {
   const GameRecord& g = g_game;
   for (int i = 1; i <= 4; ++i) {
     double lead = Hist(LeadTimeSeries(i), m);
-    if (lead >= g.reserveMonths[2 + i] * g.envParams[48] &&
+    if (lead >= g.reserveMonths[2 + i] * g.envParams[envParam::memoReserveMultiplier] &&
         lead > RealDiv(g.stock[2 + i], g.orders)) {
       if (RND(1, 2) == 1) {
         PostMemo(28);
@@ -65,9 +65,9 @@ void ReserveStockMemo(int m) {
 // Salaried staff would be cheaper than agents, or the other way round.
 void SalesForceMemos(int m) {
   const GameRecord& g = g_game;
-  double payroll = g.envParams[34];
+  double payroll = g.envParams[envParam::salesStaffPayroll];
   double commissionPerUnit = Hist(series::priceHistory, m) * g.commissionRate;
-  double salaried = g.envParams[36];
+  double salaried = g.envParams[envParam::salesForceSalaried];
   if (RealDiv(payroll * 1.05, g.orders) < commissionPerUnit && salaried == 0 && RND(1, 3) == 1)
     PostMemo(35);
   if (RealDiv(payroll * 0.95, g.orders) > commissionPerUnit && salaried > 0 && RND(1, 3) == 1)
@@ -109,19 +109,21 @@ void MemoRules() {
   // Price far above the competitor's: advise a cut (the draw only then).
   double priceRatio =
       RealDiv(Hist(series::priceHistory, m), Hist(series::competitorPriceHistory, m));
-  if (priceRatio > g.envParams[43] && RND(1, 3) == 1) PostMemo(19);
+  if (priceRatio > g.envParams[envParam::memoPriceAbovePercent] && RND(1, 3) == 1) PostMemo(19);
   // Market share fell over three months.
-  if (M > 4 && Trend(10, 0) - Trend(10, 1) > g.envParams[44]) PostMemo(20);
+  if (M > 4 && Trend(10, 0) - Trend(10, 1) > g.envParams[envParam::memoShareDropPercent])
+    PostMemo(20);
   // Price well below the competitor's: room for profit.
-  if (priceRatio < g.envParams[45]) PostMemo(21);
+  if (priceRatio < g.envParams[envParam::memoPriceBelowPercent]) PostMemo(21);
   if (g.newLoans != 0) PostMemo(22);
-  if (Hist(series::inventoryTurnsHistory, m) < g.envParams[46]) PostMemo(23);
+  if (Hist(series::inventoryTurnsHistory, m) < g.envParams[envParam::memoTurnsBelow]) PostMemo(23);
   if (g.bookCash < 0) PostMemo(26);
   if (Hist(series::profitHistory, m) < 0) PostMemo(27);
   ReserveStockMemo(m);
   // Expected sales fall short of the forecast demand.
   if (g.plannedSalesUnits < Sched(0, 0) + g.repeatOrders) PostMemo(29);
   // Little of the credit line is left.
-  if (unused > 0 && unused / g.creditLimit < g.envParams[49]) PostMemo(30);
+  if (unused > 0 && unused / g.creditLimit < g.envParams[envParam::memoUnusedCreditBelowPercent])
+    PostMemo(30);
   SalesForceMemos(m);
 }

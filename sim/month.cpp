@@ -238,8 +238,9 @@ bool EndOfMonthDisplays(const EndOfMonthActions& a) {
   auto on = [&](int k) { return g.envParams[k] == 1.0; };
   const bool quarter = g.monthCounter % 3 == 1;
   bool shown = false;
+  // First the urgent memos, then the others, each if its switch is on.
   for (int pass = 0; pass < 2; ++pass) {
-    if (!on(51 + pass)) continue;
+    if (!on(pass == 0 ? envParam::showUrgentMemos : envParam::showOtherMemos)) continue;
     for (int i = 0; i < kMemoQueueLength && g.memoQueue[i] != -1; ++i) {
       int memo = g.memoQueue[i];
       bool urgent = a.isUrgent && a.isUrgent(memo);
@@ -255,12 +256,12 @@ bool EndOfMonthDisplays(const EndOfMonthActions& a) {
       shown = true;
     }
   };
-  show(on(53) && quarter, a.showDemandGraph);
-  show(on(54) && quarter, a.showStatements);
-  show(on(55) && quarter, a.showCostReports);
+  show(on(envParam::showDemandGraph) && quarter, a.showDemandGraph);
+  show(on(envParam::showStatements) && quarter, a.showStatements);
+  show(on(envParam::showCostReports) && quarter, a.showCostReports);
   bool shortage = false;
   for (int i = 0; i < 7; ++i) shortage |= g.planned[i] != g.actual[i];
-  show(on(56) && shortage, a.showShortages);
+  show(on(envParam::showShortages) && shortage, a.showShortages);
   return shown;
 }
 
@@ -274,10 +275,13 @@ void StartWorkingValues() {
   g.advertisingBudget = g.advertisingExpense;
   g.salesStaffSalaries = g.salesSalaryExpense;
   g.fixedAssets = g.bookFixedAssets;
-  if (g.envParams[39] == 1.0) g.marketResearchSpend = g.envParams[28];
-  if (g.envParams[40] == 1.0) g.promotionSpend = g.envParams[31];
-  if (g.envParams[36] != 0) g.salesStaffSalaries = g.envParams[34];
-  if (g.supplierSearch != 0) g.supplierSearchBudget = g.envParams[32];
+  if (g.envParams[envParam::marketResearchFromStart] == 1.0)
+    g.marketResearchSpend = g.envParams[envParam::marketResearchPrice];
+  if (g.envParams[envParam::promotionFromStart] == 1.0)
+    g.promotionSpend = g.envParams[envParam::promotionPrice];
+  if (g.envParams[envParam::salesForceSalaried] != 0)
+    g.salesStaffSalaries = g.envParams[envParam::salesStaffPayroll];
+  if (g.supplierSearch != 0) g.supplierSearchBudget = g.envParams[envParam::supplierSearchPrice];
 }
 
 void RunWarmUp() {

@@ -7,7 +7,7 @@
 double PlantOverheadOf() {
   const GameRecord& g = g_game;
   return ((1 - g.closedPlantSaving) * g.plantsClosed + g.plantsOpen) * g.overheadPerPlant +
-         g.envParams[61];
+         g.envParams[envParam::fixedPlantOverhead];
 }
 
 double PayrollAndExpenses() {
@@ -28,7 +28,8 @@ double PayrollAndExpenses() {
   // Closed plants depreciate too.
   g.depreciation = (g.plantsOpen + g.plantsClosed) * g.newPlantCost * 0.01388;
   g.bookFixedAssets = g.bookFixedAssets - g.depreciation;
-  g.commissions = g.envParams[36] == 0 ? g.revenue * g.commissionRate : 0.0;
+  g.commissions =
+      g.envParams[envParam::salesForceSalaried] == 0 ? g.revenue * g.commissionRate : 0.0;
   g.plantOverhead = PlantOverheadOf() + g.reopenSpend;
 
   // Pay the month's overheads and budgets; the reopening was paid when it was decided.

@@ -26,7 +26,8 @@ void ForecastSales() {
     double b = (g.orderHistory[3] + g.orderHistory[4] + g.orderHistory[5]) / 3.0;
     double t = b == 0 ? 1.0 : (a / b - 1) / 3 + 1;
     SetSched(0, 0, t * g.orders);
-    double g1 = RealDiv(t - 1, g.envParams[37]) + 1, g2 = RealDiv(t - 1, g.envParams[38]) + 1;
+    double g1 = RealDiv(t - 1, g.envParams[envParam::forecastDampingEarly]) + 1,
+           g2 = RealDiv(t - 1, g.envParams[envParam::forecastDampingLate]) + 1;
     for (int r = 1; r < kScheduleRows; ++r) SetSched(r, 0, Sched(r - 1, 0) * (r <= 5 ? g1 : g2));
   }
   // Waiting customers add to the next months' sales.

@@ -167,14 +167,14 @@ TEST_F(RosterTest, SaveWithValuesOutOfRangeLoadsRepaired) {
   FillGame(1);
   ValidateGame(g_game, 1);
   g_game.memoQueue[0] = 1234;
-  g_game.envParams[8] = -1;
+  g_game.envParams[envParam::advertisingMonths] = -1;
   ASSERT_TRUE(SaveGame());
   RFILECloseAll();
   std::memset(&g_game, 0, sizeof g_game);
   OpenRoster(roster);
   ASSERT_TRUE(LoadSavedGame(roster, 1));
   EXPECT_NE(Value(g_game.memoQueue[0]), 1234);
-  EXPECT_EQ(Value(g_game.envParams[8]), 1);
+  EXPECT_EQ(Value(g_game.envParams[envParam::advertisingMonths]), 1);
   EXPECT_TRUE(dir.Read("one.sav").empty());
 }
 

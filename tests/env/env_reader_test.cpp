@@ -80,12 +80,12 @@ TEST_F(EnvReaderTest, StandardCourseFillsTheRecordInBothLayouts) {
     EXPECT_DOUBLE_EQ(g_game.holdingRate, real(40) / 100);
     EXPECT_DOUBLE_EQ(g_game.yield[0], real(47) / 100);
     EXPECT_DOUBLE_EQ(g_game.qualitySpend, real(59));
-    EXPECT_DOUBLE_EQ(g_game.envParams[34], real(103));
-    EXPECT_DOUBLE_EQ(g_game.envParams[36], real(104));
-    EXPECT_DOUBLE_EQ(g_game.envParams[43], real(112) / 100 + 1);
-    EXPECT_DOUBLE_EQ(g_game.envParams[44], real(113) * 100);
-    EXPECT_DOUBLE_EQ(g_game.envParams[46], real(115) * 10);
-    EXPECT_DOUBLE_EQ(g_game.envParams[35], 0);  // not read
+    EXPECT_DOUBLE_EQ(g_game.envParams[envParam::salesStaffPayroll], real(103));
+    EXPECT_DOUBLE_EQ(g_game.envParams[envParam::salesForceSalaried], real(104));
+    EXPECT_DOUBLE_EQ(g_game.envParams[envParam::memoPriceAbovePercent], real(112) / 100 + 1);
+    EXPECT_DOUBLE_EQ(g_game.envParams[envParam::memoShareDropPercent], real(113) * 100);
+    EXPECT_DOUBLE_EQ(g_game.envParams[envParam::memoTurnsBelow], real(115) * 10);
+    EXPECT_DOUBLE_EQ(g_game.envParams[envParam::unfilled], 0);  // not read
     EXPECT_DOUBLE_EQ(g_game.genRevenueTarget(), real(129));
     EXPECT_DOUBLE_EQ(g_game.plantsClosed, real(131));
     double sum = 0;
@@ -117,8 +117,8 @@ TEST_F(EnvReaderTest, ValuesAreConvertedAndWeightsNormalised) {
   EXPECT_DOUBLE_EQ(g_game.holdingRate, 0.125);
   EXPECT_EQ(int16_t(g_game.marketShareHistory()[1]), 777);
   EXPECT_EQ(std::string(g_game.companyName), std::string(23, 'X'));
-  EXPECT_DOUBLE_EQ(g_game.envParams[7], 6.25);
-  EXPECT_DOUBLE_EQ(g_game.envParams[18], 5);
+  EXPECT_DOUBLE_EQ(g_game.envParams[envParam::advertisingWeight], 6.25);
+  EXPECT_DOUBLE_EQ(g_game.envParams[envParam::priceEndingSmallBonus], 5);
 }
 
 TEST_F(EnvReaderTest, HeaderWithoutAmpersandEndsAfterTwentyLines) {

@@ -66,7 +66,7 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   GameRecord& g = g_game;
   g.priceHistory()[9] = 100;
   g.commissionRate = 0.05;
-  g.envParams[34] = 1000;
+  g.envParams[envParam::salesStaffPayroll] = 1000;
   g.orders = 50;
   g.lostOrders = 1234;
   g.startMonth = 4;

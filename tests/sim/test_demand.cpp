@@ -23,7 +23,8 @@ bool Queued(int code) {
 
 TEST(PriceTerm, RawTermByPremium) {
   AtMonth(1);
-  const double full = g_game.envParams[21] / 100;  // thresholds scaled by 1 both ways
+  const double full =
+      g_game.envParams[envParam::priceWeight] / 100;  // thresholds scaled by 1 both ways
   struct Case {
     double premium, term;
   } cases[] = {
@@ -46,7 +47,8 @@ TEST(PriceTerm, FirstMonthOfSessionFillsTheHistory) {
 
 TEST(PricePointBonus, PriceEndings) {
   AtMonth(2);
-  const double larger = g_game.envParams[19] / 100, smaller = g_game.envParams[18] / 100;
+  const double larger = g_game.envParams[envParam::priceEndingWeight] / 100,
+               smaller = g_game.envParams[envParam::priceEndingSmallBonus] / 100;
   struct Case {
     int price;
     double bonus;
@@ -82,7 +84,8 @@ TEST(QualityTerms, FullSpendingRates99) {
   AtMonth(2);
   g_game.orders = 1000;
   g_game.monthSeries[series::priceHistory][2] = 500;
-  g_game.rdSpend = 500 * 1000 * g_game.envParams[17] / 100;  // exactly at the threshold
+  g_game.rdSpend = 500 * 1000 * g_game.envParams[envParam::uniquenessTopSpend] /
+                   100;  // exactly at the threshold
   QualityTerms();
   EXPECT_EQ(+g_game.recentUniquenessRatings[0], 99);
 }
@@ -90,14 +93,14 @@ TEST(QualityTerms, FullSpendingRates99) {
 TEST(ResearchTerm, CapReachedQueuesNoMemo) {
   AtMonth(2);
   g_game.marketResearchExpense = 12000;
-  g_game.researchBoost = g_game.envParams[26] / 100;
-  g_game.envParams[27] = 1;  // the gain would come every month
+  g_game.researchBoost = g_game.envParams[envParam::marketResearchWeight] / 100;
+  g_game.envParams[envParam::marketResearchOdds] = 1;  // the gain would come every month
   ResearchTerm();
   EXPECT_FALSE(Queued(32));
   g_game.researchBoost = 0;
   ResearchTerm();
   EXPECT_TRUE(Queued(32));
-  EXPECT_LE(+g_game.researchBoost, +g_game.envParams[26] / 100);
+  EXPECT_LE(+g_game.researchBoost, +g_game.envParams[envParam::marketResearchWeight] / 100);
 }
 
 TEST(AdvertisingTerm, InProportionUpToTheFullLevel) {
@@ -126,7 +129,7 @@ TEST(PromotionTerm, NoPromotionNoDraw) {
   double s = PromotionTerm();
   EXPECT_NE(RndSeed(), seed);
   EXPECT_GT(s, 0);
-  EXPECT_LE(s, +g_game.envParams[29] / 100);
+  EXPECT_LE(s, +g_game.envParams[envParam::promotionWeight] / 100);
 }
 
 TEST(DemandIndex, NeverAboveHalfTheMarket) {

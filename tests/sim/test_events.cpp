@@ -49,7 +49,7 @@ TEST(CompetitorPriceStep, FollowsOnlyMovesBeyondTheThreshold) {
 TEST(SupplierSearchStep, CheaperFromThisMonthOn) {
   AtMonth(20);
   g_game.supplierSearch = 1;
-  g_game.envParams[33] = 1;  // always found
+  g_game.envParams[envParam::supplierSearchOdds] = 1;  // always found
   SupplierSearchStep();
   const int material = static_cast<int>(g_game.newSupplierMaterial);
   ASSERT_GE(material, 1);
@@ -75,7 +75,7 @@ TEST(TechnologyStep, HoursFallFromTheThirdMonth) {
 TEST(TechnologyStep, NeglectRisksFaults) {
   AtMonth(5);
   g_game.techSpend = 0;
-  g_game.envParams[2] = 1;  // a fault every time
+  g_game.envParams[envParam::breakdownOdds] = 1;  // a fault every time
   EXPECT_TRUE(TechnologyStep());
   EXPECT_TRUE(Queued(13) || Queued(14));
 }
@@ -115,7 +115,7 @@ TEST(SupplyRiskStep, SlowPaymentRisksDeliveriesWhateverTheQuality) {
     AtMonth(5);
     g_game.payablesDays = c.days;
     g_game.qualitySpend = c.qualitySpend;
-    g_game.envParams[6] = 1;  // a failure whenever exposed
+    g_game.envParams[envParam::deliveryFailureOdds] = 1;  // a failure whenever exposed
     EXPECT_EQ(SupplyRiskStep(), c.fault) << c.days << "/" << c.qualitySpend;
     bool any = false;
     for (int code : c.memos) any |= Queued(code);

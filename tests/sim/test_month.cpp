@@ -110,12 +110,13 @@ TEST(AdvanceMonth, DrawsOnlyWhatTheMonthCallsFor) {
     MakeTestCompany(seed);
     GameRecord& g = g_game;
     g.monthCounter = 11;
-    FillSeries(series::uniquenessHistory, 0);               // no breakthrough chance
-    g.orders = 1000;                                        // expected revenue 495 000
-    g_simRun.competitorThreshold = 0.05;                    // a steady competitor keeps its price
-    g.envParams[2] = g.envParams[6] = g.envParams[33] = 1;  // every exposure hits
-    g.envParams[48] = 100;                                  // no reserve-stock memo draw
-    g.commissionRate = 0;                                   // no sales-force memo draw
+    FillSeries(series::uniquenessHistory, 0);  // no breakthrough chance
+    g.orders = 1000;                           // expected revenue 495 000
+    g_simRun.competitorThreshold = 0.05;       // a steady competitor keeps its price
+    g.envParams[envParam::breakdownOdds] = g.envParams[envParam::deliveryFailureOdds] =
+        g.envParams[envParam::supplierSearchOdds] = 1;   // every exposure hits
+    g.envParams[envParam::memoReserveMultiplier] = 100;  // no reserve-stock memo draw
+    g.commissionRate = 0;                                // no sales-force memo draw
     g.techBudget = c.techBudget;
     g.payablesDays = c.payablesDays;
     g.supplierSearch = c.supplierSearch;

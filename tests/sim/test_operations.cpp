@@ -201,7 +201,7 @@ TEST(PayrollAndExpenses, InterestCommissionAndDepreciation) {
   for (const Case& c : cases) {
     AtFirstMonth();
     g_game.bookCash = c.cash;
-    g_game.envParams[36] = c.salaried;
+    g_game.envParams[envParam::salesForceSalaried] = c.salaried;
     g_game.plantsClosed = 1;
     g_game.monthSeries[series::unitsSoldHistory][1] = 1000;
     PayrollAndExpenses();
