@@ -137,6 +137,25 @@ constexpr int fixedPlantOverhead = 61;  // added to the plant overhead every mon
 constexpr int kCount = 62;
 }  // namespace envParam
 
+// The lines of the year-to-date totals (GameRecord::ytd).
+namespace ytdLine {
+constexpr int revenue = 0;
+constexpr int directCost = 1;
+constexpr int depreciation = 2;
+constexpr int plantOverhead = 3;
+constexpr int interestAndFees = 4;
+constexpr int penaltiesAndDiscounts = 5;
+constexpr int productionCosts = 6;  // production overhead less depreciation
+constexpr int researchSpend = 7;
+constexpr int sellingCosts = 8;  // promotion, research, sales staff and commissions
+constexpr int interestIncome = 9;
+constexpr int productionOverhead = 10;
+constexpr int adminOverhead = 11;
+constexpr int sellingOverhead = 12;
+constexpr int otherOverhead = 13;
+constexpr int kCount = 14;
+}  // namespace ytdLine
+
 struct GameRecord;
 
 // One element of a monthly series, read and written by value.
@@ -212,11 +231,7 @@ struct GameRecord {
   double marketResearchExpense;
   double promotionExpense;
   uint8_t reserved0160[8];
-  // 0 revenue, 1 direct cost, 2 depreciation, 3 plant overhead, 4 interest and
-  // fees, 5 penalties+discounts, 6 production overhead less depreciation, 7 R&D,
-  // 8 selling, 9 interest income, 10 production overhead, 11 administrative,
-  // 12 selling, 13 other.
-  double ytd[14];
+  double ytd[ytdLine::kCount];  // the year so far, by ytdLine
   uint8_t reserved01D8[8];
   double plantsOpen;
   double overtime[3];       // final, semi-finished A, semi-finished B (0/1)

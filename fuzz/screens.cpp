@@ -81,7 +81,7 @@ const Screen kScreens[] = {
     {PlanningTable, 10},
     {ShowMemoList, 60},
     {[] {
-       for (int memo = 0; memo < kMemoKinds; ++memo) ShowMemo(memo);
+       for (int memo = 0; memo < memo::kCount; ++memo) ShowMemo(memo);
      },
      120},
     {ShowDescriptions, 60},

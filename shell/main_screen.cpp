@@ -147,7 +147,7 @@ MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
   // (a course whose last month lies before its first) ends here as well
   // instead of running past the months the record holds.
   if (g.monthCounter >= g.endMonth + 1) {
-    ShowMemo(38);
+    ShowMemo(memo::CourseSummary);
     return MainCommand::CourseOver;
   }
   if (redraw) DrawFrameOfScreen();
@@ -161,7 +161,7 @@ MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
     ShowWarning(n);
     if (n == 3) {
       ShowPlayerHistory(true);
-      ShowMemo(37);
+      ShowMemo(memo::Bankruptcy);
       return MainCommand::CourseOver;
     }
   }

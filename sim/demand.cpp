@@ -110,7 +110,7 @@ double AdvertisingTerm() {
   double x = RatioOrZero(sum / n, CompetitorPrice() * MarketDemand()) * 100.0;
   if (x < g.envParams[envParam::advertisingFullEffect] *
               g.envParams[envParam::memoAdvertisingBelowPercent])
-    PostMemo(24);
+    PostMemo(memo::MoreAdvertising);
   // Below the full level the term grows in proportion to the advertising.
   double weight = g.envParams[envParam::advertisingWeight] / 100.0;
   g.advertisingTerm = x > g.envParams[envParam::advertisingFullEffect]
@@ -136,7 +136,7 @@ double QualityTerms() {
   // A price that ends well (…95, …99, …45) sells better.
   const int wholePrice = static_cast<int>(Price());
   double bonus = PricePointBonus(wholePrice);
-  if (!PriceEndsWell(wholePrice)) PostMemo(25);
+  if (!PriceEndsWell(wholePrice)) PostMemo(memo::SellingPrice);
   if (FirstMonth())
     for (int i = 0; i < 6; ++i) g.recentPricePointBonuses[i] = bonus;
   const int n = WindowOf(g.envParams[envParam::priceEndingMonths], 6);
@@ -153,7 +153,7 @@ double QualityTerms() {
       RND(1, WholeOf(g.envParams[envParam::breakthroughOdds])) == 1 && cap > g.breakthrough) {
     double b = g.breakthrough + cap * RND(15, 70) / 100.0;
     g.breakthrough = b > cap ? cap : b;
-    if (g.breakthrough != before) PostMemo(31);
+    if (g.breakthrough != before) PostMemo(memo::Breakthrough);
   }
   g.breakthroughTerm = g.breakthrough;
   return g.uniquenessTerm + g.satisfactionTerm + g.pricePointTerm + g.breakthrough;
@@ -168,7 +168,7 @@ double ResearchTerm() {
       g.marketResearchExpense > 0) {
     double b = g.researchBoost + cap * RND(15, 50) / 100.0;
     g.researchBoost = b > cap ? cap : b;
-    if (g.researchBoost != before) PostMemo(32);
+    if (g.researchBoost != before) PostMemo(memo::MarketResearchResults);
   }
   return g.researchBoost;
 }
@@ -176,7 +176,7 @@ double ResearchTerm() {
 double PromotionTerm() {
   const GameRecord& g = g_game;
   if (!(g.promotionExpense > 0)) return 0.0;
-  if (RND(1, 3) == 1) PostMemo(33);
+  if (RND(1, 3) == 1) PostMemo(memo::PromotionResults);
   double steps = g.envParams[envParam::promotionSteps];
   return RealDiv(RND(1, WholeOf(steps)), steps) * g.envParams[envParam::promotionWeight] / 100.0;
 }

@@ -43,7 +43,7 @@ void SupplierSearchStep() {
   // The new supplier's lower price holds from this month to the end of the game.
   const int s = MaterialPriceSeries(material);
   for (int j = g.monthCounter - 1; j <= kLastMonth; ++j) SetHist(s, j, Hist(s, j) * f);
-  PostMemo(34);
+  PostMemo(memo::NewSupplier);
 }
 
 bool TechnologyStep() {
@@ -62,14 +62,14 @@ bool TechnologyStep() {
     // Neglected equipment breaks down; one line stops this month.
     int latestSatisfaction = Hist(series::satisfactionHistory, m == 1 ? 1 : m - 1);
     if (RND(1, 2) == 1 && latestSatisfaction < 35)
-      PostMemo(13);
+      PostMemo(memo::LineStopped);
     else
-      PostMemo(14);
+      PostMemo(memo::Breakdown);
     return true;
   }
   if (g.envParams[envParam::techBreakdownLevel] < x && x < g.envParams[envParam::techSavingLevel] &&
       RND(1, 3) == 1)
-    PostMemo(8);
+    PostMemo(memo::UnitHours);
   return false;
 }
 
@@ -79,7 +79,7 @@ void QualityStep() {
   double x = SpendingRatio(g.techSpend + g.qualitySpend);
   if (x < g.envParams[envParam::scrapRiseLevel]) {
     // Too little care: more scrap on every line.
-    if (RND(1, 3) == 2) PostMemo(7);
+    if (RND(1, 3) == 2) PostMemo(memo::ScrapWarning);
     for (int k = 0; k < 3; ++k) g.yield[k] = g.yield[k] * 0.998;
   } else if (x > g.envParams[envParam::scrapFallLevel]) {
     for (int k = 0; k < 3; ++k) {
@@ -98,10 +98,10 @@ bool SupplyRiskStep() {
     return false;
   // A supplier fails to deliver one material this month.
   if (slowPayer && x < 2)
-    PostMemo(RND(11, 12));
+    PostMemo(RND(memo::DeliveryQuality, memo::DeliveriesStopped));
   else if (slowPayer)
-    PostMemo(12);
+    PostMemo(memo::DeliveriesStopped);
   else
-    PostMemo(11);
+    PostMemo(memo::DeliveryQuality);
   return true;
 }

@@ -56,18 +56,18 @@ double TotalOverheads() {
 
 void AddToYearToDate() {
   GameRecord& g = g_game;
-  g.ytd[0] += g.revenue;
-  g.ytd[1] += g.directCost;
-  g.ytd[2] += g.depreciation;
-  g.ytd[3] += g.plantOverhead;
-  g.ytd[4] += g.interestAndFees;
-  g.ytd[5] += g.latePenalties + g.discountsGiven;
-  g.ytd[6] += g.supplierSearchCost + g.overtimeCost + g.idleCost + g.scrapCost + g.holdingCost +
-              g.qualitySpend + g.techSpend;
-  g.ytd[7] += g.rdSpend;
-  g.ytd[8] += g.promotionExpense + g.marketResearchExpense + g.salesSalaryExpense + g.commissions +
-              g.advertisingExpense;
-  g.ytd[9] += g.interestIncome;
+  g.ytd[ytdLine::revenue] += g.revenue;
+  g.ytd[ytdLine::directCost] += g.directCost;
+  g.ytd[ytdLine::depreciation] += g.depreciation;
+  g.ytd[ytdLine::plantOverhead] += g.plantOverhead;
+  g.ytd[ytdLine::interestAndFees] += g.interestAndFees;
+  g.ytd[ytdLine::penaltiesAndDiscounts] += g.latePenalties + g.discountsGiven;
+  g.ytd[ytdLine::productionCosts] += g.supplierSearchCost + g.overtimeCost + g.idleCost +
+                                     g.scrapCost + g.holdingCost + g.qualitySpend + g.techSpend;
+  g.ytd[ytdLine::researchSpend] += g.rdSpend;
+  g.ytd[ytdLine::sellingCosts] += g.promotionExpense + g.marketResearchExpense +
+                                  g.salesSalaryExpense + g.commissions + g.advertisingExpense;
+  g.ytd[ytdLine::interestIncome] += g.interestIncome;
 }
 
 double NetWorthLessCapital() {
@@ -79,7 +79,7 @@ double NetWorthLessCapital() {
 // Rate of return so far this year; a year without revenue counts as 0.
 double ReturnThisYear() {
   const GameRecord& g = g_game;
-  return g.ytd[0] == 0 ? 0.0 : g.profitYtd / g.ytd[0] * 100;
+  return g.ytd[ytdLine::revenue] == 0 ? 0.0 : g.profitYtd / g.ytd[ytdLine::revenue] * 100;
 }
 
 void UpdateCourseFigures(int M, int m) {
@@ -188,7 +188,7 @@ void AdvanceMonth() {
 
   // Accounts of the month.
   if ((M - 2) % 12 == 0) {
-    for (int i = 0; i < 14; ++i) g.ytd[i] = 0;
+    for (double& total : g.ytd) total = 0;
     g.profitYtd = 0;
   }
   AddToYearToDate();
@@ -225,10 +225,10 @@ void AdvanceMonth() {
   RecomputeCashForecast();
   GroupOverheads();
   RecordInventoryTurns(m, g.inventoryValue);
-  g.ytd[10] += g.productionOverhead;
-  g.ytd[11] += g.adminOverhead;
-  g.ytd[12] += g.sellingOverhead;
-  g.ytd[13] += g.otherOverhead;
+  g.ytd[ytdLine::productionOverhead] += g.productionOverhead;
+  g.ytd[ytdLine::adminOverhead] += g.adminOverhead;
+  g.ytd[ytdLine::sellingOverhead] += g.sellingOverhead;
+  g.ytd[ytdLine::otherOverhead] += g.otherOverhead;
   MemoRules();
 }
 

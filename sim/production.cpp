@@ -48,7 +48,7 @@ double OpeningRevaluation() {
 void ProduceFinal(int line) {
   // The plans of all three products are held against the assembly capacity.
   const double c0 = Capacity(0);
-  if (Sched(0, 1) > c0 || Sched(0, 2) > c0 || Sched(0, 3) > c0) PostMemo(15);
+  if (Sched(0, 1) > c0 || Sched(0, 2) > c0 || Sched(0, 3) > c0) PostMemo(memo::Capacity);
   Produce(0, 1, 2, line == 1);
 }
 

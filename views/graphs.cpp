@@ -70,7 +70,14 @@ const SeriesInfo kSeries[series::kCount] = {
 };
 
 // Pairs always drawn on one scale when shown together.
-constexpr int kRelated[][2] = {{1, 2}, {4, 14}, {3, 16}, {22, 10}, {12, 13}, {29, 38}};
+constexpr int kRelated[][2] = {
+    {series::inflationHistory, series::primeRateHistory},
+    {series::competitorPriceHistory, series::priceHistory},
+    {series::marketDemandHistory, series::unitsSoldHistory},
+    {series::directCostHistory, series::revenueHistory},
+    {series::receivablesHistory, series::payablesHistory},
+    {series::unitDirectCostHistory, series::unitScrapHistory},
+};
 
 bool Related(int a, int b) {
   for (const auto& p : kRelated)
@@ -284,9 +291,43 @@ void Chart::Run() {
 // ---- the graphs menu ----
 
 // Series of the menu's items, column by column: market, finance, production.
-constexpr int kMenuSeries[35] = {5,  4,  1,  3,  17, 2,  0,  14, 33, 32, 16, 15,
-                                 21, 22, 25, 26, 13, 11, 12, 10, 18, 24, 23, 31,
-                                 30, 28, 29, 20, 19, 38, 27, 6,  7,  8,  9};
+constexpr int kMenuSeries[35] = {
+    series::wageRateHistory,
+    series::competitorPriceHistory,
+    series::inflationHistory,
+    series::marketDemandHistory,
+    series::marketShareHistory,
+    series::primeRateHistory,
+    series::gnpHistory,
+    series::priceHistory,
+    series::satisfactionHistory,
+    series::uniquenessHistory,
+    series::unitsSoldHistory,
+    series::advertisingHistory,
+    series::cashFlowHistory,
+    series::directCostHistory,
+    series::interestHistory,
+    series::loansHistory,
+    series::payablesHistory,
+    series::profitHistory,
+    series::receivablesHistory,
+    series::revenueHistory,
+    series::rdSpendHistory,
+    series::retainedEarningsHistory,
+    series::overheadsHistory,
+    series::unitHoursHistory,
+    series::inventoryTurnsHistory,
+    series::inventoryValueHistory,
+    series::unitDirectCostHistory,
+    series::techSpendHistory,
+    series::qualitySpendHistory,
+    series::unitScrapHistory,
+    series::scrapHistory,
+    series::materialPriceHistory,
+    series::materialPriceHistory + 1,
+    series::materialPriceHistory + 2,
+    series::materialPriceHistory + 3,
+};
 
 void MenuPosition(int i, int& row, int& col) {
   if (i < 11) {

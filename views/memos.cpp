@@ -24,7 +24,7 @@ struct MemoKind {
   bool urgent;
 };
 
-const MemoKind kKinds[kMemoKinds] = {
+const MemoKind kKinds[memo::kCount] = {
     {"Общий экономический обзор", 2, false},
     {"Тенденции рынка товаров", 5, false},
     {"Тенденции рынка матеpиалов", 3, false},
@@ -72,7 +72,7 @@ const char* const kDepartments[7] = {
     "Технологического отдела",
 };
 
-bool KnownMemo(int memo) { return memo >= 0 && memo < kMemoKinds; }
+bool KnownMemo(int memo) { return memo >= 0 && memo < memo::kCount; }
 
 // A fixed-size text field of the record, up to its first NUL.
 std::string FieldText(const char* field, size_t size) {
@@ -251,7 +251,8 @@ SummaryPair CoursePair(int even) {
                   100.0,
               0.1, "###.#%"};
     case 4:
-      return {g.ytd[0] - 1000 * SumFirstYear(series::revenueHistory), 1000, "$##,###,###"};
+      return {g.ytd[ytdLine::revenue] - 1000 * SumFirstYear(series::revenueHistory), 1000,
+              "$##,###,###"};
     case 6:
       return {g.profitYtd - 1000 * SumFirstYear(series::profitHistory), 1000, "$##,###,###"};
     default:
@@ -287,49 +288,49 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
   const double perOrder = RealDiv(g.envParams[envParam::salesStaffPayroll], g.orders);
   const double price = Hist(series::priceHistory, j);
   switch (memo) {
-    case 3:
+    case memo::LostOrders:
       t.AddNumber("###,###", g.lostOrders);
       break;
-    case 4:
+    case memo::RepeatOrders:
       t.AddNumber("###,###", g.repeatOrders);
       break;
-    case 8:
+    case memo::UnitHours:
       if (mark == 1)
         t.AddNumber("###.#", Hist(series::unitHoursHistory, j) / 10.0);
       else
         t.Add(envName3);
       break;
-    case 11:
-    case 12:
+    case memo::DeliveryQuality:
+    case memo::DeliveriesStopped:
       t.Add(FirstItemWithNone(3, 6));
       break;
-    case 13:
-    case 14:
+    case memo::LineStopped:
+    case memo::Breakdown:
       t.Add(FirstItemWithNone(0, 2));
       break;
-    case 19:
-    case 31:
+    case memo::PriceCut:
+    case memo::Breakthrough:
       t.Add(envName3);
       break;
-    case 20:
+    case memo::MarketShare:
       t.AddNumber("###.#%", Hist(series::marketShareHistory, j) / 100.0);
       break;
-    case 22:
+    case memo::CreditUse:
       t.AddNumber("$##,###,###", g.newLoans);
       break;
-    case 23:
+    case memo::ReduceStocks:
       if (mark == 1)
         t.AddNumber("$##,###,###", g.inventoryValue);
       else
         t.AddNumber("##.#", Hist(series::inventoryTurnsHistory, j) / 10.0);
       break;
-    case 25:
+    case memo::SellingPrice:
       t.AddNumber("$##,###", price);
       break;
-    case 26:
+    case memo::CreditExceeded:
       t.AddNumber("$##,###,###", -0.05 * g.bookCash);
       break;
-    case 29:
+    case memo::ShortageWarning:
       // Page 2: the units the plan lets the company sell, the figure the memo
       // rule compared with the forecast.
       if (mark == 1)
@@ -337,10 +338,10 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       else
         t.AddNumber("###,###", g.plannedSalesUnits);
       break;
-    case 32:
+    case memo::MarketResearchResults:
       t.Add(FieldText(g.productName, sizeof g.productName));
       break;
-    case 34: {
+    case memo::NewSupplier: {
       const int n = static_cast<int>(g.newSupplierMaterial);
       if (n < 1 || n > 4) break;
       if (mark == 1) {
@@ -351,7 +352,7 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       }
       break;
     }
-    case 35:
+    case memo::SalesStaff:
       if (mark == 1)
         t.AddNumber("$##,###", price);
       else if (mark == 2)
@@ -359,13 +360,13 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       else
         t.AddNumber("$##,###", perOrder);
       break;
-    case 36:
+    case memo::SalesAgents:
       if (mark == 1)
         t.AddNumber("$##,###", perOrder);
       else
         t.AddNumber("$##,###", price * g.commissionRate);
       break;
-    case 38:
+    case memo::CourseSummary:
       AddCourseSummary(t, mark);
       break;
     default:
@@ -402,9 +403,9 @@ bool UrgentMemoQueued() {
 
 std::string ComposeMemo(int memo) {
   switch (memo) {
-    case 0:
+    case memo::EconomicOverview:
       return EconomicOverview();
-    case 1:
+    case memo::ProductMarket:
       return ProductMarket();
     default:
       return MaterialsMarket();

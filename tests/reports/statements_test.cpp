@@ -24,7 +24,7 @@ TEST_F(Statements, IncomeStatementMarginsAndPictures) {
   for (const Case& c : cases) {
     g_game.revenue = c.r, g_game.directCost = c.m, g_game.productionOverhead = c.p;
     g_game.adminOverhead = c.a, g_game.sellingOverhead = c.s, g_game.otherOverhead = c.x;
-    g_game.interestIncome = c.i, g_game.ytd[0] = c.ry;
+    g_game.interestIncome = c.i, g_game.ytd[ytdLine::revenue] = c.ry;
     Run("Esc", ShowIncomeStatement);
     const std::string gross = c.gross, op = c.operating, pre = c.preTax;
     EXPECT_EQ(Text(13, 21, int(cp866::FromUtf8(gross).size())), gross);

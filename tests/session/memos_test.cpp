@@ -73,7 +73,7 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   g.endMonth = 40;
   g.marketShareHistory()[40] = 1500;
   g.marketShareHistory()[3] = 1000;
-  g.ytd[0] = 12000000;
+  g.ytd[ytdLine::revenue] = 12000000;
   for (int m = 1; m <= 12; ++m) {
     g.revenueHistory()[m] = 1000;
     g.profitHistory()[m] = 10;
@@ -129,7 +129,7 @@ using MemoScreens = SessionTest;
 TEST_F(MemoScreens, EveryMemoTextFillsAllItsMarks) {
   FreshRecord();
   OpenTextFiles();
-  for (int memo = 3; memo < kMemoKinds; ++memo) {
+  for (int memo = 3; memo < memo::kCount; ++memo) {
     const std::string text = MemoRecord(memo - 2);
     EXPECT_FALSE(text.empty()) << memo;
     EXPECT_EQ(FillMemo(memo, text).find('='), std::string::npos) << memo;

@@ -19,7 +19,7 @@ TEST(AdvanceMonth, FirstMonthOpensTheBooks) {
   AdvanceMonth();
   EXPECT_EQ(+g_game.monthCounter, 2);
   EXPECT_NEAR(g_game.retainedEarnings, g_game.netProfit, 1e-6);
-  EXPECT_DOUBLE_EQ(g_game.ytd[0], g_game.revenue);
+  EXPECT_DOUBLE_EQ(g_game.ytd[ytdLine::revenue], g_game.revenue);
   EXPECT_DOUBLE_EQ(g_game.profitYtd, g_game.netProfit);
   EXPECT_EQ(Hist(series::priceHistory, 2), Hist(series::priceHistory, 1));
 }
@@ -38,8 +38,8 @@ TEST(AdvanceMonth, BookedFiguresBecomeTheWorkingValues) {
 TEST(AdvanceMonth, YearToDateRestartsEveryTwelveMonths) {
   MakeTestCompany();
   for (int month = 1; month <= 13; ++month) AdvanceMonth();  // month 13 opens a year
-  EXPECT_DOUBLE_EQ(g_game.ytd[0], g_game.revenue);
-  EXPECT_DOUBLE_EQ(g_game.ytd[7], g_game.rdSpend);
+  EXPECT_DOUBLE_EQ(g_game.ytd[ytdLine::revenue], g_game.revenue);
+  EXPECT_DOUBLE_EQ(g_game.ytd[ytdLine::researchSpend], g_game.rdSpend);
 }
 
 TEST(AdvanceMonth, LastMonthWritesNothingPastTheSeries) {
