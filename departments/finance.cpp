@@ -125,10 +125,10 @@ void RepaymentDialog() {
   DialogWindow w(9, 42, 14, 79);
   Label(11, 47, "Введите объем возвращаемого");
   SetCursor(12, 51);
-  double a = NumberField(CP("займа:"), 10, Colour(role::Text), Colour(role::FieldText),
-                         Colour(role::FieldBack));
-  if (a == FieldCancelled || a == FieldEmpty) return;
-  switch (RepayLoans(a)) {
+  const NumberEntry a = NumberField(CP("займа:"), 10, Colour(role::Text), Colour(role::FieldText),
+                                    Colour(role::FieldBack));
+  if (!a.entered()) return;
+  switch (RepayLoans(a.value)) {
     case RepayResult::NotEnoughCash:
       ShowError(CP(" У Вас нет такой суммы денeг! "));  // the "e" is Latin, as the game has it
       break;

@@ -173,11 +173,11 @@ void RunCommand(PlanRow* rows, int r, int command) {
       uint8_t saved[5 * 35 * 2];
       OpenWindow(8, 46, 12, 80, saved, Colour(role::WindowFrame));
       SetCursor(10, 47);
-      const double v = NumberField(CP("Введите нов.значение:"), 10, Colour(role::Value),
-                                   Colour(role::FieldText), Colour(role::FieldBack));
-      if (v != FieldCancelled && v != FieldEmpty) {
+      const NumberEntry v = NumberField(CP("Введите нов.значение:"), 10, Colour(role::Value),
+                                        Colour(role::FieldText), Colour(role::FieldBack));
+      if (v.entered()) {
         row.previous = row.current;
-        row.current = v;
+        row.current = v.value;
         RecalculatePlan(rows, r);
       }
       CloseWindow(8, 46, 12, 80, saved);
@@ -212,11 +212,9 @@ void ChooseCommand(PlanRow* rows, int r) {
   MODSCREEN(1, screenRow, 2, screenRow, 21, Colour(role::Text));
   MODSCREEN(0, screenRow, 2, screenRow, 21, -1);
   PrintAt(17, 58, CP("Выберите команду..."), Colour(role::Text));
-  const int result =
-      RunMenu(25, kCommandMenu, g_commandPosition, 0, Colour(role::Text),
-              Colour(role::MenuDisabled), Colour(role::MenuBarText), Colour(role::MenuBarBack));
-  g_commandPosition = result >= 100 ? result - 100 : result;
-  if (result < 100) RunCommand(rows, r, result);
+  const MenuResult result = ChooseFromMenu(25, kCommandMenu, g_commandPosition, Colour(role::Text));
+  g_commandPosition = result.item;
+  if (result.chosen()) RunCommand(rows, r, result.item);
   ZCLR(17, 54, 17, 80, Colour(role::Background));
   MODSCREEN(1, screenRow, 23, screenRow, 36, Colour(role::Value));
   MODSCREEN(0, screenRow, 23, screenRow, 36, -1);
@@ -318,21 +316,16 @@ void PlanningTable() {
   for (;;) {
     PrintAt(22, 8, CP("Выберите статью для изменения..."), Colour(role::Text));
     ShowInfluence(g_rowPosition);
-    int result;
+    MenuResult result;
     for (;;) {
-      result =
-          RunMenu(20, rowMenu, g_rowPosition, 1, Colour(role::Text), Colour(role::MenuDisabled),
-                  Colour(role::MenuBarText), Colour(role::MenuBarBack));
-      if (result >= 0) break;
-      g_rowPosition = -result - 1;
+      result = ChooseFromMenu(20, rowMenu, g_rowPosition, Colour(role::Text), MenuMode::Step);
+      if (result.kind != MenuResult::Kind::Moved) break;
+      g_rowPosition = result.item;
       ShowInfluence(g_rowPosition);
     }
-    if (result >= 100) {
-      g_rowPosition = result - 100;
-      return;
-    }
-    g_rowPosition = result;
-    ChooseCommand(rows, result);
+    g_rowPosition = result.item;
+    if (result.cancelled()) return;
+    ChooseCommand(rows, result.item);
   }
 }
 

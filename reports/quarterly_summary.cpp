@@ -122,9 +122,9 @@ void ShowQuarterlySummary() {
       WaitEsc();
       return;
     }
-    const int r = RunMenu(21, items, choice, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(21, items, choice, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     choice = r;
     if (r == 0) {
       if (page > 1) --page;

@@ -49,9 +49,9 @@ void ReportsMenu() {
   int position = 0;
   for (;;) {
     DrawMenu();
-    const int r = RunMenu(32, items, position, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(32, items, position, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     position = r;
     kReports[r].show();
   }

@@ -143,10 +143,9 @@ void SchedulesMenu() {
     PrintAt(5, 31, CP("КАЛЕНДАРНЫЕ ПЛАНЫ"), text);
     for (int k = 0; k < kItems; ++k) PrintAt(kMenu[k].row, kMenu[k].col + 1, MenuText(k), text);
     PrintAt(22, 29, CP("Выберите нужный план..."), text);
-    const int result = RunMenu(42, kMenu, position, 0, text, Colour(role::MenuDisabled),
-                               Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (result >= 100) return;
-    position = result;
-    ShowSchedule(result);
+    const MenuResult result = ChooseFromMenu(42, kMenu, position, text);
+    if (!result.chosen()) return;
+    position = result.item;
+    ShowSchedule(result.item);
   }
 }

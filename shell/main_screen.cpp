@@ -127,11 +127,11 @@ MainCommand RunMainMenu() {
   g_lastCommand = MainCommand::NextMonth;
   int start = 0;
   for (;;) {
-    int result = RunMenu(kMenuWidth, items, start, 2, text, Colour(role::MenuDisabled),
-                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (result < 100) return static_cast<MainCommand>(result);
+    const MenuResult result = ChooseFromMenu(kMenuWidth, items, start, text, MenuMode::Main);
+    if (result.kind == MenuResult::Kind::Redraw) return MainCommand::Redraw;
+    if (result.chosen()) return static_cast<MainCommand>(result.item);
     // Esc never leaves the main screen: the bar moves to "Выход без сохранения".
-    const MenuItem& left = items[result - 100];
+    const MenuItem& left = items[result.item];
     MODSCREEN(0, left.row, left.col, left.row, left.col + kMenuWidth - 1, Colour(role::Background));
     MODSCREEN(1, left.row, left.col, left.row, left.col + kMenuWidth - 1, text);
     g_lastCommand = MainCommand::LeaveUnsaved;

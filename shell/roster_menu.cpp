@@ -99,11 +99,10 @@ int RunActions(Roster& roster) {
   PromptOnRow23("Выберите нужное действие ...");
   int start = 0;
   for (;;) {
-    int choice = RunMenu(kActionBarWidth, items, start, 0, TextColour(), Colour(role::MenuDisabled),
-                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (choice < 100) return choice;
+    const MenuResult choice = ChooseFromMenu(kActionBarWidth, items, start, TextColour());
+    if (choice.chosen()) return choice.item;
     // Esc does not leave the roster: the bar moves to "Окончание игры".
-    const MenuItem& left = items[choice - 100];
+    const MenuItem& left = items[choice.item];
     MODSCREEN(0, left.row, left.col, left.row, left.col + kActionBarWidth, Background());
     start = kEnd;
   }
@@ -150,9 +149,9 @@ int ChoosePlayer(const Roster& roster, int action) {
   } else {
     PromptOnRow23("Выберите игрока из списка...");
     items.push_back({0, 0, 0});
-    chosen = RunMenu(kListBarWidth, items.data(), 0, 0, TextColour(), Colour(role::MenuDisabled),
-                     Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (chosen >= 100) return 0;
+    const MenuResult choice = ChooseFromMenu(kListBarWidth, items.data(), 0, TextColour());
+    if (!choice.chosen()) return 0;
+    chosen = choice.item;
     if (!AskYesNo(23, 26)) return 0;
   }
   const int slot = slots[static_cast<size_t>(chosen)];

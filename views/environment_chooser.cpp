@@ -65,13 +65,12 @@ int ChooseEnvironment() {
     }
     ClearRows(23, 23, Colour(role::Background));
     PrintCentred(23, 1, 80, CP("Выберите файл с деловой средой ..."), Colour(role::Text));
-    int choice = RunMenu(10, items, 0, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (choice >= 100 || choice < 0 || !AskYesNo(23, 26)) {
+    const MenuResult choice = ChooseFromMenu(10, items, 0, Colour(role::Text));
+    if (!choice.chosen() || !AskYesNo(23, 26)) {
       CloseWindow(7, 32, 20, 47, saved);
       return 1;
     }
-    chosen = names[choice];
+    chosen = names[static_cast<size_t>(choice.item)];
     CloseWindow(7, 32, 20, 47, saved);
   }
   LoadEnvironment(chosen);

@@ -267,9 +267,9 @@ void Chart::Run() {
   }
   int choice = 0;
   for (;;) {
-    const int r = RunMenu(23, items_, choice, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(23, items_, choice, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     choice = r;
     if (r == 2) {
       shown_ = 1 - shown_;
@@ -355,11 +355,11 @@ void DrawGraphsMenu() {
   HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
 }
 
-int RunGraphsMenu(const MenuItem* items, int& position) {
-  const int r = RunMenu(23, items, position, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                        Colour(role::MenuBarText), Colour(role::MenuBarBack));
-  position = r > 99 ? r - 100 : r;
-  return r;
+// True when a series was chosen; position follows the bar either way.
+bool RunGraphsMenu(const MenuItem* items, int& position) {
+  const MenuResult r = ChooseFromMenu(23, items, position, Colour(role::Text));
+  position = r.item;
+  return r.chosen();
 }
 
 }  // namespace
@@ -409,7 +409,7 @@ void ShowGraphsMenu() {
       ClearRows(22, 22, Colour(role::Background));
       for (int col : {6, 30, 54}) ZCLR(6, col, 18, col, Colour(role::Background));
       PrintAt(22, 29, CP("Выберите первый график..."), Colour(role::Text));
-      if (RunGraphsMenu(items, position) > 99) return;
+      if (!RunGraphsMenu(items, position)) return;
       a = kMenuSeries[position];
       int row, col;
       MenuPosition(position, row, col);
@@ -417,7 +417,7 @@ void ShowGraphsMenu() {
       ClearRows(22, 22, Colour(role::Background));
       PrintAt(22, 29, CP("Выберите второй график..."), Colour(role::Text));
       // Esc here goes back to choosing the first series.
-      if (RunGraphsMenu(items, position) > 99) continue;
+      if (!RunGraphsMenu(items, position)) continue;
       b = kMenuSeries[position];
     }
     ShowGraph(a, b == a ? -1 : b);

@@ -503,9 +503,9 @@ void ShowMemoList() {
     if (turned) bar = shown + 1;
     turned = false;
     PrintAt(22, 28, CP("Выберите нужную сводку..."), text);
-    int choice = RunMenu(32, items.data(), bar, 0, text, Colour(role::MenuDisabled),
-                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (choice >= 100) return;
+    const MenuResult result = ChooseFromMenu(32, items.data(), bar, text);
+    if (!result.chosen()) return;
+    const int choice = result.item;
     bar = choice;
     if (choice == 0) {
       for (int memo : memos) ShowMemo(memo);
