@@ -171,7 +171,7 @@ class SeriesElement {
   int s_, m_;
 };
 
-// A monthly series by name: g_game.marketDemandHistory()[m] = StoreInt16(v).
+// A monthly series by name: g.marketDemandHistory()[m] = StoreInt16(v).
 class SeriesRef {
  public:
   SeriesRef(GameRecord& record, int s) : record_(record), s_(s) {}
@@ -439,9 +439,6 @@ inline SeriesElement& SeriesElement::operator=(int16_t value) {
   record_.monthSeries[s_][m_] = value;
   return *this;
 }
-
-// The one game record of the process; all zero at program start.
-extern GameRecord g_game;
 
 constexpr int kPlayerRecordSize = 409;
 constexpr int kGameRecordSize = 9350;

@@ -6,6 +6,7 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/fields.h"
 #include "ui/menu.h"
@@ -75,7 +76,7 @@ void RunDepartment(const Department& d) {
 }
 
 double RevenueShare(double amount) {
-  double share = RealDiv(amount, g_game.revenue) * 100;
+  double share = RealDiv(amount, CurrentGame().record.revenue) * 100;
   return share > 999.0 ? 999.0 : share;
 }
 
@@ -138,6 +139,6 @@ bool ReadAmount(int inputRow, std::string_view promptUtf8, int length, double* a
 
 std::string ProductName(int i) {
   char name[13] = {};
-  std::memcpy(name, g_game.productNames[i], 12);
+  std::memcpy(name, CurrentGame().record.productNames[i], 12);
   return std::string(name, strnlen(name, 12));
 }

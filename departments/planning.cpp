@@ -13,6 +13,7 @@
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "sim/cash_forecast.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/fields.h"
@@ -75,7 +76,10 @@ constexpr MenuItem kCommandMenu[] = {{8, 55, 1}, {9, 55, 1}, {10, 55, 1}, {11, 5
 int g_rowPosition = 0;
 int g_commandPosition = 0;
 
-double LatestDemand() { return Hist(series::marketDemandHistory, g_game.monthCounter - 1); }
+double LatestDemand() {
+  return Hist(CurrentGame().record, series::marketDemandHistory,
+              CurrentGame().record.monthCounter - 1);
+}
 
 bool OutOfRange(int row, double v) {
   if (!std::isfinite(v)) return true;
@@ -104,16 +108,16 @@ void WaitForNextSecond() {
 }
 
 void InitialValues(PlanRow* rows) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int m = g.monthCounter;
   double v[kPlanRows];
-  v[kPrice] = Hist(series::priceHistory, m);
+  v[kPrice] = Hist(CurrentGame().record, series::priceHistory, m);
   v[kUnits] = g.plannedSalesUnits;
   v[kRevenue] = v[kUnits] * v[kPrice];
   v[kShare] = RealDiv(v[kUnits] * 100, LatestDemand());
-  v[kUnitDirect] = Hist(series::unitDirectCostHistory, m - 1);
+  v[kUnitDirect] = Hist(CurrentGame().record, series::unitDirectCostHistory, m - 1);
   v[kDirect] = v[kUnitDirect] * v[kUnits];
-  v[kFixed] = MonthlyFixedCosts(false);
+  v[kFixed] = MonthlyFixedCosts(CurrentGame(), false);
   v[kUnitFixed] = RealDiv(v[kFixed], v[kUnits]);
   v[kProfit] = v[kRevenue] - v[kDirect] - v[kFixed];
   for (int i = 0; i < kPlanRows; ++i) {
@@ -125,8 +129,8 @@ void InitialValues(PlanRow* rows) {
 // The difference between the expected sales and the sales forecast: repeat
 // orders when more is expected, shortages when less.
 void ShowFootnote() {
-  const int planned = g_game.plannedSalesUnits;
-  const int forecast = g_game.schedule[0][0];
+  const int planned = CurrentGame().record.plannedSalesUnits;
+  const int forecast = CurrentGame().record.schedule[0][0];
   if (planned == forecast) return;
   PrintAt(9, 4, "*", Colour(role::Text));
   PrintAt(10, 4, "*", Colour(role::Text));

@@ -12,6 +12,8 @@
 #include "reports/reports.h"
 #include "shell/main_screen.h"
 #include "sim/cash_forecast.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "views/descriptions.h"
@@ -107,8 +109,8 @@ int Screens(const uint8_t* data, size_t size) {
   const size_t saveSize = std::min<size_t>(size, kGameRecordSize);
   if (!LoadAsSavedGame(data, saveSize)) return 0;
   // The session's start of a loaded game: it keeps its working values.
-  ResetSimRunState();
-  RecomputeCashForecast();
+  StartCourse(CurrentGame());
+  RecomputeCashForecast(CurrentGame());
   OpenTextFiles();
 
   // The keys are shared out over the screens in turn.

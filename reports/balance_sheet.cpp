@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -32,7 +33,7 @@ void Total(int row, int col, const char* utf8, double amount) {
 }  // namespace
 
 void ShowBalanceSheet() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const double assets = g.bookCash + g.receivables + g.inventoryValue + g.bookFixedAssets;
   const double liabilities = g.bookLoans + g.payables;
   const double equity = assets - liabilities;

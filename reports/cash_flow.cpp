@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -38,7 +39,7 @@ const std::string kArrow = {'-', 16};
 }  // namespace
 
 void ShowCashFlowReport() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const double newLoans = g.newLoans, collections = g.collections, interest = g.interestIncome;
   const double selling =
       g.advertisingPaid + g.commissions + g.marketResearchExpense + g.promotionExpense;

@@ -7,6 +7,7 @@
 #include "platform/cp866.h"
 #include "reports/operations_reports.h"
 #include "reports/report_page.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/picture.h"
@@ -25,20 +26,21 @@ void Line(int row, int col, const char* label, double value, bool marker = false
 }  // namespace
 
 void ShowCostAnalysis() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int latest = g.monthCounter - 1;
-  const double units = Hist(series::unitsSoldHistory, latest);
+  const double units = Hist(CurrentGame().record, series::unitsSoldHistory, latest);
   double materials = 0;
-  for (int i = 1; i <= 4; ++i) materials += Hist(MaterialPriceSeries(i), latest);
-  const double labour =
-      Hist(series::wageRateHistory, latest) * (g.hoursFinal + g.hoursSemiA + g.hoursSemiB) / 100;
+  for (int i = 1; i <= 4; ++i)
+    materials += Hist(CurrentGame().record, MaterialPriceSeries(i), latest);
+  const double labour = Hist(CurrentGame().record, series::wageRateHistory, latest) *
+                        (g.hoursFinal + g.hoursSemiA + g.hoursSemiB) / 100;
   const double admin = RealDiv(g.adminOverhead, units);
   const double production = RealDiv(g.productionOverhead, units);
   const double selling = RealDiv(g.sellingOverhead, units);
   const double overheads =
       RealDiv(g.productionOverhead + g.adminOverhead + g.sellingOverhead, units);
   const double unitCost = materials + labour + overheads;
-  const double result = Hist(series::priceHistory, latest) - unitCost;
+  const double result = Hist(CurrentGame().record, series::priceHistory, latest) - unitCost;
 
   const int text = Colour(role::Text);
   ClearScreen(Colour(role::Background));

@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -39,7 +40,7 @@ double LimitedMargin(double profit, double revenue) {
 }  // namespace
 
 void ShowIncomeStatement() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const double r = g.revenue, ry = g.ytd[ytdLine::revenue];
   const double m = g.directCost, my = g.ytd[ytdLine::directCost];
   const double p = g.productionOverhead, py = g.ytd[ytdLine::productionOverhead];

@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "reports/operations_reports.h"
 #include "reports/report_page.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
@@ -24,7 +25,7 @@ constexpr int kLongestBar = 47;
 std::string Fill(uint8_t ch, int n) { return std::string(n, static_cast<char>(ch)); }
 
 void DrawBar(int i) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   double capacity = g.plantsOpenInt * g.capacityPerPlant[i];
   int length = kNormalBar;
   if (g.overtimeFlag[i] != 0) {
@@ -42,7 +43,7 @@ void DrawBar(int i) {
 }  // namespace
 
 void ShowLabourUtilisation() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int text = Colour(role::Text);
   const int frame = Colour(role::Frame);
   ClearScreen(Colour(role::Background));

@@ -7,6 +7,7 @@
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -54,15 +55,15 @@ constexpr OverheadLine kLines[27] = {
 };
 
 double OverheadTotal() {
-  return g_game.productionOverhead + g_game.adminOverhead + g_game.sellingOverhead +
-         g_game.otherOverhead;
+  return CurrentGame().record.productionOverhead + CurrentGame().record.adminOverhead +
+         CurrentGame().record.sellingOverhead + CurrentGame().record.otherOverhead;
 }
 
 }  // namespace
 
 // The codes name record fields; see reports.h.
 double OverheadAmount(int code) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   switch (code) {
     case 3:
       return g.plantOverhead;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/game_record.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/message_windows.h"
 #include "ui/picture.h"
@@ -35,8 +36,8 @@ std::string WholePercent(double q) {
 }
 
 std::string ItemName(int k) {
-  const char* name = g_game.productNames[k];
-  return std::string(name, strnlen(name, sizeof g_game.productNames[k]));
+  const char* name = CurrentGame().record.productNames[k];
+  return std::string(name, strnlen(name, sizeof CurrentGame().record.productNames[k]));
 }
 
 void FinishReportPage() {

@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "reports/operations_reports.h"
 #include "reports/report_page.h"
+#include "sim/game.h"
 #include "sim/production.h"
 #include "sim/series.h"
 #include "ui/colours.h"
@@ -71,16 +72,17 @@ void DrawReserveBox(int k) {
   PrintAt(21, 47, CP("╧"), frame);
   PrintAt(19, 25, CP("Целевой  резервный"), text);
   char months[24];
-  std::snprintf(months, sizeof months, "(%d ", static_cast<int>(g_game.reserveMonthsInt[k]));
+  std::snprintf(months, sizeof months, "(%d ",
+                static_cast<int>(CurrentGame().record.reserveMonthsInt[k]));
   PrintAt(20, 25, CP("запас  ") + months + CP("мес.)"), text);
-  Number(20, 49, g_game.reserveMonthsInt[k] * g_game.orders);
+  Number(20, 49, CurrentGame().record.reserveMonthsInt[k] * CurrentGame().record.orders);
 }
 
 }  // namespace
 
 void ShowSchedule(int k) {
   if (k < 0 || k >= kItems) return;
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int bottom = IsProduct(k) ? 16 : 14;
   const int text = Colour(role::Text);
   ClearScreen(Colour(role::Background));
@@ -98,21 +100,21 @@ void ShowSchedule(int k) {
   PrintAt(bottom - 1, 4, CP("Конечный запас"), text);
   DrawReserveBox(k);
 
-  const double capacity = IsProduct(k) ? Capacity(k) : kMaterialCapacity;
+  const double capacity = IsProduct(k) ? Capacity(CurrentGame(), k) : kMaterialCapacity;
   const int needColumn = (k + 1) / 2;
   bool overCapacity = false;
   // The stock runs on from month to month in whole units.
   double stock = std::trunc(g.stock[k]);
   for (int i = 0; i < kMonths; ++i) {
     const int x = ColumnX(i);
-    const int need = Sched(i, needColumn);
+    const int need = Sched(CurrentGame().record, i, needColumn);
     Number(7, x, need);
     if (i == 0) {
       Number(9, x, g.stock[k]);
     } else {
       PrintAt(9, x, " ----", Colour(role::Value));
     }
-    const int supply = Sched(i, k + 1);
+    const int supply = Sched(CurrentGame().record, i, k + 1);
     Number(11, x, supply);
     if (supply > capacity) overCapacity = true;
     double scrap = 0;

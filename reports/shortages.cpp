@@ -4,6 +4,7 @@
 #include "platform/cp866.h"
 #include "reports/operations_reports.h"
 #include "reports/report_page.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/picture.h"
@@ -19,7 +20,7 @@ void Number(int row, int col, double v) {
 }  // namespace
 
 void ShowShortages() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int text = Colour(role::Text);
   const int frame = Colour(role::Frame);
   ClearScreen(Colour(role::Background));
@@ -46,7 +47,7 @@ void ShowShortages() {
   PrintAt(19, 16, CP("Объем продажи"), text);
   PrintAt(19, 32, CP("Повторные заказы"), text);
   PrintAt(19, 49, CP("Потерянные заказы"), text);
-  Number(21, 18, Hist(series::unitsSoldHistory, g.monthCounter - 1));
+  Number(21, 18, Hist(CurrentGame().record, series::unitsSoldHistory, g.monthCounter - 1));
   Number(21, 34, g.repeatOrders);
   Number(21, 51, g.lostOrders);
   FinishReportPage();

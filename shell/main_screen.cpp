@@ -6,6 +6,7 @@
 #include "data/game_record.h"
 #include "platform/cp866.h"
 #include "reports/history.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/message_windows.h"
@@ -66,7 +67,7 @@ void DrawFrameOfScreen() {
 }
 
 void DrawOrdersBox() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int text = Colour(role::Text), value = Colour(role::Value);
   // The box (rows 21 to 23, columns 23 to 76) is cleared first so that a box
   // no longer wanted, or longer numbers of last month, leave nothing behind.
@@ -81,7 +82,7 @@ void DrawOrdersBox() {
 }
 
 void DrawFigures() {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   SetCursor(2, 9);
   MonthLabel(0);
   const double unusedCredit = g.creditLimit - g.loans > 0 ? g.creditLimit - g.loans : 0;
@@ -142,7 +143,7 @@ MainCommand RunMainMenu() {
 }  // namespace
 
 MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   // The course is over after its last month. A game that is somehow beyond it
   // (a course whose last month lies before its first) ends here as well
   // instead of running past the months the record holds.
@@ -201,7 +202,7 @@ void ShowWarning(int n) {
   for (int i = 0; i < 4; ++i) PrintAt(14 + i, 28, CP(w.lines[i]), text);
   if (n == 1 || n == 2) {
     SetCursor(n == 1 ? 15 : 17, n == 1 ? 56 : 37);
-    FormatPicture("#.#%", g_game.overdraftRate * 100, text);
+    FormatPicture("#.#%", CurrentGame().record.overdraftRate * 100, text);
   }
   PrintAt(19, 43, CP("<Esc> - выход."), text);
   SetCursor(19, 70);

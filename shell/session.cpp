@@ -11,6 +11,8 @@
 #include "reports/operations_reports.h"
 #include "reports/reports.h"
 #include "shell/main_screen.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "ui/colours.h"
@@ -38,8 +40,8 @@ void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 
 // Advances the month and shows what the environment asks for after it; true
 // if anything was shown.
-bool NextMonth() {
-  AdvanceMonth();
+bool NextMonth(Game& game) {
+  AdvanceMonth(game);
   EndOfMonthActions actions;
   actions.isUrgent = MemoIsUrgent;
   actions.showMemo = ShowMemo;
@@ -55,18 +57,18 @@ bool NextMonth() {
     ShowLabourUtilisation();
   };
   actions.showShortages = ShowShortages;
-  return EndOfMonthDisplays(actions);
+  return EndOfMonthDisplays(game, actions);
 }
 
 // True when the game has been written and the session is over.
-bool SaveAndLeave() {
+bool SaveAndLeave(Game& game) {
   if (platform::FreeSpace(0) < kGameRecordSize) {
     ShowError(CP(" Нет места на диске для сохранения игры. "));
     return false;
   }
   if (!AskYesNo(19, 37)) return false;
   WorkingMessage(26, 45, "Сохранение игры....");
-  if (!SaveGame()) {
+  if (!SaveGame(game.record)) {
     // Nothing was replaced: the old save file and the roster are as they were,
     // and the game goes on so that the player can try again.
     ShowError(CP(" Не удалось записать игру на диск. "));
@@ -78,15 +80,9 @@ bool SaveAndLeave() {
 
 }  // namespace
 
-void RunSession() {
+void RunSession(Game& game) {
   OpenTextFiles();
-  ResetSimRunState();
-  // A saved game already holds the working values of the month it was saved in
-  // (cash spent on a plant, budgets set): only a new game starts them from the
-  // booked figures, so that saving and loading changes nothing.
-  if (g_game.monthCounter == 0) StartWorkingValues();
-  SetWarmUpDisplay(ShowWarmUpHistory);
-  RunWarmUp();
+  StartCourse(game, ShowWarmUpHistory);
 
   bool running = true;
   bool urgent = true;
@@ -102,7 +98,7 @@ void RunSession() {
   while (running) {
     const bool redraw = g_lastCommand != MainCommand::NextMonth || firstDisplay ||
                         lastResult == MainCommand::Redraw || shownAfterMonth ||
-                        (g_game.monthCounter - 1) % 12 == 0;
+                        (game.record.monthCounter - 1) % 12 == 0;
     firstDisplay = false;
     shownAfterMonth = false;
     ++displayCount;
@@ -111,7 +107,7 @@ void RunSession() {
     lastResult = result;
     switch (result) {
       case MainCommand::NextMonth:
-        shownAfterMonth = NextMonth();
+        shownAfterMonth = NextMonth(game);
         displayCount = 0;
         break;
       case MainCommand::Memos:
@@ -131,16 +127,16 @@ void RunSession() {
         ReportsMenu();
         break;
       case MainCommand::SaveAndLeave:
-        if (SaveAndLeave()) running = false;
+        if (SaveAndLeave(game)) running = false;
         break;
       case MainCommand::LeaveUnsaved:
         if (AskYesNo(19, 37)) {
           ShowPlayerHistory(true);
-          FinishCourse();
+          FinishCourse(game);
         }
         break;
       case MainCommand::CourseOver:
-        FinishCourse();
+        FinishCourse(game);
       case MainCommand::Finance:
         FinanceDepartment();
         break;
@@ -168,10 +164,10 @@ void RunSession() {
   }
 }
 
-void FinishCourse() {
+void FinishCourse(Game& game) {
   WorkingMessage(26, 53, "Обновление списка игроков...");
-  ShiftPlayerHistory();
-  PutRosterRecord();
+  ShiftPlayerHistory(game.record);
+  PutRosterRecord(game.record);
   CloseTextFiles();
   platform::FlushDisks();
   ClearScreen(Colour(role::Background));

@@ -50,6 +50,11 @@ void Goodbye() {
 }  // namespace
 
 int RunProgram() {
+  Session session;
+  return RunProgram(session);
+}
+
+int RunProgram(Session& session) {
   // What the file routines report is written to the console, onto the page.
   SetDiagnosticSink(ConsoleWrite);
   try {
@@ -68,8 +73,8 @@ int RunProgram() {
       platform::EndProgram(1);
     }
     ChooseDisplay();
-    RunRosterMenu();
-    RunSession();
+    RunRosterMenu(session.game());
+    RunSession(session.game());
     Goodbye();
     platform::EndProgram(0);
   } catch (const platform::ProgramExit& e) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct Game;
+
 // The memos the managers write, by the number the queue and the text file
 // know them by.
 namespace memo {
@@ -56,7 +58,7 @@ constexpr int kMemoQueueLength = 20;
 int MemoInterval(int code);
 
 // Queues memo `code` unless it was sent too recently or is already queued.
-void PostMemo(int code);
+void PostMemo(Game& game, int code);
 
 // The rules tested at the end of the month, after everything else is booked.
-void MemoRules();
+void MemoRules(Game& game);

@@ -7,6 +7,7 @@
 #include "data/environment.h"
 #include "platform/cp866.h"
 #include "platform/platform.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/message_windows.h"
@@ -27,7 +28,7 @@ void LoadEnvironment(const std::string& fileName) {
   MODSCREEN(0, 12, 27, 12, 56, Colour(role::Background) + 8);
   SetCursor(12, 37 + static_cast<int>(base.size()));
   const EnvReadResult read =
-      ReadEnvironment(fileName, g_game, [] { PrintHere(".", Colour(role::Text)); });
+      ReadEnvironment(fileName, CurrentGame().record, [] { PrintHere(".", Colour(role::Text)); });
   if (read.ok()) return;
   ClearScreen(Colour(role::Background));
   if (read.failure == EnvReadResult::Failure::Open) {

@@ -10,6 +10,7 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
@@ -86,11 +87,13 @@ bool Related(int a, int b) {
 }
 
 double SeriesValue(int s, int month) {
-  return double(g_game.monthSeries[s][month]) / kSeries[s].divisor;
+  return double(CurrentGame().record.monthSeries[s][month]) / kSeries[s].divisor;
 }
 
 // The last month with data; at least month 1.
-int LastFinishedMonth() { return std::clamp(g_game.monthCounter - 1, 1, series::kLength - 1); }
+int LastFinishedMonth() {
+  return std::clamp(CurrentGame().record.monthCounter - 1, 1, series::kLength - 1);
+}
 
 // Ten to the number of digit places before the point: the largest value the picture holds.
 double Capacity(std::string_view picture) {
@@ -100,7 +103,7 @@ double Capacity(std::string_view picture) {
 }
 
 GraphScale ScaleOf(int s) {
-  const bool centred = g_game.monthSeries[s][0] != 0;
+  const bool centred = CurrentGame().record.monthSeries[s][0] != 0;
   const double first = SeriesValue(s, 1);
   double hi = first, lo = first;
   for (int m = 1; m <= LastFinishedMonth(); ++m) {
@@ -145,7 +148,7 @@ class Chart {
   Chart(int a, int b) : series_{a, b}, two_(b >= 0) {
     ComputeGraphScales(a, b, scales_);
     same_ = two_ && scales_[0].base == scales_[1].base && scales_[0].step == scales_[1].step;
-    first_ = 12 * ((g_game.monthCounter - 2) / 12) + 1;
+    first_ = 12 * ((CurrentGame().record.monthCounter - 2) / 12) + 1;
     if (first_ < 1) first_ = 1;
   }
 
@@ -217,7 +220,8 @@ void Chart::DrawBars() {
   const uint8_t fill[2] = {g_fillSeries1, g_fillSeries2};
   const int colour[2] = {Colour(role::Series1), Colour(role::Series2)};
   for (int k = 0; k < (two_ ? 2 : 1); ++k) {
-    for (int i = first_; i < first_ + 12 && i < g_game.monthCounter && i < series::kLength; ++i) {
+    for (int i = first_;
+         i < first_ + 12 && i < CurrentGame().record.monthCounter && i < series::kLength; ++i) {
       // Values beyond the top of the axis are cut at row 2.
       const int top = std::max(2, BarTopRow(scales_[k], SeriesValue(series_[k], i)));
       for (int row = top; row <= 18; ++row) {
@@ -230,11 +234,11 @@ void Chart::DrawBars() {
 
 void Chart::DrawYear() {
   SetCursor(22, 31);
-  FormatPicture("####", g_game.baseYear + first_ / 12, Colour(role::Value));
+  FormatPicture("####", CurrentGame().record.baseYear + first_ / 12, Colour(role::Value));
 }
 
 void Chart::UpdateCommands() {
-  items_[0].enabled = first_ + 12 < g_game.monthCounter;
+  items_[0].enabled = first_ + 12 < CurrentGame().record.monthCounter;
   items_[1].enabled = first_ > 1;
   items_[2].enabled = two_ && !same_;
 }
@@ -242,7 +246,7 @@ void Chart::UpdateCommands() {
 void Chart::Run() {
   ClearScreen(Colour(role::Background));
   DrawLegend();
-  const bool commands = g_game.monthCounter >= 14 || (two_ && !same_);
+  const bool commands = CurrentGame().record.monthCounter >= 14 || (two_ && !same_);
   if (commands) {
     HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
     DrawFrame(0, Colour(role::Frame), 13, 54, 19, 80);
@@ -366,8 +370,9 @@ bool RunGraphsMenu(const MenuItem* items, int& position) {
 
 std::string SeriesName(int s) {
   if (s >= series::materialPriceHistory && s < series::materialPriceHistory + 4) {
-    const char* name = g_game.productNames[s - 3];
-    return CP("Цена: ") + std::string(name, strnlen(name, sizeof g_game.productNames[0]));
+    const char* name = CurrentGame().record.productNames[s - 3];
+    return CP("Цена: ") +
+           std::string(name, strnlen(name, sizeof CurrentGame().record.productNames[0]));
   }
   return CP(kSeries[s].name);
 }
@@ -378,7 +383,7 @@ void ComputeGraphScales(int a, int b, GraphScale scales[2]) {
   if (b < 0) return;
   const SeriesInfo &ia = kSeries[a], &ib = kSeries[b];
   if (std::strcmp(ia.picture, ib.picture) != 0 || std::strcmp(ia.unit, ib.unit) != 0 ||
-      g_game.monthSeries[a][0] == 0 || g_game.monthSeries[b][0] == 0)
+      CurrentGame().record.monthSeries[a][0] == 0 || CurrentGame().record.monthSeries[b][0] == 0)
     return;
   const double top = std::max(scales[0].levels[0], scales[1].levels[0]);
   const double bottom = std::min(scales[0].levels[8], scales[1].levels[8]);

@@ -7,6 +7,8 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
+#include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/message_windows.h"
@@ -82,7 +84,7 @@ std::string FieldText(const char* field, size_t size) {
 // Element m of a monthly series; 0 outside the months of the record.
 int Hist(int s, int m) {
   if (m < 0 || m >= series::kLength) return 0;
-  return g_game.monthSeries[s][m];
+  return Hist(CurrentGame().record, s, m);
 }
 
 // The MemoText builder: the text of one memo as it is put together.
@@ -100,7 +102,7 @@ class MemoText {
 
 // ---- the three composed memos ----
 
-float Trend(int group, int point) { return g_game.trends[3 * group + point]; }
+float Trend(int group, int point) { return CurrentGame().record.trends[3 * group + point]; }
 
 // The three ways a figure can have moved this quarter, with the change in
 // percent after the rise or fall.
@@ -169,7 +171,7 @@ std::string ProductMarket() {
   MemoText t;
   t.Start();
   t.AddUtf8("Спрос на товар ");
-  t.Add(FieldText(g_game.productName, sizeof g_game.productName));
+  t.Add(FieldText(CurrentGame().record.productName, sizeof CurrentGame().record.productName));
   AddChange(t, PercentChange(Trend(3, 1), Trend(3, 0)), 0.1, -0.1, " возpос ", " понизился ",
             " остался неизменным ", kQuarter, kQuarterBy);
   t.AddUtf8(" и составляет ");
@@ -202,7 +204,8 @@ std::string MaterialsMarket() {
   for (int k = 0; k < 4; ++k) {
     if (k > 0) t.Add("&");
     t.AddUtf8("Цена на материал ");
-    t.Add(FieldText(g_game.productNames[3 + k], sizeof g_game.productNames[0]));
+    t.Add(FieldText(CurrentGame().record.productNames[3 + k],
+                    sizeof CurrentGame().record.productNames[0]));
     AddChange(t, PercentChange(Trend(6 + k, 1), Trend(6 + k, 0)), 0.1, -0.1, " возpосла ",
               " понизилась ", " осталась неизменной ", kQuarter, kQuarterBy);
     t.AddUtf8(" и составляет ");
@@ -223,8 +226,9 @@ std::string MaterialsMarket() {
 // The name of the first item from..to whose count this month is 0, or nothing.
 std::string FirstItemWithNone(int from, int to) {
   for (int k = from; k <= to; ++k) {
-    if (g_game.actual[k] == 0)
-      return FieldText(g_game.productNames[k], sizeof g_game.productNames[0]);
+    if (CurrentGame().record.actual[k] == 0)
+      return FieldText(CurrentGame().record.productNames[k],
+                       sizeof CurrentGame().record.productNames[0]);
   }
   return {};
 }
@@ -243,7 +247,7 @@ double SumFirstYear(int s) {
 }
 
 SummaryPair CoursePair(int even) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   switch (even) {
     case 2:
       return {(Hist(series::marketShareHistory, g.endMonth) -
@@ -263,7 +267,7 @@ SummaryPair CoursePair(int even) {
 }
 
 void AddCourseSummary(MemoText& t, int mark) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   if (mark == 1) {
     t.AddNumber("#", (g.endMonth - g.startMonth) / 12.0);
     return;
@@ -282,7 +286,7 @@ void AddCourseSummary(MemoText& t, int mark) {
 
 // Appends the value of mark number `mark` (from 1) of memo m.
 void AddMarkValue(MemoText& t, int memo, int mark) {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   const int j = g.monthCounter - 1;  // the last finished month
   const std::string envName3 = FieldText(g.envName3, sizeof g.envName3);
   const double perOrder = RealDiv(g.envParams[envParam::salesStaffPayroll], g.orders);
@@ -381,7 +385,8 @@ constexpr int kPageMemos = 12;  // with more queued, row 19 turns the page
 
 std::vector<int> QueuedMemos() {
   std::vector<int> memos;
-  for (int i = 0; i < 20 && g_game.memoQueue[i] != -1; ++i) memos.push_back(g_game.memoQueue[i]);
+  for (int i = 0; i < 20 && CurrentGame().record.memoQueue[i] != -1; ++i)
+    memos.push_back(CurrentGame().record.memoQueue[i]);
   return memos;
 }
 
@@ -462,7 +467,8 @@ void ShowMemo(int memo) {
   if (!KnownMemo(memo)) return;
   std::string body = memo <= 2 ? ComposeMemo(memo) : FillMemo(memo, MemoRecord(memo - 2));
   const int dept = MemoDepartment(memo);
-  ShowMemoPage(FieldText(g_game.managerNames[dept], sizeof g_game.managerNames[0]),
+  ShowMemoPage(FieldText(CurrentGame().record.managerNames[dept],
+                         sizeof CurrentGame().record.managerNames[0]),
                DepartmentWords(dept), MemoSubject(memo), body);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 #include "views/descriptions.h"
 #include "views/forecast.h"
@@ -12,12 +13,12 @@
 class Pages : public ReportTest {};
 
 TEST_F(Pages, ForecastAcrossDecember) {
-  g_game.monthCounter = 11;
-  g_game.priceHistory()[11] = 50;
-  g_game.priceHistory()[10] = 99;  // last month's price does not count
-  g_game.schedule[0][0] = 100;
-  g_game.schedule[2][0] = 1234;
-  g_game.schedule[11][0] = 30000;
+  CurrentGame().record.monthCounter = 11;
+  CurrentGame().record.priceHistory()[11] = 50;
+  CurrentGame().record.priceHistory()[10] = 99;  // last month's price does not count
+  CurrentGame().record.schedule[0][0] = 100;
+  CurrentGame().record.schedule[2][0] = 1234;
+  CurrentGame().record.schedule[11][0] = 30000;
   Run("Esc", ShowDemandForecast);
   struct Row {
     int row;

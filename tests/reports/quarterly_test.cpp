@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 
 class Quarterly : public ReportTest {
@@ -8,18 +9,18 @@ class Quarterly : public ReportTest {
   // Revenue 100 and profit 10 thousand, demand 1000 and sales 100 units a month.
   void FillMonths(int last) {
     for (int m = 1; m <= last; ++m) {
-      g_game.revenueHistory()[m] = 100;
-      g_game.profitHistory()[m] = 10;
-      g_game.marketDemandHistory()[m] = 1000;
-      g_game.unitsSoldHistory()[m] = 100;
+      CurrentGame().record.revenueHistory()[m] = 100;
+      CurrentGame().record.profitHistory()[m] = 10;
+      CurrentGame().record.marketDemandHistory()[m] = 1000;
+      CurrentGame().record.unitsSoldHistory()[m] = 100;
     }
   }
 };
 
 TEST_F(Quarterly, OnePageOfFinishedQuarters) {
-  g_game.monthCounter = 7;
+  CurrentGame().record.monthCounter = 7;
   FillMonths(6);
-  for (int m = 4; m <= 6; ++m) g_game.marketDemandHistory()[m] = 0;
+  for (int m = 4; m <= 6; ++m) CurrentGame().record.marketDemandHistory()[m] = 0;
   Run("Esc", ShowQuarterlySummary);
   EXPECT_EQ(QuarterlyPages(), 1);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 1 Всего: 1");
@@ -36,11 +37,11 @@ TEST_F(Quarterly, OnePageOfFinishedQuarters) {
 }
 
 TEST_F(Quarterly, LatestPageFirstAndPagingBack) {
-  g_game.monthCounter = 28;
+  CurrentGame().record.monthCounter = 28;
   FillMonths(27);
   for (int m = 13; m <= 24; ++m) {
-    g_game.revenueHistory()[m] = 10288;
-    g_game.profitHistory()[m] = -1000;
+    CurrentGame().record.revenueHistory()[m] = 10288;
+    CurrentGame().record.profitHistory()[m] = -1000;
   }
   Run("Esc", ShowQuarterlySummary);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 2 Всего: 2");

@@ -6,6 +6,7 @@
 
 #include "data/game_record.h"
 #include "reports/history.h"
+#include "sim/game.h"
 #include "tests/session/session_fixture.h"
 #include "ui/colours.h"
 
@@ -15,12 +16,12 @@ namespace {
 
 // A company in the middle of a course: month 10 of 4..39.
 void MiddleOfCourse() {
-  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-  g_game.monthCounter = 10;
-  g_game.baseYear = 1996;
-  g_game.startMonth = 4;
-  g_game.endMonth = 39;
+  std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  CurrentGame().record.monthCounter = 10;
+  CurrentGame().record.baseYear = 1996;
+  CurrentGame().record.startMonth = 4;
+  CurrentGame().record.endMonth = 39;
 }
 
 }  // namespace
@@ -38,11 +39,11 @@ TEST_F(MainScreen, Figures) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    g_game.creditLimit = c.creditLimit;
-    g_game.loans = c.loans;
-    g_game.projectedCashFlow = c.projected;
-    g_game.revenue = 1234567;
-    g_game.unitsSoldHistory()[9] = 4321;
+    CurrentGame().record.creditLimit = c.creditLimit;
+    CurrentGame().record.loans = c.loans;
+    CurrentGame().record.projectedCashFlow = c.projected;
+    CurrentGame().record.revenue = 1234567;
+    CurrentGame().record.unitsSoldHistory()[9] = 4321;
     hl.Script("Enter");
     EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::NextMonth);
     const std::string unused = c.unused, forecast = c.forecast;
@@ -70,9 +71,9 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    g_game.repeatOrders = c.repeat;
-    g_game.lostOrders = c.lost;
-    g_game.memoQueue[0] = static_cast<int16_t>(c.memo);
+    CurrentGame().record.repeatOrders = c.repeat;
+    CurrentGame().record.lostOrders = c.lost;
+    CurrentGame().record.memoQueue[0] = static_cast<int16_t>(c.memo);
     hl.Script("Enter");
     ShowMainScreen(true, 1, c.urgentPending);
     EXPECT_EQ(Text(22, 25, 18) == "Повторные заказы: ", c.box) << c.repeat << " " << c.lost;
@@ -83,12 +84,12 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
   }
   // A refresh takes away a box and a notice that are no longer wanted.
   MiddleOfCourse();
-  g_game.lostOrders = 5;
-  g_game.memoQueue[0] = 3;
+  CurrentGame().record.lostOrders = 5;
+  CurrentGame().record.memoQueue[0] = 3;
   hl.Script("Enter");
   ShowMainScreen(true, 1, true);
   EXPECT_EQ(Text(22, 52, 20), "Потерянные заказы: 5");
-  g_game.lostOrders = 0;
+  CurrentGame().record.lostOrders = 0;
   hl.Script("Enter");
   ShowMainScreen(false, 2, false);
   EXPECT_EQ(Text(21, 23, 54), std::string(54, ' '));
@@ -109,9 +110,9 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    g_game.crisisMonths = static_cast<int16_t>(c.crisis);
-    g_game.monthCounter = static_cast<int16_t>(c.month);
-    g_game.overdraftRate = 0.025;
+    CurrentGame().record.crisisMonths = static_cast<int16_t>(c.crisis);
+    CurrentGame().record.monthCounter = static_cast<int16_t>(c.month);
+    CurrentGame().record.overdraftRate = 0.025;
     std::string title = "(none)";
     std::string rate;
     if (c.title) {
@@ -154,8 +155,9 @@ TEST_F(MainScreen, PlayerHistoryRows) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    std::strcpy(g_game.playerRecord.name, "PETROV");
-    for (int k = 0; k < 8; ++k) g_game.playerRecord.cumRevenue[k] = c.revenue[k] * 1000;
+    std::strcpy(CurrentGame().record.playerRecord.name, "PETROV");
+    for (int k = 0; k < 8; ++k)
+      CurrentGame().record.playerRecord.cumRevenue[k] = c.revenue[k] * 1000;
     hl.Script("Esc");
     ShowPlayerHistory(c.current);
     for (int row = 9; row <= 15; ++row) {

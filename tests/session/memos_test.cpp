@@ -7,6 +7,7 @@
 
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/session/session_fixture.h"
 #include "views/text_files.h"
 
@@ -15,18 +16,18 @@ using testkit::Text;
 namespace {
 
 void FreshRecord() {
-  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-  g_game.monthCounter = 10;
-  g_game.baseYear = 1996;
+  std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  CurrentGame().record.monthCounter = 10;
+  CurrentGame().record.baseYear = 1996;
   // Every trend flat unless a case moves it.
-  for (int i = 0; i < 45; ++i) g_game.trends[i] = 1000;
+  for (int i = 0; i < 45; ++i) CurrentGame().record.trends[i] = 1000;
 }
 
 void SetTrend(int group, float before, float now, float ahead) {
-  g_game.trends[3 * group] = before;
-  g_game.trends[3 * group + 1] = now;
-  g_game.trends[3 * group + 2] = ahead;
+  CurrentGame().record.trends[3 * group] = before;
+  CurrentGame().record.trends[3 * group + 1] = now;
+  CurrentGame().record.trends[3 * group + 2] = ahead;
 }
 
 bool Contains(const std::string& cp866, const char* utf8) {
@@ -63,7 +64,7 @@ TEST(ComposedMemos, ThresholdsOfTheChanges) {
 
 TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   FreshRecord();
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   g.priceHistory()[9] = 100;
   g.commissionRate = 0.05;
   g.envParams[envParam::salesStaffPayroll] = 1000;
@@ -158,7 +159,8 @@ TEST_F(MemoScreens, PagesOfAMemo) {
 
 TEST_F(MemoScreens, ListOfMoreMemosThanTheFrameHolds) {
   FreshRecord();
-  for (int i = 0; i < 19; ++i) g_game.memoQueue[i] = static_cast<int16_t>(i < 12 ? 4 : 3);
+  for (int i = 0; i < 19; ++i)
+    CurrentGame().record.memoQueue[i] = static_cast<int16_t>(i < 12 ? 4 : 3);
   OnSnap([] {
     EXPECT_EQ(Text(18, 25, 16), "Повторные заказы");
     EXPECT_EQ(Text(19, 25, 16), "Другие сводки...");
