@@ -66,8 +66,8 @@ TEST_F(Graphs, DemandAndSalesShareOneScale) {
   Run("Esc", [] { ShowGraph(series::marketDemandHistory, series::unitsSoldHistory); });
   EXPECT_EQ(Text(6, 55, 8), "-►█ Спро");
   EXPECT_EQ(Text(7, 55, 2), "-►");
-  EXPECT_EQ(Fg(18, 57), kDisabled) << "Изменение шкалы";
-  EXPECT_EQ(Fg(16, 57), kDisabled) << "no later year";
+  EXPECT_EQ(Fg(18, 57), Colour(role::MenuDisabled)) << "Изменение шкалы";
+  EXPECT_EQ(Fg(16, 57), Colour(role::MenuDisabled)) << "no later year";
 }
 
 TEST_F(Graphs, MovingBackToTheFirstYearSoundsTheTone) {
@@ -78,8 +78,8 @@ TEST_F(Graphs, MovingBackToTheFirstYearSoundsTheTone) {
   Run("Enter Enter Esc", [] { ShowGraph(series::priceHistory); });
   EXPECT_EQ(hl.bells(), 1);
   EXPECT_EQ(Text(22, 31, 4), "1991");
-  EXPECT_EQ(testkit::Bg(16, 57), kBarBack) << "the bar moved on to Вперед по времени";
-  EXPECT_EQ(Fg(17, 57), kDisabled);
+  EXPECT_EQ(testkit::Bg(16, 57), Colour(role::MenuBarBack)) << "the bar moved on to Вперед по времени";
+  EXPECT_EQ(Fg(17, 57), Colour(role::MenuDisabled));
 }
 
 TEST_F(Graphs, SeriesFarApartKeepTheirScalesAndTheAxisSwitches) {

@@ -63,6 +63,6 @@ TEST_F(Descriptions, SixteenLinesFitOnePage) {
   EXPECT_NE(pages[1].find("Снабжения"), std::string::npos);
   EXPECT_NE(pages[1].find("Продолжение...."), std::string::npos);
   // The menu comes back with the bar on the description just read.
-  EXPECT_EQ(testkit::Bg(9, 11), kBarBack);
+  EXPECT_EQ(testkit::Bg(9, 11), Colour(role::MenuBarBack));
   EXPECT_EQ(Text(8, 11, 10), "Финансовый");
 }

@@ -49,8 +49,8 @@ TEST_F(Quarterly, LatestPageFirstAndPagingBack) {
   EXPECT_EQ(Text(7, 16, 2), " 1");
   EXPECT_EQ(Text(8, 16, 2) + Text(8, 26, 11), std::string(13, ' '))
       << "months 28 on are not finished";
-  EXPECT_EQ(testkit::Bg(22, 21), kBarBack);
-  EXPECT_EQ(Fg(22, 43), kDisabled) << "no page after the latest";
+  EXPECT_EQ(testkit::Bg(22, 21), Colour(role::MenuBarBack));
+  EXPECT_EQ(Fg(22, 43), Colour(role::MenuDisabled)) << "no page after the latest";
 
   Run("Enter Esc", ShowQuarterlySummary);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 1 Всего: 2");
@@ -63,6 +63,6 @@ TEST_F(Quarterly, LatestPageFirstAndPagingBack) {
   EXPECT_EQ(Text(16, 26, 11), "$123456,000");
   EXPECT_EQ(Text(16, 45, 11), "-$12000,000");
   EXPECT_EQ(Text(16, 65, 6), " 10.0%");
-  EXPECT_EQ(Fg(22, 21), kDisabled) << "no page before the first";
-  EXPECT_EQ(testkit::Bg(22, 43), kBarBack);
+  EXPECT_EQ(Fg(22, 21), Colour(role::MenuDisabled)) << "no page before the first";
+  EXPECT_EQ(testkit::Bg(22, 43), Colour(role::MenuBarBack));
 }

@@ -10,6 +10,7 @@
 #include "platform/cp866.h"
 #include "sim/game.h"
 #include "tests/support/screen_fixture.h"
+#include "ui/colours.h"
 
 class ReportTest : public ScreenTest {
  protected:
@@ -40,8 +41,6 @@ class ReportTest : public ScreenTest {
     return pages;
   }
 
-  // Colours of the standard colour set-up.
-  static constexpr int kText = 15, kValue = 14, kDisabled = 7, kBarBack = 3;
 };
 
 using testkit::Fg;

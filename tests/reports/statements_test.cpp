@@ -35,8 +35,8 @@ TEST_F(Statements, IncomeStatementMarginsAndPictures) {
     EXPECT_EQ(Text(23, 30, int(pre.size())), pre);
     EXPECT_EQ(Text(6, 63, 11), c.yearRevenue);
     // The percentage is a value, the bracket a label.
-    EXPECT_EQ(Fg(23, 31), kValue);
-    EXPECT_EQ(Fg(23, 30 + int(pre.size()) - 1), kText);
+    EXPECT_EQ(Fg(23, 31), Colour(role::Value));
+    EXPECT_EQ(Fg(23, 30 + int(pre.size()) - 1), Colour(role::Text));
   }
   EXPECT_EQ(Text(18, 40, 11), "      -$500") << "the operating loss of the last case";
 }
