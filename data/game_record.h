@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 static_assert(std::endian::native == std::endian::little, "the record is a little-endian format");
 
@@ -438,6 +440,13 @@ inline SeriesElement::operator int16_t() const { return record_.monthSeries[s_][
 inline SeriesElement& SeriesElement::operator=(int16_t value) {
   record_.monthSeries[s_][m_] = value;
   return *this;
+}
+
+// Name of item k (0 final product, 1-2 semi-finished, 3-6 materials) as
+// stored: up to its first NUL within its 12 bytes.
+inline std::string ItemName(const GameRecord& g, int k) {
+  const char* name = g.productNames[k];
+  return std::string(name, strnlen(name, sizeof g.productNames[k]));
 }
 
 constexpr int kPlayerRecordSize = 409;

@@ -136,9 +136,3 @@ bool ReadAmount(int inputRow, std::string_view promptUtf8, int length, double* a
   *amount = v.value;
   return true;
 }
-
-std::string ProductName(int i) {
-  char name[13] = {};
-  std::memcpy(name, CurrentGame().record.productNames[i], 12);
-  return std::string(name, strnlen(name, 12));
-}

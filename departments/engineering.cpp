@@ -44,7 +44,7 @@ void DrawEngineeringPanel() {
   Label(14, 3, "------------   ------  -----  -------");
   const double hours[3] = {g.hoursFinal, g.hoursSemiA, g.hoursSemiB};
   for (int i = 0; i < 3; ++i) {
-    PrintAt(15 + i, 3, ProductName(i), Colour(role::Text));
+    PrintAt(15 + i, 3, ItemName(CurrentGame().record, i), Colour(role::Text));
     ValueAt(15 + i, 19, "###.#", hours[i]);
     // The scrap field's first cell is the yield's last one: the yield goes on
     // top so that its "%" stays.

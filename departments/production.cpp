@@ -47,7 +47,7 @@ void DrawProductionPanel() {
   Label(14, 3, "ТИП ПРОДУКТА С/Р    ПЛАН     МОЩНОСТЬ");
   Label(15, 3, "------------ ---  ---------  --------");
   for (int i = 0; i < 3; ++i) {
-    PrintAt(16 + i, 3, ProductName(i), Colour(role::Text));
+    PrintAt(16 + i, 3, ItemName(CurrentGame().record, i), Colour(role::Text));
     PrintOvertime(i);
     ValueAt(16 + i, 21, "###,###", Sched(CurrentGame().record, 0, 1 + i));
     PrintCapacity(i);
@@ -63,7 +63,7 @@ void OvertimeDialog() {
   Label(13, 51, " сверхурочной работы.");
   int16_t cells[3][2];
   for (int i = 0; i < 3; ++i) {
-    PrintAt(15 + i, 55, ProductName(i), Colour(role::Text));
+    PrintAt(15 + i, 55, ItemName(CurrentGame().record, i), Colour(role::Text));
     cells[i][0] = static_cast<int16_t>(15 + i);
     cells[i][1] = 51;
   }

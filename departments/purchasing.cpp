@@ -46,7 +46,7 @@ void DrawPurchasingPanel() {
   Label(14, 3, "  ПРОДУКТА  ЗАПАСА ЗАДЕРЖКИ  ЗАПАСА");
   Label(15, 3, "----------- ------ --------  -------");
   for (int i = 0; i < 7; ++i) {
-    PrintAt(16 + i, 3, ProductName(i), Colour(role::Text));
+    PrintAt(16 + i, 3, ItemName(CurrentGame().record, i), Colour(role::Text));
     PrintReserveLevel(i);
     // Products are made in the month; only materials have a delivery delay.
     if (i < 3)
@@ -107,7 +107,7 @@ void ReserveDialog() {
   Label(11, 52, "  резервного запаса.");
   int16_t cells[7][2];
   for (int i = 0; i < 7; ++i) {
-    PrintAt(13 + i, 55, ProductName(i), Colour(role::Text));
+    PrintAt(13 + i, 55, ItemName(CurrentGame().record, i), Colour(role::Text));
     cells[i][0] = static_cast<int16_t>(13 + i);
     cells[i][1] = 54;
   }

@@ -16,12 +16,7 @@
 
 namespace {
 
-void Line(int row, int col, const char* label, double value, bool marker = false) {
-  PrintAt(row, col, CP(label), Colour(role::Text));
-  SetCursor(row, 47);
-  FormatPicture("$##,###,###", value, Colour(role::Value));
-  if (marker) PrintHere(" \x11-", Colour(role::Series1));
-}
+constexpr AmountColumn kAmounts{47, "$##,###,###"};
 
 }  // namespace
 
@@ -50,14 +45,15 @@ void ShowCostAnalysis() {
   MonthLabel(-1);
   PrintAt(4, 26, CP("Статья"), text);
   PrintAt(4, 48, CP("Удельные затраты"), text);
-  Line(7, 17, "Материалы", materials);
-  Line(9, 17, "Заработная плата", labour);
+  kAmounts.Line(7, 17, "Материалы", materials);
+  kAmounts.Line(9, 17, "Заработная плата", labour);
   PrintAt(11, 17, CP("Операц. накладные расходы"), text);
-  Line(12, 20, "Административные", admin);
-  Line(13, 20, "Производственные", production);
-  Line(14, 20, "Торговые", selling);
-  Line(15, 17, "Всего операц.накл.расходов", overheads);
-  Line(17, 17, "Себестоимость ед.продукции", unitCost, true);
-  Line(19, 17, result < 0 ? "Удельные операц. убытки" : "Удельная операц. прибыль", result, true);
+  kAmounts.Line(12, 20, "Административные", admin);
+  kAmounts.Line(13, 20, "Производственные", production);
+  kAmounts.Line(14, 20, "Торговые", selling);
+  kAmounts.Line(15, 17, "Всего операц.накл.расходов", overheads);
+  kAmounts.Total(17, 17, "Себестоимость ед.продукции", unitCost);
+  kAmounts.Total(19, 17, result < 0 ? "Удельные операц. убытки" : "Удельная операц. прибыль",
+                 result);
   FinishReportPage();
 }

@@ -53,7 +53,7 @@ void ShowLabourUtilisation() {
   SetCursor(3, 37);
   MonthLabel(-1);
   for (int i = 0; i < 3; ++i) {
-    const std::string name = ItemName(i);
+    const std::string name = ItemName(CurrentGame().record, i);
     PrintAt(8 + 2 * i, 16 - static_cast<int>(name.size()), name, text);
   }
 
@@ -91,7 +91,7 @@ void ShowLabourUtilisation() {
   PrintAt(18, 32, CP("Оплата простоев"), text);
   PrintAt(18, 53, CP("Оплата С/Р"), text);
   for (int i = 0; i < 3; ++i) {
-    PrintAt(20 + i, 17, ItemName(i), text);
+    PrintAt(20 + i, 17, ItemName(CurrentGame().record, i), text);
     SetCursor(20 + i, 33);
     FormatPicture("$##,###,###", g.idlePay[i], Colour(role::Value));
     SetCursor(20 + i, 51);

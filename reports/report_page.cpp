@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/game_record.h"
+#include "platform/cp866.h"
 #include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/message_windows.h"
@@ -14,6 +15,20 @@
 void PrintAmount(int row, int col, std::string_view picture, double value) {
   SetCursor(row, col);
   FormatPicture(picture, value, Colour(role::Value));
+}
+
+void ReportLabel(int row, int col, const char* utf8) {
+  PrintAt(row, col, CP(utf8), Colour(role::Text));
+}
+
+void AmountColumn::Line(int row, int labelCol, const char* utf8, double amount) const {
+  ReportLabel(row, labelCol, utf8);
+  PrintAmount(row, col, picture, amount);
+}
+
+void AmountColumn::Total(int row, int labelCol, const char* utf8, double amount) const {
+  Line(row, labelCol, utf8, amount);
+  PrintTotalMark();
 }
 
 void PrintTotalMark() {
@@ -33,11 +48,6 @@ std::string WholePercent(double q) {
   if (t >= double(INT_MAX)) return std::to_string(INT_MAX);
   if (t <= double(INT_MIN)) return std::to_string(INT_MIN);
   return std::to_string(static_cast<int>(t));
-}
-
-std::string ItemName(int k) {
-  const char* name = CurrentGame().record.productNames[k];
-  return std::string(name, strnlen(name, sizeof CurrentGame().record.productNames[k]));
 }
 
 void FinishReportPage() {

@@ -28,14 +28,15 @@ bool IsProduct(int k) { return k <= 2; }
 
 std::string MenuText(int k) {
   if (k == 0) return CP("План производства готовых изделий");
-  if (IsProduct(k)) return CP("План произ-ва полуфабриката  ") + ItemName(k);
-  return CP("План поставок материала  ") + ItemName(k);
+  if (IsProduct(k)) return CP("План произ-ва полуфабриката  ") + ItemName(CurrentGame().record, k);
+  return CP("План поставок материала  ") + ItemName(CurrentGame().record, k);
 }
 
 std::string Title(int k) {
   if (k == 0) return CP("КАЛЕНДАРНЫЙ ПЛАН ПРОИЗВОДСТВА ГОТОВЫХ ИЗДЕЛИЙ");
-  if (IsProduct(k)) return CP("КАЛЕНДАРНЫЙ ПЛАН ПРОИЗВОДСТВА ПОЛУФАБРИКАТА  ") + ItemName(k);
-  return CP("КАЛЕНДАРНЫЙ ПЛАН ПОСТАВОК МАТЕРИАЛА  ") + ItemName(k);
+  if (IsProduct(k))
+    return CP("КАЛЕНДАРНЫЙ ПЛАН ПРОИЗВОДСТВА ПОЛУФАБРИКАТА  ") + ItemName(CurrentGame().record, k);
+  return CP("КАЛЕНДАРНЫЙ ПЛАН ПОСТАВОК МАТЕРИАЛА  ") + ItemName(CurrentGame().record, k);
 }
 
 int ColumnX(int i) { return 7 * i + 23; }

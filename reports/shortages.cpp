@@ -34,7 +34,7 @@ void ShowShortages() {
   for (int i = 0; i < 7; ++i) {
     const int planned = g.planned[i];
     const int actual = g.actual[i];
-    PrintAt(6 + i, 3, ItemName(i), text);
+    PrintAt(6 + i, 3, ItemName(CurrentGame().record, i), text);
     Number(6 + i, 25, planned);
     Number(6 + i, 45, actual);
     // Negative when more arrived than was planned.

@@ -16,23 +16,34 @@
 
 namespace {
 
+// A working value the departments change during the month and the booked
+// figure it becomes at the month's end.
+struct BookedFigure {
+  double GameRecord::*working;
+  double GameRecord::*booked;
+  bool restoredAtStart;  // a new session starts the working value from the booked one
+};
+const BookedFigure kBookedFigures[] = {
+    {&GameRecord::techBudget, &GameRecord::techSpend, true},
+    {&GameRecord::cash, &GameRecord::bookCash, true},
+    {&GameRecord::loans, &GameRecord::bookLoans, true},
+    {&GameRecord::qualityBudget, &GameRecord::qualitySpend, true},
+    {&GameRecord::rdBudget, &GameRecord::rdSpend, true},
+    {&GameRecord::advertisingBudget, &GameRecord::advertisingExpense, true},
+    {&GameRecord::salesStaffSalaries, &GameRecord::salesSalaryExpense, true},
+    {&GameRecord::fixedAssets, &GameRecord::bookFixedAssets, true},
+    {&GameRecord::loanRepayments, &GameRecord::loanRepayment, false},
+    {&GameRecord::reopenPaid, &GameRecord::reopenSpend, false},
+    {&GameRecord::plantPurchasePaid, &GameRecord::equipmentPaid, false},
+    {&GameRecord::supplierSearchBudget, &GameRecord::supplierSearchCost, false},
+    {&GameRecord::marketResearchSpend, &GameRecord::marketResearchExpense, false},
+    {&GameRecord::promotionSpend, &GameRecord::promotionExpense, false},
+};
+
 // The department decisions become the month's booked figures.
 void BookDecisions(Game& game) {
   GameRecord& g = game.record;
-  g.techSpend = g.techBudget;
-  g.bookCash = g.cash;
-  g.bookLoans = g.loans;
-  g.qualitySpend = g.qualityBudget;
-  g.rdSpend = g.rdBudget;
-  g.advertisingExpense = g.advertisingBudget;
-  g.salesSalaryExpense = g.salesStaffSalaries;
-  g.bookFixedAssets = g.fixedAssets;
-  g.loanRepayment = g.loanRepayments;
-  g.reopenSpend = g.reopenPaid;
-  g.equipmentPaid = g.plantPurchasePaid;
-  g.supplierSearchCost = g.supplierSearchBudget;
-  g.marketResearchExpense = g.marketResearchSpend;
-  g.promotionExpense = g.promotionSpend;
+  for (const BookedFigure& f : kBookedFigures) g.*f.booked = g.*f.working;
 }
 
 void ComputeUnitCosts(Game& game, int m) {
@@ -268,14 +279,8 @@ bool EndOfMonthDisplays(Game& game, const EndOfMonthActions& a) {
 
 void StartWorkingValues(Game& game) {
   GameRecord& g = game.record;
-  g.techBudget = g.techSpend;
-  g.cash = g.bookCash;
-  g.loans = g.bookLoans;
-  g.qualityBudget = g.qualitySpend;
-  g.rdBudget = g.rdSpend;
-  g.advertisingBudget = g.advertisingExpense;
-  g.salesStaffSalaries = g.salesSalaryExpense;
-  g.fixedAssets = g.bookFixedAssets;
+  for (const BookedFigure& f : kBookedFigures)
+    if (f.restoredAtStart) g.*f.working = g.*f.booked;
   if (g.envParams[envParam::marketResearchFromStart] == 1.0)
     g.marketResearchSpend = g.envParams[envParam::marketResearchPrice];
   if (g.envParams[envParam::promotionFromStart] == 1.0)

@@ -370,9 +370,7 @@ bool RunGraphsMenu(const MenuItem* items, int& position) {
 
 std::string SeriesName(int s) {
   if (s >= series::materialPriceHistory && s < series::materialPriceHistory + 4) {
-    const char* name = CurrentGame().record.productNames[s - 3];
-    return CP("Цена: ") +
-           std::string(name, strnlen(name, sizeof CurrentGame().record.productNames[0]));
+    return CP("Цена: ") + ItemName(CurrentGame().record, s - 3);
   }
   return CP(kSeries[s].name);
 }

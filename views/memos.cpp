@@ -204,8 +204,7 @@ std::string MaterialsMarket() {
   for (int k = 0; k < 4; ++k) {
     if (k > 0) t.Add("&");
     t.AddUtf8("Цена на материал ");
-    t.Add(FieldText(CurrentGame().record.productNames[3 + k],
-                    sizeof CurrentGame().record.productNames[0]));
+    t.Add(ItemName(CurrentGame().record, 3 + k));
     AddChange(t, PercentChange(Trend(6 + k, 1), Trend(6 + k, 0)), 0.1, -0.1, " возpосла ",
               " понизилась ", " осталась неизменной ", kQuarter, kQuarterBy);
     t.AddUtf8(" и составляет ");
@@ -226,9 +225,7 @@ std::string MaterialsMarket() {
 // The name of the first item from..to whose count this month is 0, or nothing.
 std::string FirstItemWithNone(int from, int to) {
   for (int k = from; k <= to; ++k) {
-    if (CurrentGame().record.actual[k] == 0)
-      return FieldText(CurrentGame().record.productNames[k],
-                       sizeof CurrentGame().record.productNames[0]);
+    if (CurrentGame().record.actual[k] == 0) return ItemName(CurrentGame().record, k);
   }
   return {};
 }
@@ -349,7 +346,7 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       const int n = static_cast<int>(g.newSupplierMaterial);
       if (n < 1 || n > 4) break;
       if (mark == 1) {
-        t.Add(FieldText(g.productNames[n + 2], sizeof g.productNames[0]));
+        t.Add(ItemName(g, n + 2));
       } else {
         const int s = series::materialPriceHistory + n - 1;
         t.AddNumber("$##,###", Hist(s, j - 1) - Hist(s, j));

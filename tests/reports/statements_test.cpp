@@ -94,35 +94,13 @@ TEST_F(Statements, OverheadLinesAndShares) {
   EXPECT_EQ(Text(16, 3, 5), "ИТОГО");
   EXPECT_EQ(Text(16, 25, 15), "     $600 │ 60%");
   EXPECT_EQ(Text(21, 65, 15), "   $1,000 │100%");
+  // Lines of the right half show their own figures.
+  CurrentGame().record.advertisingExpense = 100, CurrentGame().record.interestAndFees = 20;
+  Run("Esc", ShowOverheadAnalysis);
+  EXPECT_EQ(Text(8, 65, 15), "     $100 │ 10%");
+  EXPECT_EQ(Text(16, 65, 15), "      $20 │  2%");
 
   std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
   Run("Esc", ShowOverheadAnalysis);
   EXPECT_EQ(Text(21, 65, 15), "       $0 │  --") << "no overheads: no shares";
-}
-
-// Each code names the double at its place in the record: below 100 counted from
-// the start, 100 to 199 from rdSpend, 200 to 299 from plantsOpen.
-TEST_F(Statements, OverheadSourceCodesFollowTheRecord) {
-  auto* bytes = reinterpret_cast<unsigned char*>(&CurrentGame().record);
-  auto put = [&](size_t offset, double v) { std::memcpy(bytes + offset, &v, sizeof v); };
-  auto placeOf = [](int code) -> size_t {
-    return code < 100 ? 8 * code : code < 200 ? 0x310 + 8 * (code - 100) : 0x1E0 + 8 * (code - 200);
-  };
-  const size_t end = offsetof(GameRecord, monthSeries);
-  for (size_t at = 0; at + 8 <= end; at += 8) put(at, double(at) + 0.5);
-  int found = 0;
-  for (int code = 0; code < 300; ++code) {
-    const size_t at = placeOf(code);
-    if (at + 8 > end) continue;
-    const double v = OverheadAmount(code);
-    if (v != 0) ++found;
-    EXPECT_TRUE(v == 0 || v == double(at) + 0.5) << "code " << code;
-  }
-  EXPECT_GT(found, 0);
-  CurrentGame().record.productionOverhead = 1, CurrentGame().record.adminOverhead = 2,
-  CurrentGame().record.sellingOverhead = 4;
-  CurrentGame().record.otherOverhead = 8;
-  EXPECT_EQ(OverheadAmount(301), 2);
-  EXPECT_EQ(OverheadAmount(303), 8);
-  EXPECT_EQ(OverheadAmount(304), 15);
 }
