@@ -7,6 +7,7 @@
 #include "data/env_format.h"
 #include "data/environment.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "data/sfin.h"
 #include "platform/cp866.h"
 
@@ -108,7 +109,7 @@ void Store(GameRecord& g, int number, const std::string& text, double v) {
     case 5: g.startMonth = i16(); break;
     case 6: g.endMonth = i16(); break;
     case 37: g.materialLabourRatio = v; break;
-    case 38: g.priceHistory()[1] = i16(); break;
+    case 38: SetHist(g, series::priceHistory, 1, i16()); break;
     case 39: g.demandTrend = v; break;
     case 40: g.holdingRate = v; break;
     case 41: g.minPlantsOpen = i16(); break;
@@ -126,10 +127,10 @@ void Store(GameRecord& g, int number, const std::string& text, double v) {
     case 56: g.overdraftRate = v; break;
     case 57: g.advertisingExpense = v; break;
     case 61: g.genFixedCosts = v; break;
-    case 65: g.marketShareHistory()[1] = StoreInt16(v); break;
+    case 65: SetHist(g, series::marketShareHistory, 1, StoreInt16(v)); break;
     case 66: g.commissionRate = v; break;
-    case 67: g.uniquenessHistory()[1] = i16(); break;
-    case 68: g.satisfactionHistory()[1] = i16(); break;
+    case 67: SetHist(g, series::uniquenessHistory, 1, i16()); break;
+    case 68: SetHist(g, series::satisfactionHistory, 1, i16()); break;
     case 109: g.supplierSearch = v; break;
     case 131: g.plantsClosed = v; break;
     default: break;

@@ -160,31 +160,6 @@ constexpr int kCount = 14;
 
 struct GameRecord;
 
-// One element of a monthly series, read and written by value.
-class SeriesElement {
- public:
-  SeriesElement(GameRecord& record, int s, int m) : record_(record), s_(s), m_(m) {}
-  inline operator int16_t() const;
-  inline SeriesElement& operator=(int16_t value);
-  SeriesElement& operator=(const SeriesElement& other) { return *this = int16_t(other); }
-
- private:
-  GameRecord& record_;
-  int s_, m_;
-};
-
-// A monthly series by name: g.marketDemandHistory()[m] = StoreInt16(v).
-class SeriesRef {
- public:
-  SeriesRef(GameRecord& record, int s) : record_(record), s_(s) {}
-  SeriesElement operator[](int m) const { return SeriesElement(record_, s_, m); }
-  int index() const { return s_; }
-
- private:
-  GameRecord& record_;
-  int s_;
-};
-
 struct GameRecord {
   // 0x0000: the month's accounts, costs, production figures and standing
   // environment values.
@@ -384,46 +359,6 @@ struct GameRecord {
   double deptSpend(int i) const { return i == 0 ? rdSpend : i == 1 ? qualitySpend : techSpend; }
   void setDeptSpend(int i, double v) { (i == 0 ? rdSpend : i == 1 ? qualitySpend : techSpend) = v; }
 
-  // Monthly series by name.
-  SeriesRef monthSeriesRef(int s) { return SeriesRef(*this, s); }
-  SeriesRef gnpHistory() { return SeriesRef(*this, series::gnpHistory); }
-  SeriesRef inflationHistory() { return SeriesRef(*this, series::inflationHistory); }
-  SeriesRef primeRateHistory() { return SeriesRef(*this, series::primeRateHistory); }
-  SeriesRef marketDemandHistory() { return SeriesRef(*this, series::marketDemandHistory); }
-  SeriesRef competitorPriceHistory() { return SeriesRef(*this, series::competitorPriceHistory); }
-  SeriesRef wageRateHistory() { return SeriesRef(*this, series::wageRateHistory); }
-  // Material i = 1..4 (series 5 + i).
-  SeriesRef materialPriceHistory(int i) {
-    return SeriesRef(*this, series::materialPriceHistory + i - 1);
-  }
-  SeriesRef revenueHistory() { return SeriesRef(*this, series::revenueHistory); }
-  SeriesRef profitHistory() { return SeriesRef(*this, series::profitHistory); }
-  SeriesRef receivablesHistory() { return SeriesRef(*this, series::receivablesHistory); }
-  SeriesRef payablesHistory() { return SeriesRef(*this, series::payablesHistory); }
-  SeriesRef priceHistory() { return SeriesRef(*this, series::priceHistory); }
-  SeriesRef advertisingHistory() { return SeriesRef(*this, series::advertisingHistory); }
-  SeriesRef unitsSoldHistory() { return SeriesRef(*this, series::unitsSoldHistory); }
-  SeriesRef marketShareHistory() { return SeriesRef(*this, series::marketShareHistory); }
-  SeriesRef rdSpendHistory() { return SeriesRef(*this, series::rdSpendHistory); }
-  SeriesRef qualitySpendHistory() { return SeriesRef(*this, series::qualitySpendHistory); }
-  SeriesRef techSpendHistory() { return SeriesRef(*this, series::techSpendHistory); }
-  SeriesRef cashFlowHistory() { return SeriesRef(*this, series::cashFlowHistory); }
-  SeriesRef directCostHistory() { return SeriesRef(*this, series::directCostHistory); }
-  SeriesRef overheadsHistory() { return SeriesRef(*this, series::overheadsHistory); }
-  SeriesRef retainedEarningsHistory() { return SeriesRef(*this, series::retainedEarningsHistory); }
-  SeriesRef interestHistory() { return SeriesRef(*this, series::interestHistory); }
-  SeriesRef loansHistory() { return SeriesRef(*this, series::loansHistory); }
-  SeriesRef scrapHistory() { return SeriesRef(*this, series::scrapHistory); }
-  SeriesRef inventoryValueHistory() { return SeriesRef(*this, series::inventoryValueHistory); }
-  SeriesRef unitDirectCostHistory() { return SeriesRef(*this, series::unitDirectCostHistory); }
-  SeriesRef inventoryTurnsHistory() { return SeriesRef(*this, series::inventoryTurnsHistory); }
-  SeriesRef unitHoursHistory() { return SeriesRef(*this, series::unitHoursHistory); }
-  SeriesRef uniquenessHistory() { return SeriesRef(*this, series::uniquenessHistory); }
-  SeriesRef satisfactionHistory() { return SeriesRef(*this, series::satisfactionHistory); }
-  // Material i = 1..4 (series 33 + i).
-  SeriesRef leadTimeHistory(int i) { return SeriesRef(*this, series::leadTimeHistory + i - 1); }
-  SeriesRef unitScrapHistory() { return SeriesRef(*this, series::unitScrapHistory); }
-
   // envParams elements by name.
   double marketResearchPrice() const { return envParams[envParam::marketResearchPrice]; }
   double promotionPrice() const { return envParams[envParam::promotionPrice]; }
@@ -435,12 +370,6 @@ struct GameRecord {
 };
 
 #pragma pack(pop)
-
-inline SeriesElement::operator int16_t() const { return record_.monthSeries[s_][m_]; }
-inline SeriesElement& SeriesElement::operator=(int16_t value) {
-  record_.monthSeries[s_][m_] = value;
-  return *this;
-}
 
 // Name of item k (0 final product, 1-2 semi-finished, 3-6 materials) as
 // stored: up to its first NUL within its 12 bytes.

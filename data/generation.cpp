@@ -80,7 +80,7 @@ void CopyTableWindow(GameRecord& g, RecordFiles& tables, int s, int table, int d
                      int16_t& value) {
   for (int k = 0; k < kMonths; ++k) {
     tables.Get(1, kTableLength * (table - 1) + start + direction * k);
-    g.monthSeries[s][k + 1] = value;
+    SetHist(g, s, k + 1, value);
   }
 }
 
@@ -101,7 +101,7 @@ void PickRandomSeries(GameRecord& g, RandomStream& random, const std::string& ta
     if (present)
       CopyTableWindow(g, tables, s, table, direction, start, value);
     else
-      for (int m = 1; m <= kMonths; ++m) g.monthSeries[s][m] = 0;
+      for (int m = 1; m <= kMonths; ++m) SetHist(g, s, m, 0);
   }
   if (present) tables.Close(1);
 }
@@ -197,10 +197,10 @@ void CalibrateStartingData(GameRecord& g) {
   const int wage = series::wageRateHistory, price = series::priceHistory;
   const int share = series::marketShareHistory, material = series::materialPriceHistory;
   // Axis flags: cash flow, profit and retained earnings are drawn around zero.
-  for (int s = 0; s < series::kCount; ++s) g.monthSeries[s][0] = 1;
-  g.monthSeries[series::cashFlowHistory][0] = 0;
-  g.monthSeries[series::profitHistory][0] = 0;
-  g.monthSeries[series::retainedEarningsHistory][0] = 0;
+  for (int s = 0; s < series::kCount; ++s) SetAxisFlag(g, s, 1);
+  SetAxisFlag(g, series::cashFlowHistory, 0);
+  SetAxisFlag(g, series::profitHistory, 0);
+  SetAxisFlag(g, series::retainedEarningsHistory, 0);
 
   // Market demand scaled so that the starting price, demand and share give the
   // environment's revenue target.

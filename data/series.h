@@ -30,6 +30,10 @@ inline void SetHist(GameRecord& g, int s, int month, double value) {
   g.monthSeries[s][month] = StoreInt16(value);
 }
 
+// Element 0 of a series: the graph's axis flag, written when a game is made.
+inline int16_t AxisFlag(const GameRecord& g, int s) { return g.monthSeries[s][0]; }
+inline void SetAxisFlag(GameRecord& g, int s, int16_t flag) { g.monthSeries[s][0] = flag; }
+
 // Money series hold thousands of dollars, truncated.
 inline void SetHistK(GameRecord& g, int s, int month, double dollars) {
   SetHist(g, s, month, dollars / 1000.0);

@@ -6,6 +6,7 @@
 
 #include "data/arith.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
@@ -25,10 +26,10 @@ struct Sums {
 Sums SumMonths(int first, int count) {
   Sums s;
   for (int m = first; m < first + count && m < series::kLength; ++m) {
-    s.revenue += CurrentGame().record.revenueHistory()[m];
-    s.profit += CurrentGame().record.profitHistory()[m];
-    s.demand += CurrentGame().record.marketDemandHistory()[m];
-    s.sold += CurrentGame().record.unitsSoldHistory()[m];
+    s.revenue += Hist(CurrentGame().record, series::revenueHistory, m);
+    s.profit += Hist(CurrentGame().record, series::profitHistory, m);
+    s.demand += Hist(CurrentGame().record, series::marketDemandHistory, m);
+    s.sold += Hist(CurrentGame().record, series::unitsSoldHistory, m);
   }
   return s;
 }

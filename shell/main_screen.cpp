@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "reports/history.h"
 #include "sim/game.h"
@@ -98,7 +99,8 @@ void DrawFigures() {
       {17, "$###,###,###", unusedCredit},
       {20, "+$##,###,###", g.projectedCashFlow},
       {23, "##,###",
-       static_cast<double>(g.unitsSoldHistory()[g.monthCounter > 0 ? g.monthCounter - 1 : 0])},
+       static_cast<double>(
+           Hist(g, series::unitsSoldHistory, g.monthCounter > 0 ? g.monthCounter - 1 : 0))},
   };
   for (const Figure& f : figures) {
     ZCLR(f.row, 2, f.row, 16, Colour(role::Background));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "sim/game.h"
 #include "ui/colours.h"
@@ -25,7 +26,7 @@ void ShowDemandForecast() {
   // The price set for the current month; after the last month of a course the
   // last element stands in.
   const int month = std::clamp<int>(CurrentGame().record.monthCounter, 0, series::kLength - 1);
-  const double price = CurrentGame().record.priceHistory()[month];
+  const double price = Hist(CurrentGame().record, series::priceHistory, month);
   for (int r = 0; r < 12; ++r) {
     const double q = CurrentGame().record.schedule[r][0];
     SetCursor(8 + r, 18);

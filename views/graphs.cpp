@@ -9,6 +9,7 @@
 
 #include "data/arith.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "sim/game.h"
 #include "ui/colours.h"
@@ -87,7 +88,7 @@ bool Related(int a, int b) {
 }
 
 double SeriesValue(int s, int month) {
-  return double(CurrentGame().record.monthSeries[s][month]) / kSeries[s].divisor;
+  return double(Hist(CurrentGame().record, s, month)) / kSeries[s].divisor;
 }
 
 // The last month with data; at least month 1.
@@ -103,7 +104,7 @@ double Capacity(std::string_view picture) {
 }
 
 GraphScale ScaleOf(int s) {
-  const bool centred = CurrentGame().record.monthSeries[s][0] != 0;
+  const bool centred = AxisFlag(CurrentGame().record, s) != 0;
   const double first = SeriesValue(s, 1);
   double hi = first, lo = first;
   for (int m = 1; m <= LastFinishedMonth(); ++m) {
@@ -381,7 +382,7 @@ void ComputeGraphScales(int a, int b, GraphScale scales[2]) {
   if (b < 0) return;
   const SeriesInfo &ia = kSeries[a], &ib = kSeries[b];
   if (std::strcmp(ia.picture, ib.picture) != 0 || std::strcmp(ia.unit, ib.unit) != 0 ||
-      CurrentGame().record.monthSeries[a][0] == 0 || CurrentGame().record.monthSeries[b][0] == 0)
+      AxisFlag(CurrentGame().record, a) == 0 || AxisFlag(CurrentGame().record, b) == 0)
     return;
   const double top = std::max(scales[0].levels[0], scales[1].levels[0]);
   const double bottom = std::min(scales[0].levels[8], scales[1].levels[8]);

@@ -9,6 +9,7 @@
 
 #include "data/record_file.h"
 #include "data/rnd.h"
+#include "data/series.h"
 #include "sim/game.h"
 #include "tests/data/data_fixture.h"
 
@@ -135,7 +136,7 @@ TEST_F(GenerationTest, GeneratedGameMeetsTheEnvironment) {
       EXPECT_LE(S(series::competitorPriceHistory, m), first * 1.3) << m;
     }
     for (int i = 1; i <= 4; ++i) {
-      const int lead = CurrentGame().record.leadTimeHistory(i)[1];
+      const int lead = Hist(CurrentGame().record, LeadTimeSeries(i), 1);
       EXPECT_EQ(Value(g.reserveMonths[2 + i]), lead > 1 ? lead : 2.0);
     }
   }

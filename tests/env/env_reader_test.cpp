@@ -9,6 +9,7 @@
 #include "data/env_source.h"
 #include "data/environment.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "sim/game.h"
 #include "tests/support/screen_fixture.h"
@@ -73,8 +74,9 @@ TEST_F(EnvReaderTest, StandardCourseFillsTheRecordInBothLayouts) {
     EXPECT_EQ(cp866::ToUtf8(CurrentGame().record.managerNames[6]), text(20));
     EXPECT_EQ(CurrentGame().record.startMonth, std::stoi(text(5)));
     EXPECT_EQ(CurrentGame().record.endMonth, std::stoi(text(6)));
-    EXPECT_EQ(int16_t(CurrentGame().record.priceHistory()[1]), std::stoi(text(38)));
-    EXPECT_EQ(int16_t(CurrentGame().record.marketShareHistory()[1]), int(real(65) * 100));
+    EXPECT_EQ(int16_t(Hist(CurrentGame().record, series::priceHistory, 1)), std::stoi(text(38)));
+    EXPECT_EQ(int16_t(Hist(CurrentGame().record, series::marketShareHistory, 1)),
+              int(real(65) * 100));
     EXPECT_DOUBLE_EQ(CurrentGame().record.influenceDivisors[7], real(28));
     EXPECT_DOUBLE_EQ(CurrentGame().record.seriesBands[0], real(29) * 100);
     EXPECT_DOUBLE_EQ(CurrentGame().record.seriesBands[6], real(35) / 100);
@@ -118,7 +120,7 @@ TEST_F(EnvReaderTest, ValuesAreConvertedAndWeightsNormalised) {
   dir.Write("B.ENV", bytes);
   ASSERT_EQ(Read("B.ENV"), -1);
   EXPECT_DOUBLE_EQ(CurrentGame().record.holdingRate, 0.125);
-  EXPECT_EQ(int16_t(CurrentGame().record.marketShareHistory()[1]), 777);
+  EXPECT_EQ(int16_t(Hist(CurrentGame().record, series::marketShareHistory, 1)), 777);
   EXPECT_EQ(std::string(CurrentGame().record.companyName), std::string(23, 'X'));
   EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::advertisingWeight], 6.25);
   EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::priceEndingSmallBonus], 5);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "sim/game.h"
 #include "tests/planning/planning_fixture.h"
@@ -129,7 +130,7 @@ TEST_F(OperationsReportsTest, ShortfallsAndHowDemandWasMet) {
     CurrentGame().record.planned[i] = planned[i];
     CurrentGame().record.actual[i] = actual[i];
   }
-  CurrentGame().record.unitsSoldHistory()[4] = 480;
+  SetHist(CurrentGame().record, series::unitsSoldHistory, 4, 480);
   CurrentGame().record.repeatOrders = 25;
   CurrentGame().record.lostOrders = 1234;
   Run("Esc", [] { ShowShortages(); });
@@ -190,12 +191,11 @@ TEST_F(OperationsReportsTest, LabourBars) {
 TEST_F(OperationsReportsTest, UnitCostAndResult) {
   // Materials $100, labour 1,000 cents x 5 hours = $50, overheads $60 a unit:
   // a unit costs $210.
-  for (int i = 1; i <= 4; ++i)
-    CurrentGame().record.materialPriceHistory(i)[4] = static_cast<int16_t>(10 * i);
-  CurrentGame().record.wageRateHistory()[4] = 1000;
+  for (int i = 1; i <= 4; ++i) SetHist(CurrentGame().record, MaterialPriceSeries(i), 4, 10 * i);
+  SetHist(CurrentGame().record, series::wageRateHistory, 4, 1000);
   CurrentGame().record.hoursFinal = 1;
   CurrentGame().record.hoursSemiA = CurrentGame().record.hoursSemiB = 2;
-  CurrentGame().record.unitsSoldHistory()[4] = 100;
+  SetHist(CurrentGame().record, series::unitsSoldHistory, 4, 100);
   CurrentGame().record.adminOverhead = 1000;
   CurrentGame().record.productionOverhead = 2000;
   CurrentGame().record.sellingOverhead = 3000;
@@ -210,7 +210,7 @@ TEST_F(OperationsReportsTest, UnitCostAndResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.price);
-    CurrentGame().record.priceHistory()[4] = c.price;
+    SetHist(CurrentGame().record, series::priceHistory, 4, c.price);
     Run("Esc", [] { ShowCostAnalysis(); });
     EXPECT_EQ(Trimmed(19, 17, 28), c.label);
     EXPECT_EQ(Trimmed(19, 47, 11), c.result);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "departments/planning.h"
 #include "sim/game.h"
 #include "tests/planning/planning_fixture.h"
@@ -21,11 +22,11 @@ class PlanningTableTest : public PlanningScreenTest {
  protected:
   void SetUp() override {
     PlanningScreenTest::SetUp();
-    CurrentGame().record.priceHistory()[5] = 100;
+    SetHist(CurrentGame().record, series::priceHistory, 5, 100);
     CurrentGame().record.plannedSalesUnits = 1000;
     CurrentGame().record.schedule[0][0] = 1000;
-    CurrentGame().record.marketDemandHistory()[4] = 10000;
-    CurrentGame().record.unitDirectCostHistory()[4] = 40;
+    SetHist(CurrentGame().record, series::marketDemandHistory, 4, 10000);
+    SetHist(CurrentGame().record, series::unitDirectCostHistory, 4, 40);
     CurrentGame().record.techBudget = 20000;
   }
   static std::vector<std::string> Values() {

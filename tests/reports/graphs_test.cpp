@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/series.h"
 #include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 #include "ui/colours.h"
@@ -21,7 +22,7 @@ TEST_F(Graphs, AllZeroSeriesGetStepOne) {
   } cases[] = {{0, 0, 8, -8}, {1, 8, 16, 0}};
   CurrentGame().record.monthCounter = 6;
   for (const Case& c : cases) {
-    CurrentGame().record.revenueHistory()[0] = c.flag;
+    SetAxisFlag(CurrentGame().record, series::revenueHistory, c.flag);
     GraphScale s[2];
     ComputeGraphScales(series::revenueHistory, -1, s);
     EXPECT_EQ(s[0].step, 1);
@@ -36,8 +37,9 @@ TEST_F(Graphs, AllZeroSeriesGetStepOne) {
 TEST_F(Graphs, BarsStandOnTheBase) {
   CurrentGame().record.monthCounter = 5;
   const int16_t tenths[] = {0, 140, 70, 75};
-  for (int m = 1; m <= 4; ++m) CurrentGame().record.inventoryTurnsHistory()[m] = tenths[m - 1];
-  CurrentGame().record.inventoryTurnsHistory()[0] = 1;
+  for (int m = 1; m <= 4; ++m)
+    SetHist(CurrentGame().record, series::inventoryTurnsHistory, m, tenths[m - 1]);
+  SetAxisFlag(CurrentGame().record, series::inventoryTurnsHistory, 1);
   Run("Esc", [] { ShowGraph(series::inventoryTurnsHistory); });
   // Month m's bar is in column 15 + 3 (m - 1).
   EXPECT_EQ(Text(9, 21, 2) + Text(10, 21, 1) + Text(18, 21, 1), "  ██") << "value at the base";
@@ -51,10 +53,11 @@ TEST_F(Graphs, BarsStandOnTheBase) {
 TEST_F(Graphs, DemandAndSalesShareOneScale) {
   CurrentGame().record.monthCounter = 14;
   for (int m = 1; m <= 13; ++m) {
-    CurrentGame().record.marketDemandHistory()[m] = int16_t(m % 2 ? 10000 : 12000);
-    CurrentGame().record.unitsSoldHistory()[m] = int16_t(m % 2 ? 1000 : 1500);
+    SetHist(CurrentGame().record, series::marketDemandHistory, m, int16_t(m % 2 ? 10000 : 12000));
+    SetHist(CurrentGame().record, series::unitsSoldHistory, m, int16_t(m % 2 ? 1000 : 1500));
   }
-  CurrentGame().record.marketDemandHistory()[0] = CurrentGame().record.unitsSoldHistory()[0] = 1;
+  SetAxisFlag(CurrentGame().record, series::marketDemandHistory, 1);
+  SetAxisFlag(CurrentGame().record, series::unitsSoldHistory, 1);
   GraphScale s[2];
   ComputeGraphScales(series::marketDemandHistory, series::unitsSoldHistory, s);
   EXPECT_EQ(s[0].step, s[1].step);
@@ -72,23 +75,26 @@ TEST_F(Graphs, DemandAndSalesShareOneScale) {
 
 TEST_F(Graphs, MovingBackToTheFirstYearSoundsTheTone) {
   CurrentGame().record.monthCounter = 26;
-  for (int m = 1; m <= 25; ++m) CurrentGame().record.priceHistory()[m] = int16_t(100 + m);
-  CurrentGame().record.priceHistory()[0] = 1;
+  for (int m = 1; m <= 25; ++m)
+    SetHist(CurrentGame().record, series::priceHistory, m, int16_t(100 + m));
+  SetAxisFlag(CurrentGame().record, series::priceHistory, 1);
   // The bar starts on "Назад по времени": there is no later year.
   Run("Enter Enter Esc", [] { ShowGraph(series::priceHistory); });
   EXPECT_EQ(hl.bells(), 1);
   EXPECT_EQ(Text(22, 31, 4), "1991");
-  EXPECT_EQ(testkit::Bg(16, 57), Colour(role::MenuBarBack)) << "the bar moved on to Вперед по времени";
+  EXPECT_EQ(testkit::Bg(16, 57), Colour(role::MenuBarBack))
+      << "the bar moved on to Вперед по времени";
   EXPECT_EQ(Fg(17, 57), Colour(role::MenuDisabled));
 }
 
 TEST_F(Graphs, SeriesFarApartKeepTheirScalesAndTheAxisSwitches) {
   CurrentGame().record.monthCounter = 5;
   for (int m = 1; m <= 4; ++m) {
-    CurrentGame().record.revenueHistory()[m] = int16_t(m % 2 ? 10000 : 12000);
-    CurrentGame().record.advertisingHistory()[m] = int16_t(m % 2 ? 10 : 20);
+    SetHist(CurrentGame().record, series::revenueHistory, m, int16_t(m % 2 ? 10000 : 12000));
+    SetHist(CurrentGame().record, series::advertisingHistory, m, int16_t(m % 2 ? 10 : 20));
   }
-  CurrentGame().record.revenueHistory()[0] = CurrentGame().record.advertisingHistory()[0] = 1;
+  SetAxisFlag(CurrentGame().record, series::revenueHistory, 1);
+  SetAxisFlag(CurrentGame().record, series::advertisingHistory, 1);
   // Only "Изменение шкалы" is offered in the first year: the bar starts on it.
   Run("Enter Esc", [] { ShowGraph(series::revenueHistory, series::advertisingHistory); });
   EXPECT_EQ(Text(6, 55, 2), "  ");

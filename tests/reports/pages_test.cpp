@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/series.h"
 #include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 #include "views/descriptions.h"
@@ -14,8 +15,8 @@ class Pages : public ReportTest {};
 
 TEST_F(Pages, ForecastAcrossDecember) {
   CurrentGame().record.monthCounter = 11;
-  CurrentGame().record.priceHistory()[11] = 50;
-  CurrentGame().record.priceHistory()[10] = 99;  // last month's price does not count
+  SetHist(CurrentGame().record, series::priceHistory, 11, 50);
+  SetHist(CurrentGame().record, series::priceHistory, 10, 99);  // last month's price does not count
   CurrentGame().record.schedule[0][0] = 100;
   CurrentGame().record.schedule[2][0] = 1234;
   CurrentGame().record.schedule[11][0] = 30000;

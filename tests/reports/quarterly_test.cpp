@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/series.h"
 #include "reports/reports.h"
 #include "sim/game.h"
 #include "tests/reports/report_fixture.h"
@@ -9,10 +10,10 @@ class Quarterly : public ReportTest {
   // Revenue 100 and profit 10 thousand, demand 1000 and sales 100 units a month.
   void FillMonths(int last) {
     for (int m = 1; m <= last; ++m) {
-      CurrentGame().record.revenueHistory()[m] = 100;
-      CurrentGame().record.profitHistory()[m] = 10;
-      CurrentGame().record.marketDemandHistory()[m] = 1000;
-      CurrentGame().record.unitsSoldHistory()[m] = 100;
+      SetHist(CurrentGame().record, series::revenueHistory, m, 100);
+      SetHist(CurrentGame().record, series::profitHistory, m, 10);
+      SetHist(CurrentGame().record, series::marketDemandHistory, m, 1000);
+      SetHist(CurrentGame().record, series::unitsSoldHistory, m, 100);
     }
   }
 };
@@ -20,7 +21,7 @@ class Quarterly : public ReportTest {
 TEST_F(Quarterly, OnePageOfFinishedQuarters) {
   CurrentGame().record.monthCounter = 7;
   FillMonths(6);
-  for (int m = 4; m <= 6; ++m) CurrentGame().record.marketDemandHistory()[m] = 0;
+  for (int m = 4; m <= 6; ++m) SetHist(CurrentGame().record, series::marketDemandHistory, m, 0);
   Run("Esc", ShowQuarterlySummary);
   EXPECT_EQ(QuarterlyPages(), 1);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 1 Всего: 1");
@@ -40,8 +41,8 @@ TEST_F(Quarterly, LatestPageFirstAndPagingBack) {
   CurrentGame().record.monthCounter = 28;
   FillMonths(27);
   for (int m = 13; m <= 24; ++m) {
-    CurrentGame().record.revenueHistory()[m] = 10288;
-    CurrentGame().record.profitHistory()[m] = -1000;
+    SetHist(CurrentGame().record, series::revenueHistory, m, 10288);
+    SetHist(CurrentGame().record, series::profitHistory, m, -1000);
   }
   Run("Esc", ShowQuarterlySummary);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 2 Всего: 2");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "reports/history.h"
 #include "sim/game.h"
 #include "tests/session/session_fixture.h"
@@ -43,7 +44,7 @@ TEST_F(MainScreen, Figures) {
     CurrentGame().record.loans = c.loans;
     CurrentGame().record.projectedCashFlow = c.projected;
     CurrentGame().record.revenue = 1234567;
-    CurrentGame().record.unitsSoldHistory()[9] = 4321;
+    SetHist(CurrentGame().record, series::unitsSoldHistory, 9, 4321);
     hl.Script("Enter");
     EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::NextMonth);
     const std::string unused = c.unused, forecast = c.forecast;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "sim/game.h"
 #include "tests/session/session_fixture.h"
@@ -65,22 +66,22 @@ TEST(ComposedMemos, ThresholdsOfTheChanges) {
 TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   FreshRecord();
   GameRecord& g = CurrentGame().record;
-  g.priceHistory()[9] = 100;
+  SetHist(g, series::priceHistory, 9, 100);
   g.commissionRate = 0.05;
   g.envParams[envParam::salesStaffPayroll] = 1000;
   g.orders = 50;
   g.lostOrders = 1234;
   g.startMonth = 4;
   g.endMonth = 40;
-  g.marketShareHistory()[40] = 1500;
-  g.marketShareHistory()[3] = 1000;
+  SetHist(g, series::marketShareHistory, 40, 1500);
+  SetHist(g, series::marketShareHistory, 3, 1000);
   g.ytd[ytdLine::revenue] = 12000000;
   for (int m = 1; m <= 12; ++m) {
-    g.revenueHistory()[m] = 1000;
-    g.profitHistory()[m] = 10;
+    SetHist(g, series::revenueHistory, m, 1000);
+    SetHist(g, series::profitHistory, m, 10);
   }
   g.profitYtd = 70000;
-  g.retainedEarningsHistory()[40] = 1;  // 1000 dollars more: within the threshold
+  SetHist(g, series::retainedEarningsHistory, 40, 1);  // 1000 dollars more: within the threshold
   const char* names[7] = {"Motor", "Stator", "Rotor", "Steel", "Copper", "Iron", "Bearing"};
   for (int k = 0; k < 7; ++k) {
     std::strcpy(g.productNames[k], names[k]);
@@ -88,17 +89,17 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   }
   g.actual[1] = g.actual[4] = g.actual[5] = 0;  // the first of each kind with none is named
   std::strcpy(g.envName3, "ROTEX");
-  g.unitHoursHistory()[9] = 108;
-  g.marketShareHistory()[9] = 1970;
+  SetHist(g, series::unitHoursHistory, 9, 108);
+  SetHist(g, series::marketShareHistory, 9, 1970);
   g.inventoryValue = 1234567;
-  g.inventoryTurnsHistory()[9] = 27;
+  SetHist(g, series::inventoryTurnsHistory, 9, 27);
   g.bookCash = -120000;
   g.schedule[0][0] = 4500;
   g.repeatOrders = 343;
   g.plannedSalesUnits = 4522;
   g.newSupplierMaterial = 2;
-  g.materialPriceHistory(2)[8] = 40;
-  g.materialPriceHistory(2)[9] = 30;
+  SetHist(g, MaterialPriceSeries(2), 8, 40);
+  SetHist(g, MaterialPriceSeries(2), 9, 30);
   struct Case {
     int memo;
     const char* text;

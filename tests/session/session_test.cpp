@@ -6,6 +6,7 @@
 
 #include "data/disk.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "shell/startup.h"
 #include "sim/game.h"
@@ -30,7 +31,7 @@ void ExpectFiguresOfTheRecord() {
       {14, "$###,###,###", g.cash},
       {17, "$###,###,###", unused},
       {20, "+$##,###,###", g.projectedCashFlow},
-      {23, "##,###", static_cast<double>(g.unitsSoldHistory()[g.monthCounter - 1])},
+      {23, "##,###", static_cast<double>(Hist(g, series::unitsSoldHistory, g.monthCounter - 1))},
   };
   // Each figure ends at column 15 with a blank before it.
   for (const Case& c : cases) {
