@@ -17,7 +17,7 @@ namespace {
 // A line of the page: a heading, an amount of the record, or the total.
 struct OverheadLine {
   enum Kind { Heading, Amount, Total } kind;
-  double GameRecord::*amount;  // Amount lines: the figure shown
+  double (*amount)(const GameRecord&);  // Amount lines: the figure shown
   int row, col;
   const char* label;
 };
@@ -25,31 +25,46 @@ struct OverheadLine {
 // Lines 0 to 13 stand in the left half of the page, 14 to 26 in the right.
 const OverheadLine kLines[27] = {
     {OverheadLine::Heading, nullptr, 7, 3, "Производствен.расходы"},
-    {OverheadLine::Amount, &GameRecord::supplierSearchCost, 8, 5, "Новые поставщики"},
-    {OverheadLine::Amount, &GameRecord::depreciation, 9, 5, "Амортизация"},
-    {OverheadLine::Amount, &GameRecord::idleCost, 10, 5, "Простои"},
-    {OverheadLine::Amount, &GameRecord::techSpend, 11, 5, "Технологии"},
-    {OverheadLine::Amount, &GameRecord::holdingCost, 12, 5, "Хранение запасов"},
-    {OverheadLine::Amount, &GameRecord::overtimeCost, 13, 5, "Сверхурочные"},
-    {OverheadLine::Amount, &GameRecord::qualitySpend, 14, 5, "Контроль качества"},
-    {OverheadLine::Amount, &GameRecord::scrapCost, 15, 5, "Брак"},
-    {OverheadLine::Amount, &GameRecord::productionOverhead, 16, 3, "ИТОГО"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.supplierSearchCost; }, 8, 5,
+     "Новые поставщики"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.depreciation; }, 9, 5, "Амортизация"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.idleCost; }, 10, 5, "Простои"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.techSpend; }, 11, 5, "Технологии"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.holdingCost; }, 12, 5,
+     "Хранение запасов"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.overtimeCost; }, 13, 5,
+     "Сверхурочные"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.qualitySpend; }, 14, 5,
+     "Контроль качества"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.scrapCost; }, 15, 5, "Брак"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.productionOverhead; }, 16, 3,
+     "ИТОГО"},
     {OverheadLine::Heading, nullptr, 18, 3, "Администрат. расходы"},
-    {OverheadLine::Amount, &GameRecord::plantOverhead, 19, 5, "Общезаводск.расходы"},
-    {OverheadLine::Amount, &GameRecord::rdSpend, 20, 5, "Исслед.и Разработки"},
-    {OverheadLine::Amount, &GameRecord::adminOverhead, 21, 3, "ИТОГО"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.plantOverhead; }, 19, 5,
+     "Общезаводск.расходы"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.rdSpend; }, 20, 5,
+     "Исслед.и Разработки"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.adminOverhead; }, 21, 3, "ИТОГО"},
     {OverheadLine::Heading, nullptr, 7, 42, "Торговые расходы"},
-    {OverheadLine::Amount, &GameRecord::advertisingExpense, 8, 44, "Реклама"},
-    {OverheadLine::Amount, &GameRecord::commissions, 9, 44, "Комисс. торг.агентам"},
-    {OverheadLine::Amount, &GameRecord::marketResearchExpense, 10, 44, "Исследование рынка"},
-    {OverheadLine::Amount, &GameRecord::promotionExpense, 11, 44, "Продвижение товара"},
-    {OverheadLine::Amount, &GameRecord::salesSalaryExpense, 12, 44, "Зарплата торг. служ."},
-    {OverheadLine::Amount, &GameRecord::sellingOverhead, 13, 42, "ИТОГО"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.advertisingExpense; }, 8, 44,
+     "Реклама"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.commissions; }, 9, 44,
+     "Комисс. торг.агентам"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.marketResearchExpense; }, 10, 44,
+     "Исследование рынка"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.promotionExpense; }, 11, 44,
+     "Продвижение товара"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.salesSalaryExpense; }, 12, 44,
+     "Зарплата торг. служ."},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.sellingOverhead; }, 13, 42, "ИТОГО"},
     {OverheadLine::Heading, nullptr, 15, 42, "Прочие расходы"},
-    {OverheadLine::Amount, &GameRecord::interestAndFees, 16, 44, "Проценты и комиссия"},
-    {OverheadLine::Amount, &GameRecord::latePenalties, 17, 44, "Пени по счетам"},
-    {OverheadLine::Amount, &GameRecord::discountsGiven, 18, 44, "Скидка по счетам"},
-    {OverheadLine::Amount, &GameRecord::otherOverhead, 19, 42, "ИТОГО"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.interestAndFees; }, 16, 44,
+     "Проценты и комиссия"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.latePenalties; }, 17, 44,
+     "Пени по счетам"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.discountsGiven; }, 18, 44,
+     "Скидка по счетам"},
+    {OverheadLine::Amount, [](const GameRecord& g) { return g.otherOverhead; }, 19, 42, "ИТОГО"},
     {OverheadLine::Total, nullptr, 21, 42, "Всего накл. расходов"},
 };
 
@@ -80,7 +95,7 @@ void ShowOverheadAnalysis() {
     PrintAt(line.row, line.col, CP(line.label), Colour(role::Text));
     if (line.kind == OverheadLine::Heading) continue;
     const int half = i < 14 ? 0 : 40;
-    const double amount = line.kind == OverheadLine::Total ? total : g.*line.amount;
+    const double amount = line.kind == OverheadLine::Total ? total : line.amount(g);
     PrintAmount(line.row, 25 + half, "$####,###", amount);
     // A month without any overheads has no shares to show.
     if (total == 0)

@@ -1,6 +1,8 @@
 #include "sim/month.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "data/rnd.h"
 #include "sim/cash_forecast.h"
@@ -17,33 +19,38 @@
 namespace {
 
 // A working value the departments change during the month and the booked
-// figure it becomes at the month's end.
+// figure it becomes at the month's end, by their places in the record (the
+// record is packed: the figures are copied as bytes).
 struct BookedFigure {
-  double GameRecord::*working;
-  double GameRecord::*booked;
+  size_t working, booked;
   bool restoredAtStart;  // a new session starts the working value from the booked one
 };
 const BookedFigure kBookedFigures[] = {
-    {&GameRecord::techBudget, &GameRecord::techSpend, true},
-    {&GameRecord::cash, &GameRecord::bookCash, true},
-    {&GameRecord::loans, &GameRecord::bookLoans, true},
-    {&GameRecord::qualityBudget, &GameRecord::qualitySpend, true},
-    {&GameRecord::rdBudget, &GameRecord::rdSpend, true},
-    {&GameRecord::advertisingBudget, &GameRecord::advertisingExpense, true},
-    {&GameRecord::salesStaffSalaries, &GameRecord::salesSalaryExpense, true},
-    {&GameRecord::fixedAssets, &GameRecord::bookFixedAssets, true},
-    {&GameRecord::loanRepayments, &GameRecord::loanRepayment, false},
-    {&GameRecord::reopenPaid, &GameRecord::reopenSpend, false},
-    {&GameRecord::plantPurchasePaid, &GameRecord::equipmentPaid, false},
-    {&GameRecord::supplierSearchBudget, &GameRecord::supplierSearchCost, false},
-    {&GameRecord::marketResearchSpend, &GameRecord::marketResearchExpense, false},
-    {&GameRecord::promotionSpend, &GameRecord::promotionExpense, false},
+    {offsetof(GameRecord, techBudget), offsetof(GameRecord, techSpend), true},
+    {offsetof(GameRecord, cash), offsetof(GameRecord, bookCash), true},
+    {offsetof(GameRecord, loans), offsetof(GameRecord, bookLoans), true},
+    {offsetof(GameRecord, qualityBudget), offsetof(GameRecord, qualitySpend), true},
+    {offsetof(GameRecord, rdBudget), offsetof(GameRecord, rdSpend), true},
+    {offsetof(GameRecord, advertisingBudget), offsetof(GameRecord, advertisingExpense), true},
+    {offsetof(GameRecord, salesStaffSalaries), offsetof(GameRecord, salesSalaryExpense), true},
+    {offsetof(GameRecord, fixedAssets), offsetof(GameRecord, bookFixedAssets), true},
+    {offsetof(GameRecord, loanRepayments), offsetof(GameRecord, loanRepayment), false},
+    {offsetof(GameRecord, reopenPaid), offsetof(GameRecord, reopenSpend), false},
+    {offsetof(GameRecord, plantPurchasePaid), offsetof(GameRecord, equipmentPaid), false},
+    {offsetof(GameRecord, supplierSearchBudget), offsetof(GameRecord, supplierSearchCost), false},
+    {offsetof(GameRecord, marketResearchSpend), offsetof(GameRecord, marketResearchExpense), false},
+    {offsetof(GameRecord, promotionSpend), offsetof(GameRecord, promotionExpense), false},
 };
+
+void CopyFigure(GameRecord& g, size_t to, size_t from) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&g);
+  std::memcpy(bytes + to, bytes + from, sizeof(double));
+}
 
 // The department decisions become the month's booked figures.
 void BookDecisions(Game& game) {
   GameRecord& g = game.record;
-  for (const BookedFigure& f : kBookedFigures) g.*f.booked = g.*f.working;
+  for (const BookedFigure& f : kBookedFigures) CopyFigure(g, f.booked, f.working);
 }
 
 void ComputeUnitCosts(Game& game, int m) {
@@ -280,7 +287,7 @@ bool EndOfMonthDisplays(Game& game, const EndOfMonthActions& a) {
 void StartWorkingValues(Game& game) {
   GameRecord& g = game.record;
   for (const BookedFigure& f : kBookedFigures)
-    if (f.restoredAtStart) g.*f.working = g.*f.booked;
+    if (f.restoredAtStart) CopyFigure(g, f.working, f.booked);
   if (g.envParams[envParam::marketResearchFromStart] == 1.0)
     g.marketResearchSpend = g.envParams[envParam::marketResearchPrice];
   if (g.envParams[envParam::promotionFromStart] == 1.0)
