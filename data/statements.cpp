@@ -34,7 +34,10 @@ IncomeStatement ComputeIncomeStatement(const GameRecord& g) {
   IncomeStatement st{};
   st.month = Column(g.revenue, g.directCost, g.productionOverhead, g.adminOverhead,
                     g.sellingOverhead, g.otherOverhead, g.interestIncome);
-  st.year = Column(g.ytd[0], g.ytd[1], g.ytd[10], g.ytd[11], g.ytd[12], g.ytd[13], g.ytd[9]);
+  using namespace ytdLine;
+  st.year =
+      Column(g.ytd[revenue], g.ytd[directCost], g.ytd[productionOverhead], g.ytd[adminOverhead],
+             g.ytd[sellingOverhead], g.ytd[otherOverhead], g.ytd[interestIncome]);
   st.grossMarginValid = g.revenue != 0;
   st.grossMargin = RealDiv(st.month.grossProfit, g.revenue) * 100;
   st.operatingMargin = LimitedMargin(st.month.operatingProfit, g.revenue);

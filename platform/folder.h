@@ -1,14 +1,32 @@
-// A folder held open by descriptor, for files written inside it and nowhere
-// else: names are single path components, symlinks are never followed (a
-// symlinked subfolder is refused, a symlink in a file's place is replaced).
+// Folders: questions to the folder the game works in (free space, finding
+// files by name or pattern), and a folder held open by descriptor for files
+// written inside it and nowhere else.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
+// Drive 0 is the current folder; no other drive exists here.
+
+// Free bytes on a drive (0 the current folder; other drives: -1). Clamped at
+// the largest int32 value.
+int32_t FreeSpace(int drive);
+
+// next 0 starts a new search for the name or pattern ('*' and '?', case-insensitive),
+// otherwise continues it. Returns the name as it is on disk, or nothing.
+std::optional<std::string> FindFile(int next, std::string_view pattern, int drive);
+
+// Writes the disk buffers out (end of a course).
+void FlushDisks();
+
+// Names given to a Folder are single path components and symlinks are never
+// followed: a symlinked subfolder is refused, a symlink in a file's place is
+// replaced.
 class Folder {
  public:
   Folder() = default;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "records/course.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 std::string Text(const char* field, size_t size) {
   return cp866::ToUtf8(std::string_view(field, strnlen(field, size)));
-}
-
-int SeriesAt(const GameRecord& g, int s, int m) {
-  return g.monthSeries[s][std::clamp(m, 0, series::kLength - 1)];
 }
 
 // Series the simulation never writes after a game is generated.
@@ -84,7 +81,7 @@ Month CaptureMonth(const GameRecord& g) {
   e.year = g.baseYear + (m - 1) / 12;
   e.monthOfYear = (m - 1) % 12 + 1;
 
-  e.price = SeriesAt(g, series::priceHistory, m);
+  e.price = Hist(g, series::priceHistory, m);
   e.rdBudget = g.rdSpend;
   e.qualityBudget = g.qualitySpend;
   e.techBudget = g.techSpend;
@@ -110,16 +107,16 @@ Month CaptureMonth(const GameRecord& g) {
   e.cash = g.cash;
   e.unusedCredit = std::max(0.0, g.creditLimit - g.loans);
   e.projectedCashFlow = g.projectedCashFlow;
-  e.unitsSold = SeriesAt(g, series::unitsSoldHistory, m);
-  e.marketSharePct = SeriesAt(g, series::marketShareHistory, m) / 100.0;
+  e.unitsSold = Hist(g, series::unitsSoldHistory, m);
+  e.marketSharePct = Hist(g, series::marketShareHistory, m) / 100.0;
   e.orders = g.orders;
   e.repeatOrders = g.repeatOrders;
   e.lostOrders = g.lostOrders;
   for (int i = 0; i < 7; ++i) e.stock[i] = g.stock[i];
-  e.satisfaction = SeriesAt(g, series::satisfactionHistory, m);
-  e.uniqueness = SeriesAt(g, series::uniquenessHistory, m);
-  e.competitorPrice = SeriesAt(g, series::competitorPriceHistory, m);
-  e.marketDemand = SeriesAt(g, series::marketDemandHistory, m);
+  e.satisfaction = Hist(g, series::satisfactionHistory, m);
+  e.uniqueness = Hist(g, series::uniquenessHistory, m);
+  e.competitorPrice = Hist(g, series::competitorPriceHistory, m);
+  e.marketDemand = Hist(g, series::marketDemandHistory, m);
   e.loans = g.bookLoans;
   e.receivables = g.receivables;
   e.payables = g.payables;
@@ -165,10 +162,10 @@ bool ContinuesCourse(const GameRecord& loaded, const GameRecord& image) {
       std::clamp<int>(std::min(image.monthCounter, loaded.monthCounter) - 1, 0, series::kLength - 1);
   for (int s = 0; s < series::kCount; ++s)
     for (int m = 0; m <= seen; ++m)
-      if (loaded.monthSeries[s][m] != image.monthSeries[s][m]) return false;
+      if (Hist(loaded, s, m) != Hist(image, s, m)) return false;
   for (int s : kEconomySeries)
     for (int m = 0; m < series::kLength; ++m)
-      if (loaded.monthSeries[s][m] != image.monthSeries[s][m]) return false;
+      if (Hist(loaded, s, m) != Hist(image, s, m)) return false;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -33,7 +34,7 @@ void PrintMargin(const std::string& whole) {
 }  // namespace
 
 void ShowIncomeStatement() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const IncomeStatement st = ComputeIncomeStatement(g);
   const IncomeStatement::Column &mo = st.month, &yr = st.year;
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/session/session_fixture.h"
 #include "views/text_files.h"
 
@@ -15,18 +17,18 @@ using testkit::Text;
 namespace {
 
 void FreshRecord() {
-  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-  g_game.monthCounter = 10;
-  g_game.baseYear = 1996;
+  std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  CurrentGame().record.monthCounter = 10;
+  CurrentGame().record.baseYear = 1996;
   // Every trend flat unless a case moves it.
-  for (int i = 0; i < 45; ++i) g_game.trends[i] = 1000;
+  for (int i = 0; i < 45; ++i) CurrentGame().record.trends[i] = 1000;
 }
 
 void SetTrend(int group, float before, float now, float ahead) {
-  g_game.trends[3 * group] = before;
-  g_game.trends[3 * group + 1] = now;
-  g_game.trends[3 * group + 2] = ahead;
+  CurrentGame().record.trends[3 * group] = before;
+  CurrentGame().record.trends[3 * group + 1] = now;
+  CurrentGame().record.trends[3 * group + 2] = ahead;
 }
 
 bool Contains(const std::string& cp866, const char* utf8) {
@@ -63,23 +65,23 @@ TEST(ComposedMemos, ThresholdsOfTheChanges) {
 
 TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   FreshRecord();
-  GameRecord& g = g_game;
-  g.priceHistory()[9] = 100;
+  GameRecord& g = CurrentGame().record;
+  SetHist(g, series::priceHistory, 9, 100);
   g.commissionRate = 0.05;
-  g.envParams[34] = 1000;
+  g.envParams[envParam::salesStaffPayroll] = 1000;
   g.orders = 50;
   g.lostOrders = 1234;
   g.startMonth = 4;
   g.endMonth = 40;
-  g.marketShareHistory()[40] = 1500;
-  g.marketShareHistory()[3] = 1000;
-  g.ytd[0] = 12000000;
+  SetHist(g, series::marketShareHistory, 40, 1500);
+  SetHist(g, series::marketShareHistory, 3, 1000);
+  g.ytd[ytdLine::revenue] = 12000000;
   for (int m = 1; m <= 12; ++m) {
-    g.revenueHistory()[m] = 1000;
-    g.profitHistory()[m] = 10;
+    SetHist(g, series::revenueHistory, m, 1000);
+    SetHist(g, series::profitHistory, m, 10);
   }
   g.profitYtd = 70000;
-  g.retainedEarningsHistory()[40] = 1;  // 1000 dollars more: within the threshold
+  SetHist(g, series::retainedEarningsHistory, 40, 1);  // 1000 dollars more: within the threshold
   const char* names[7] = {"Motor", "Stator", "Rotor", "Steel", "Copper", "Iron", "Bearing"};
   for (int k = 0; k < 7; ++k) {
     std::strcpy(g.productNames[k], names[k]);
@@ -87,17 +89,17 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   }
   g.actual[1] = g.actual[4] = g.actual[5] = 0;  // the first of each kind with none is named
   std::strcpy(g.envName3, "ROTEX");
-  g.unitHoursHistory()[9] = 108;
-  g.marketShareHistory()[9] = 1970;
+  SetHist(g, series::unitHoursHistory, 9, 108);
+  SetHist(g, series::marketShareHistory, 9, 1970);
   g.inventoryValue = 1234567;
-  g.inventoryTurnsHistory()[9] = 27;
+  SetHist(g, series::inventoryTurnsHistory, 9, 27);
   g.bookCash = -120000;
   g.schedule[0][0] = 4500;
   g.repeatOrders = 343;
   g.plannedSalesUnits = 4522;
   g.newSupplierMaterial = 2;
-  g.materialPriceHistory(2)[8] = 40;
-  g.materialPriceHistory(2)[9] = 30;
+  SetHist(g, MaterialPriceSeries(2), 8, 40);
+  SetHist(g, MaterialPriceSeries(2), 9, 30);
   struct Case {
     int memo;
     const char* text;
@@ -129,7 +131,7 @@ using MemoScreens = SessionTest;
 TEST_F(MemoScreens, EveryMemoTextFillsAllItsMarks) {
   FreshRecord();
   OpenTextFiles();
-  for (int memo = 3; memo < kMemoKinds; ++memo) {
+  for (int memo = 3; memo < memo::kCount; ++memo) {
     const std::string text = MemoRecord(memo - 2);
     EXPECT_FALSE(text.empty()) << memo;
     EXPECT_EQ(FillMemo(memo, text).find('='), std::string::npos) << memo;
@@ -158,7 +160,8 @@ TEST_F(MemoScreens, PagesOfAMemo) {
 
 TEST_F(MemoScreens, ListOfMoreMemosThanTheFrameHolds) {
   FreshRecord();
-  for (int i = 0; i < 19; ++i) g_game.memoQueue[i] = static_cast<int16_t>(i < 12 ? 4 : 3);
+  for (int i = 0; i < 19; ++i)
+    CurrentGame().record.memoQueue[i] = static_cast<int16_t>(i < 12 ? 4 : 3);
   OnSnap([] {
     EXPECT_EQ(Text(18, 25, 16), "Повторные заказы");
     EXPECT_EQ(Text(19, 25, 16), "Другие сводки...");
