@@ -14,6 +14,7 @@
 #include "ui/screen.h"
 #include "views/month_label.h"
 #include "views/page_layout.h"
+#include "views/page_print.h"
 #include "views/text_files.h"
 
 namespace {
@@ -446,12 +447,7 @@ void ShowMemoPage(std::string_view name, std::string_view department, std::strin
       PrintAt(4, 7, subject, value);
       PrintAt(5, 7, CP("Продолжение..."), value);
     }
-    for (const PageLine& line : pages[p]) {
-      if (line.justified)
-        PrintJustified(line.row, 11, line.text, kPageLineWidth, value);
-      else
-        PrintAt(line.row, 11, line.text, value);
-    }
+    PrintLaidOutPage(pages[p], kMemoPage, p + 1 < pages.size(), value, text);
   }
   HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));
   WaitEsc();
