@@ -69,17 +69,6 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   g.envParams[34] = 1000;
   g.orders = 50;
   g.lostOrders = 1234;
-  g.startMonth = 4;
-  g.endMonth = 40;
-  g.marketShareHistory()[40] = 1500;
-  g.marketShareHistory()[3] = 1000;
-  g.ytd[0] = 12000000;
-  for (int m = 1; m <= 12; ++m) {
-    g.revenueHistory()[m] = 1000;
-    g.profitHistory()[m] = 10;
-  }
-  g.profitYtd = 70000;
-  g.retainedEarningsHistory()[40] = 1;  // 1000 dollars more: within the threshold
   const char* names[7] = {"Motor", "Stator", "Rotor", "Steel", "Copper", "Iron", "Bearing"};
   for (int k = 0; k < 7; ++k) {
     std::strcpy(g.productNames[k], names[k]);
@@ -115,12 +104,55 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
       {26, "=", "$6,000"},             // five percent of the deficit
       {29, "= > =", "4,843 > 4,522"},  // forecast with repeat orders, then what the plan sells
       {34, "= = =", "Copper $10 $10"},
-      {38, "= = = = = = = = =",
-       "3 increased 5.0% remained unchanged decreased $50,000 remained "
-       "unchanged"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp866::ToUtf8(FillMemo(c.memo, CP(c.text))), c.filled) << c.memo;
+  }
+}
+
+// The summary compares like periods: the course's last twelve months with its
+// first twelve (halves of a shorter course), and says so in words that agree.
+TEST(FilledMemos, CourseSummary) {
+  struct Case {
+    const char* what;
+    int startMonth, endMonth;
+    int firstRevenue, lastRevenue;  // thousands a month in each compared period
+    int firstProfit, lastProfit;
+    int shareBefore, shareAtEnd;        // hundredths of a percent
+    int retainedBefore, retainedAtEnd;  // thousands
+    const char* filled;
+  } cases[] = {
+      // A growing company whose last months are only a quarter of a year: the
+      // whole last twelve months count, not the year to date.
+      {"growing", 4, 39, 1000, 1500, 100, 90, 1000, 2320, 50, 51,
+       "36|выросла| на 13.2%|вырос| на $6,000,000|снизилась| на $120,000|не изменилась|"},
+      {"shrinking", 4, 39, 900, 800, -5, -5, 1500, 1495, 900, 100,
+       "36|не изменилась||снизился| на $1,200,000|не изменилась||снизилась| на $800,000"},
+      // Ten months: the last five against the first five.
+      {"short course", 7, 16, 100, 200, 0, 3, 1000, 1000, 0, 0,
+       "10|не изменилась||вырос| на $500,000|выросла| на $15,000|не изменилась|"},
+  };
+  for (const Case& c : cases) {
+    FreshRecord();
+    GameRecord& g = g_game;
+    g.startMonth = c.startMonth;
+    g.endMonth = c.endMonth;
+    const int length = c.endMonth - c.startMonth + 1;
+    const int compared = length / 2 < 12 ? length / 2 : 12;
+    for (int m = 1; m <= c.endMonth; ++m) {
+      const bool first = m >= c.startMonth && m < c.startMonth + compared;
+      const bool last = m > c.endMonth - compared;
+      // Months outside both periods (the warm-up, the middle) must not count.
+      g.revenueHistory()[m] = first ? c.firstRevenue : last ? c.lastRevenue : 7777;
+      g.profitHistory()[m] = first ? c.firstProfit : last ? c.lastProfit : -7777;
+    }
+    g.ytd[0] = 1;  // the year to date is not compared
+    g.profitYtd = 1;
+    g.marketShareHistory()[c.startMonth - 1] = c.shareBefore;
+    g.marketShareHistory()[c.endMonth] = c.shareAtEnd;
+    g.retainedEarningsHistory()[c.startMonth - 1] = c.retainedBefore;
+    g.retainedEarningsHistory()[c.endMonth] = c.retainedAtEnd;
+    EXPECT_EQ(cp866::ToUtf8(FillMemo(38, CP("=|=|=|=|=|=|=|=|="))), c.filled) << c.what;
   }
 }
 
