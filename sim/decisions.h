@@ -11,7 +11,7 @@ bool SetReceivablesDiscount(int option);
 
 // Finance: repay part of the loans now.
 enum class RepayResult { Accepted, NotEnoughCash, MoreThanLoans };
-bool CanRepayLoans();  // the repayment is offered only while loans are at least $1
+bool CanRepayLoans();  // offered while the loans show as at least $1
 RepayResult RepayLoans(double amount);
 
 // Purchasing: order (true) or stop the monthly search for new suppliers.
