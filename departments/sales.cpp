@@ -114,7 +114,7 @@ int ServiceChoice(const char* line1, const char* line2, double spend, double pri
 
 void ServicesDialog() {
   const GameRecord& g = g_game;
-  int i = ServiceChoice("Воспользоваться улугами", "  маркетинговых фирм ?", g.marketResearchSpend,
+  int i = ServiceChoice("Воспользоваться услугами", "  маркетинговых фирм ?", g.marketResearchSpend,
                         g.marketResearchPrice(), "ДА        НЕТ", 53, 5, 51);
   if (i < 0) return;
   SetMarketResearch(i == 0);
