@@ -3,14 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
+#include "data/environment.h"
 #include "data/game_record.h"
+#include "data/generation.h"
+#include "data/rnd.h"
 #include "platform/cp866.h"
+#include "sim/autoplay.h"
+#include "sim/month.h"
+#include "sim/run_state.h"
+#include "sim/series.h"
 #include "tests/session/session_fixture.h"
+#include "views/page_layout.h"
 #include "views/text_files.h"
 
 using testkit::Text;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -167,6 +179,83 @@ TEST_F(MemoScreens, EveryMemoTextFillsAllItsMarks) {
     EXPECT_EQ(FillMemo(memo, text).find('='), std::string::npos) << memo;
   }
   CloseTextFiles();
+}
+
+// Whole courses on the bundled environments: every memo the rules post is
+// filled without marks left or overflowing figures, fits the pages its kind
+// may take, turns its pages at paragraph ends, and says what its figures show.
+TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
+  const std::regex overflow("%[-+$0-9]");
+  std::set<int> posted;
+  for (const char* env : {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"}) {
+    for (Strategy strategy : {Strategy::Passive, Strategy::Steady, Strategy::Reckless}) {
+      std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+      const fs::path here = fs::current_path();
+      fs::current_path(VELMORA_DATA_DIR);
+      RND(0, 1234);
+      ReadEnvironment(env);
+      GenerateNewGame();
+      fs::current_path(here);
+      ResetSimRunState();
+      StartWorkingValues();
+      RunWarmUp();
+      OpenTextFiles();
+      while (CourseStatusNow() == CourseStatus::Running) {
+        DecideMonth(strategy);
+        AdvanceMonth();
+        const GameRecord& g = g_game;
+        const int j = g.monthCounter - 1;
+        for (int i = 0; i < 20 && g.memoQueue[i] != -1; ++i) {
+          const int memo = g.memoQueue[i];
+          posted.insert(memo);
+          SCOPED_TRACE(std::string(env) + " month " + std::to_string(j) + " memo " +
+                       std::to_string(memo));
+          const std::string body =
+              memo <= 2 ? ComposeMemo(memo) : FillMemo(memo, MemoRecord(memo - 2));
+          const std::string shown = cp866::ToUtf8(body);
+          EXPECT_FALSE(std::regex_search(shown, overflow)) << shown;
+          const auto pages = LayOutPages(body, kMemoPage);
+          EXPECT_LE(pages.size(), memo <= 2 ? 2u : 1u) << shown;
+          for (size_t p = 0; p + 1 < pages.size(); ++p) EXPECT_FALSE(pages[p].back().justified);
+          if (memo >= 3) {
+            EXPECT_EQ(body.find('='), std::string::npos);
+            EXPECT_EQ(shown.find("  "), std::string::npos) << "a value left empty: " << shown;
+          }
+          // What the texts say of the figures they show.
+          if (memo == 8) {  // "трудоемкость не снизилась"
+            EXPECT_EQ(Hist(series::unitHoursHistory, j), Hist(series::unitHoursHistory, j - 1));
+          }
+          if (memo == 18) {  // "больше суммы займов"
+            EXPECT_GT(g.cash, g.loans);
+          }
+          if (memo == 29) {  // the sales the plan allows fall short of the orders
+            EXPECT_LT(g.plannedSalesUnits, g.schedule[0][0] + g.repeatOrders);
+          }
+        }
+      }
+      CloseTextFiles();
+    }
+  }
+  // The courses reach the memos whose texts claim something of their figures.
+  for (int memo : {8, 18, 29}) EXPECT_TRUE(posted.count(memo)) << memo;
+}
+
+TEST_F(MemoScreens, SequelMarkWhenAParagraphMovesOn) {
+  FreshRecord();
+  std::string body = "Short.&";
+  for (int i = 0; i < 13 * 8; ++i) body += "abcdef ";  // 13 lines: not after row 11
+  OnSnap([] {
+    EXPECT_EQ(Text(9, 11, 6), "Short.");
+    EXPECT_EQ(Text(11, 11, 6), "      ");
+    EXPECT_EQ(Text(22, 56, 15), "(далее - <Esc>)");  // flush with the right of the lines
+  });
+  OnSnap([] {
+    EXPECT_EQ(Text(8, 11, 6), "abcdef");
+    EXPECT_EQ(Text(22, 56, 15), std::string(15, ' '));  // the last page has no sequel
+  });
+  hl.Script("snap Esc snap Esc");
+  ShowMemoPage("Ann", CP("Финансового отдела"), CP("Тема"), body);
+  EXPECT_EQ(ChecksRun(), 2u);
 }
 
 TEST_F(MemoScreens, PagesOfAMemo) {
