@@ -144,7 +144,10 @@ bool WriteCsv(const std::string& path, int lastMonth) {
   text += "\n";
   for (int m = 1; m <= lastMonth; ++m) {
     text += std::to_string(m);
-    for (int s = 0; s < series::kCount; ++s) text += "," + std::to_string(Hist(s, m));
+    for (int s = 0; s < series::kCount; ++s) {
+      text += ',';
+      text += std::to_string(Hist(s, m));
+    }
     text += "\n";
   }
   return platform::ReplaceFile(path, text.data(), text.size());
