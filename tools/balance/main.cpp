@@ -41,11 +41,11 @@ struct Options {
   bool each = false;
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-balance: %s\nusage: velmora-balance [--data DIR] [--seeds N] "
-               "[--env NAME.ENV] [--each]\n",
-               why);
+constexpr const char* kUsage =
+    "usage: velmora-balance [--data DIR] [--seeds N] [--env NAME.ENV] [--each]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "velmora-balance: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -89,11 +89,20 @@ int main(int argc, char** argv) {
   bool envGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf(
+          "velmora-balance: the passive, steady and reckless players on the seed files of\n"
+          "N program starts; how often passive survives, steady beats passive and reckless\n"
+          "goes bankrupt.\n%s",
+          kUsage);
+      return 0;
+    }
     if (a == "--each") {
       o.each = true;
       continue;
     }
-    if (i + 1 >= argc) return Usage("an option lacks its value");
+    if (a != "--data" && a != "--seeds" && a != "--env") return Usage("unknown option " + a);
+    if (i + 1 >= argc) return Usage(a + " needs a value");
     const std::string v = argv[++i];
     if (a == "--data") {
       o.data = v;
@@ -104,8 +113,6 @@ int main(int argc, char** argv) {
       if (!envGiven) o.envs.clear();
       envGiven = true;
       o.envs.push_back(v);
-    } else {
-      return Usage("unknown option");
     }
   }
   o.data = fs::absolute(o.data).string();

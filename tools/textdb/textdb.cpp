@@ -242,6 +242,8 @@ int main(int argc, char** argv) {
       if (numbers) return textdb::Run(kind, args[first + 1], args[first + 2], "", true, shown);
     }
   }
+  if (!args.empty() && args[0].size() > 1 && args[0][0] == '-')
+    std::fprintf(stderr, "textdb: unknown option %s\n", args[0].c_str());
   std::fprintf(stderr, "%s", textdb::kUsage);
   return 2;
 }

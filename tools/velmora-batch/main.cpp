@@ -7,10 +7,12 @@
 // course starts like a new game: environment, generation, the session's working
 // values and the warm-up; then N months (all by default) are played by the
 // chosen strategy, stopping where the game would: course over or bankruptcy.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "data/environment.h"
@@ -74,19 +76,26 @@ struct Options {
   Strategy strategy = Strategy::Passive;
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-batch: %s\nusage: velmora-batch --dir DIR --env FILE [--months N] "
-               "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n",
-               why);
+constexpr const char* kUsage =
+    "usage: velmora-batch --dir DIR --env FILE [--months N] "
+    "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "velmora-batch: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
-bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
+constexpr const char* kOptions[] = {"--dir", "--env", "--csv", "--out", "--months", "--strategy"};
+
+bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
+      error = "unknown option " + a;
+      return false;
+    }
     if (i + 1 >= argc) {
-      error = "an option lacks its value";
+      error = a + " needs a value";
       return false;
     }
     std::string v = argv[++i];
@@ -111,9 +120,6 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
         error = "unknown strategy";
         return false;
       }
-    } else {
-      error = "unknown option";
-      return false;
     }
   }
   if (o.dir.empty() || o.env.empty()) {
@@ -157,7 +163,18 @@ bool WriteCsv(const std::string& path, int lastMonth) {
 
 int main(int argc, char** argv) {
   Options o;
-  const char* error = nullptr;
+  const auto help = [](const char* a) {
+    return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+  };
+  if (std::any_of(argv + 1, argv + argc, help)) {
+    std::printf(
+        "velmora-batch: plays a course without the screen through the game's own code.\n%s"
+        "DIR holds kvdata.rnd and rnd.rnd (the seed file is moved on, as at every start of\n"
+        "the game); FILE is the environment. One line is printed per month.\n",
+        kUsage);
+    return 0;
+  }
+  std::string error;
   if (!ParseArgs(argc, argv, o, error)) return Usage(error);
   o.env = Absolute(o.env);
   if (!std::filesystem::is_regular_file(o.env)) {
