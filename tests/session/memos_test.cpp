@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -185,7 +184,12 @@ TEST_F(MemoScreens, EveryMemoTextFillsAllItsMarks) {
 // filled without marks left or overflowing figures, fits the pages its kind
 // may take, turns its pages at paragraph ends, and says what its figures show.
 TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
-  const std::regex overflow("%[-+$0-9]");
+  // A figure too wide for its picture starts with the overflow mark '%'.
+  const auto overflows = [](const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == '%' && std::strchr("-+$0123456789", text[i + 1])) return true;
+    return false;
+  };
   std::set<int> posted;
   for (const char* env : {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"}) {
     for (Strategy strategy : {Strategy::Passive, Strategy::Steady, Strategy::Reckless}) {
@@ -213,7 +217,7 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
           const std::string body =
               memo <= 2 ? ComposeMemo(memo) : FillMemo(memo, MemoRecord(memo - 2));
           const std::string shown = cp866::ToUtf8(body);
-          EXPECT_FALSE(std::regex_search(shown, overflow)) << shown;
+          EXPECT_FALSE(overflows(shown)) << shown;
           const auto pages = LayOutPages(body, kMemoPage);
           EXPECT_LE(pages.size(), memo <= 2 ? 2u : 1u) << shown;
           for (size_t p = 0; p + 1 < pages.size(); ++p) EXPECT_FALSE(pages[p].back().justified);
