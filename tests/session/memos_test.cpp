@@ -230,10 +230,10 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
             EXPECT_EQ(Hist(series::unitHoursHistory, j), Hist(series::unitHoursHistory, j - 1));
           }
           if (memo == 18) {  // "больше суммы займов"
-            EXPECT_GT(g.cash, g.loans);
+            EXPECT_GT(double(g.cash), double(g.loans));
           }
           if (memo == 29) {  // the sales the plan allows fall short of the orders
-            EXPECT_LT(g.plannedSalesUnits, g.schedule[0][0] + g.repeatOrders);
+            EXPECT_LT(int(g.plannedSalesUnits), g.schedule[0][0] + g.repeatOrders);
           }
         }
       }
