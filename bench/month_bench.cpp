@@ -2,63 +2,55 @@
 // on a new game of the standard environment.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <filesystem>
+#include <memory>
+#include <string>
 
-#include "data/environment.h"
-#include "data/game_record.h"
-#include "data/generation.h"
-#include "data/rnd.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
-#include "sim/run_state.h"
 
 namespace {
-GameRecord g_start;  // a new game at month 1, ready for its first month
-
-void PrepareNewGame() {
-  static platform::Headless headless;
-  platform::Install(&headless);
-  std::filesystem::current_path(VELMORA_DATA_DIR);
-  RND(0, 2024);
-  ReadEnvironment("NORMAL.ENV");
-  GenerateNewGame();
-  StartWorkingValues();
-  g_game.monthCounter = 1;
-  g_game.startMonth = 1;
-  g_game.endMonth = 72;
-  std::memcpy(&g_start, &g_game, sizeof g_start);
+// A new game at month 1, ready for its first month.
+const Game& Start() {
+  static const std::unique_ptr<Game> start = [] {
+    auto game = std::make_unique<Game>();
+    game->random.Draw(0, 2024);
+    const std::string data = VELMORA_DATA_DIR;
+    MakeNewGame(*game, data + "/NORMAL.ENV", data + "/kvdata.rnd");
+    game->record.startMonth = 1;
+    game->record.endMonth = 72;
+    StartCourse(*game);
+    return game;
+  }();
+  return *start;
 }
 
 void BM_AdvanceMonth(benchmark::State& state) {
   // A month in the middle of a course: the histories are full.
-  std::memcpy(&g_game, &g_start, sizeof g_game);
-  ResetSimRunState();
-  for (int m = 1; m < 30; ++m) AdvanceMonth();
-  GameRecord mid;
-  std::memcpy(&mid, &g_game, sizeof mid);
+  auto mid = std::make_unique<Game>(Start());
+  for (int m = 1; m < 30; ++m) AdvanceMonth(*mid);
+  auto game = std::make_unique<Game>();
   for (auto _ : state) {
-    std::memcpy(&g_game, &mid, sizeof g_game);
-    AdvanceMonth();
-    benchmark::DoNotOptimize(g_game.netProfit);
+    *game = *mid;
+    AdvanceMonth(*game);
+    benchmark::DoNotOptimize(game->record.netProfit);
   }
 }
 BENCHMARK(BM_AdvanceMonth);
 
 void BM_WholeCourse(benchmark::State& state) {
+  auto game = std::make_unique<Game>();
   for (auto _ : state) {
-    std::memcpy(&g_game, &g_start, sizeof g_game);
-    ResetSimRunState();
-    while (g_game.monthCounter <= g_game.endMonth) AdvanceMonth();
-    benchmark::DoNotOptimize(g_game.retainedEarnings);
+    *game = Start();
+    while (game->record.monthCounter <= game->record.endMonth) AdvanceMonth(*game);
+    benchmark::DoNotOptimize(game->record.retainedEarnings);
   }
 }
 BENCHMARK(BM_WholeCourse)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrepareNewGame();
+  Start();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -39,14 +40,14 @@ double LimitedMargin(double profit, double revenue) {
 }  // namespace
 
 void ShowIncomeStatement() {
-  const GameRecord& g = g_game;
-  const double r = g.revenue, ry = g.ytd[0];
-  const double m = g.directCost, my = g.ytd[1];
-  const double p = g.productionOverhead, py = g.ytd[10];
-  const double a = g.adminOverhead, ay = g.ytd[11];
-  const double s = g.sellingOverhead, sy = g.ytd[12];
-  const double x = g.otherOverhead, xy = g.ytd[13];
-  const double i = g.interestIncome, iy = g.ytd[9];
+  const GameRecord& g = CurrentGame().record;
+  const double r = g.revenue, ry = g.ytd[ytdLine::revenue];
+  const double m = g.directCost, my = g.ytd[ytdLine::directCost];
+  const double p = g.productionOverhead, py = g.ytd[ytdLine::productionOverhead];
+  const double a = g.adminOverhead, ay = g.ytd[ytdLine::adminOverhead];
+  const double s = g.sellingOverhead, sy = g.ytd[ytdLine::sellingOverhead];
+  const double x = g.otherOverhead, xy = g.ytd[ytdLine::otherOverhead];
+  const double i = g.interestIncome, iy = g.ytd[ytdLine::interestIncome];
   const double gross = r - m - p, grossY = ry - my - py;
   const double op = gross - (a + s), opY = grossY - (ay + sy);
   const double pre = op + i - x, preY = opY + iy - xy;

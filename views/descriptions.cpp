@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
 #include "views/page_layout.h"
 #include "views/page_print.h"
@@ -95,9 +95,9 @@ void ShowDescriptions() {
   int position = 0;
   for (;;) {
     DrawMenu();
-    const int r = RunMenu(29, items, position, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(29, items, position, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     position = r;
     ShowDescriptionPages(kDescriptions[r]);
   }

@@ -10,7 +10,9 @@
 #include "data/environment.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
+#include "views/environment_chooser.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class ChooseTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
   }
   // The three environments as B.ENV, NORMAL.ENV and A.ENV.
   void WriteThree() {
@@ -43,7 +45,7 @@ class ChooseTest : public ScreenTest {
     dir.Write("NORMAL.ENV", Environment("NORMAL", true));
     dir.Write("A.ENV", Environment("ROST", false));
   }
-  std::string Company() const { return cp866::ToUtf8(g_game.companyName); }
+  std::string Company() const { return cp866::ToUtf8(CurrentGame().record.companyName); }
   testkit::TempDir dir;
 };
 
@@ -72,7 +74,7 @@ TEST_F(ChooseTest, EscapeOrNoReadsNothing) {
     WriteThree();
     ASSERT_TRUE(hl.Script(keys));
     EXPECT_EQ(ChooseEnvironment(), 1);
-    EXPECT_EQ(g_game.companyName[0], '\0');
+    EXPECT_EQ(CurrentGame().record.companyName[0], '\0');
     EXPECT_FALSE(hl.KeysLeft());
   }
 }

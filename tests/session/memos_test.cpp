@@ -3,41 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 
-#include "data/environment.h"
 #include "data/game_record.h"
-#include "data/generation.h"
-#include "data/rnd.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "sim/autoplay.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
-#include "sim/series.h"
 #include "tests/session/session_fixture.h"
 #include "views/page_layout.h"
 #include "views/text_files.h"
 
 using testkit::Text;
-namespace fs = std::filesystem;
 
 namespace {
 
 void FreshRecord() {
-  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-  g_game.monthCounter = 10;
-  g_game.baseYear = 1996;
+  std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  CurrentGame().record.monthCounter = 10;
+  CurrentGame().record.baseYear = 1996;
   // Every trend flat unless a case moves it.
-  for (int i = 0; i < 45; ++i) g_game.trends[i] = 1000;
+  for (int i = 0; i < 45; ++i) CurrentGame().record.trends[i] = 1000;
 }
 
 void SetTrend(int group, float before, float now, float ahead) {
-  g_game.trends[3 * group] = before;
-  g_game.trends[3 * group + 1] = now;
-  g_game.trends[3 * group + 2] = ahead;
+  CurrentGame().record.trends[3 * group] = before;
+  CurrentGame().record.trends[3 * group + 1] = now;
+  CurrentGame().record.trends[3 * group + 2] = ahead;
 }
 
 bool Contains(const std::string& cp866, const char* utf8) {
@@ -74,10 +71,10 @@ TEST(ComposedMemos, ThresholdsOfTheChanges) {
 
 TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   FreshRecord();
-  GameRecord& g = g_game;
-  g.priceHistory()[9] = 100;
+  GameRecord& g = CurrentGame().record;
+  SetHist(g, series::priceHistory, 9, 100);
   g.commissionRate = 0.05;
-  g.envParams[34] = 1000;
+  g.envParams[envParam::salesStaffPayroll] = 1000;
   g.orders = 50;
   g.lostOrders = 1234;
   const char* names[7] = {"Motor", "Stator", "Rotor", "Steel", "Copper", "Iron", "Bearing"};
@@ -87,17 +84,17 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   }
   g.actual[1] = g.actual[4] = g.actual[5] = 0;  // the first of each kind with none is named
   std::strcpy(g.envName3, "ROTEX");
-  g.unitHoursHistory()[9] = 108;
-  g.marketShareHistory()[9] = 1970;
+  SetHist(g, series::unitHoursHistory, 9, 108);
+  SetHist(g, series::marketShareHistory, 9, 1970);
   g.inventoryValue = 1234567;
-  g.inventoryTurnsHistory()[9] = 27;
+  SetHist(g, series::inventoryTurnsHistory, 9, 27);
   g.bookCash = -120000;
   g.schedule[0][0] = 4500;
   g.repeatOrders = 343;
   g.plannedSalesUnits = 4522;
   g.newSupplierMaterial = 2;
-  g.materialPriceHistory(2)[8] = 40;
-  g.materialPriceHistory(2)[9] = 30;
+  SetHist(g, MaterialPriceSeries(2), 8, 40);
+  SetHist(g, MaterialPriceSeries(2), 9, 30);
   struct Case {
     int memo;
     const char* text;
@@ -145,7 +142,7 @@ TEST(FilledMemos, CourseSummary) {
   };
   for (const Case& c : cases) {
     FreshRecord();
-    GameRecord& g = g_game;
+    GameRecord& g = CurrentGame().record;
     g.startMonth = c.startMonth;
     g.endMonth = c.endMonth;
     const int length = c.endMonth - c.startMonth + 1;
@@ -154,16 +151,17 @@ TEST(FilledMemos, CourseSummary) {
       const bool first = m >= c.startMonth && m < c.startMonth + compared;
       const bool last = m > c.endMonth - compared;
       // Months outside both periods (the warm-up, the middle) must not count.
-      g.revenueHistory()[m] = first ? c.firstRevenue : last ? c.lastRevenue : 7777;
-      g.profitHistory()[m] = first ? c.firstProfit : last ? c.lastProfit : -7777;
+      SetHist(g, series::revenueHistory, m, first ? c.firstRevenue : last ? c.lastRevenue : 7777);
+      SetHist(g, series::profitHistory, m, first ? c.firstProfit : last ? c.lastProfit : -7777);
     }
-    g.ytd[0] = 1;  // the year to date is not compared
+    g.ytd[ytdLine::revenue] = 1;  // the year to date is not compared
     g.profitYtd = 1;
-    g.marketShareHistory()[c.startMonth - 1] = c.shareBefore;
-    g.marketShareHistory()[c.endMonth] = c.shareAtEnd;
-    g.retainedEarningsHistory()[c.startMonth - 1] = c.retainedBefore;
-    g.retainedEarningsHistory()[c.endMonth] = c.retainedAtEnd;
-    EXPECT_EQ(cp866::ToUtf8(FillMemo(38, CP("=|=|=|=|=|=|=|=|="))), c.filled) << c.what;
+    SetHist(g, series::marketShareHistory, c.startMonth - 1, c.shareBefore);
+    SetHist(g, series::marketShareHistory, c.endMonth, c.shareAtEnd);
+    SetHist(g, series::retainedEarningsHistory, c.startMonth - 1, c.retainedBefore);
+    SetHist(g, series::retainedEarningsHistory, c.endMonth, c.retainedAtEnd);
+    EXPECT_EQ(cp866::ToUtf8(FillMemo(memo::CourseSummary, CP("=|=|=|=|=|=|=|=|="))), c.filled)
+        << c.what;
   }
 }
 
@@ -172,7 +170,7 @@ using MemoScreens = SessionTest;
 TEST_F(MemoScreens, EveryMemoTextFillsAllItsMarks) {
   FreshRecord();
   OpenTextFiles();
-  for (int memo = 3; memo < kMemoKinds; ++memo) {
+  for (int memo = 3; memo < memo::kCount; ++memo) {
     const std::string text = MemoRecord(memo - 2);
     EXPECT_FALSE(text.empty()) << memo;
     EXPECT_EQ(FillMemo(memo, text).find('='), std::string::npos) << memo;
@@ -193,46 +191,46 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
   std::set<int> posted;
   for (const char* env : {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"}) {
     for (Strategy strategy : {Strategy::Passive, Strategy::Steady, Strategy::Reckless}) {
-      std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-      const fs::path here = fs::current_path();
-      fs::current_path(VELMORA_DATA_DIR);
-      RND(0, 1234);
-      ReadEnvironment(env);
-      GenerateNewGame();
-      fs::current_path(here);
-      ResetSimRunState();
-      StartWorkingValues();
-      RunWarmUp();
+      // The memo screens read the current game: the course is played in it.
+      Game& game = CurrentGame();
+      game = Game{};
+      game.random.Draw(0, 1234);
+      const std::string data = VELMORA_DATA_DIR;
+      ASSERT_TRUE(MakeNewGame(game, data + "/" + env, data + "/kvdata.rnd").ok()) << env;
+      StartCourse(game);
       OpenTextFiles();
-      while (CourseStatusNow() == CourseStatus::Running) {
-        DecideMonth(strategy);
-        AdvanceMonth();
-        const GameRecord& g = g_game;
+      while (CourseStatusNow(game) == CourseStatus::Running) {
+        DecideMonth(game, strategy);
+        AdvanceMonth(game);
+        const GameRecord& g = game.record;
         const int j = g.monthCounter - 1;
         for (int i = 0; i < 20 && g.memoQueue[i] != -1; ++i) {
           const int memo = g.memoQueue[i];
           posted.insert(memo);
           SCOPED_TRACE(std::string(env) + " month " + std::to_string(j) + " memo " +
                        std::to_string(memo));
-          const std::string body =
-              memo <= 2 ? ComposeMemo(memo) : FillMemo(memo, MemoRecord(memo - 2));
+          const std::string body = memo <= memo::MaterialsMarket
+                                       ? ComposeMemo(memo)
+                                       : FillMemo(memo, MemoRecord(memo - 2));
           const std::string shown = cp866::ToUtf8(body);
           EXPECT_FALSE(overflows(shown)) << shown;
           const auto pages = LayOutPages(body, kMemoPage);
-          EXPECT_LE(pages.size(), memo <= 2 ? 2u : 1u) << shown;
+          EXPECT_LE(pages.size(), memo <= memo::MaterialsMarket ? 2u : 1u) << shown;
           for (size_t p = 0; p + 1 < pages.size(); ++p) EXPECT_FALSE(pages[p].back().justified);
-          if (memo >= 3) {
+          if (memo > memo::MaterialsMarket) {
             EXPECT_EQ(body.find('='), std::string::npos);
             EXPECT_EQ(shown.find("  "), std::string::npos) << "a value left empty: " << shown;
           }
           // What the texts say of the figures they show.
-          if (memo == 8) {  // "трудоемкость не снизилась"
-            EXPECT_EQ(Hist(series::unitHoursHistory, j), Hist(series::unitHoursHistory, j - 1));
+          if (memo == memo::UnitHours) {  // "трудоемкость не снизилась"
+            EXPECT_EQ(Hist(g, series::unitHoursHistory, j),
+                      Hist(g, series::unitHoursHistory, j - 1));
           }
-          if (memo == 18) {  // "больше суммы займов"
+          if (memo == memo::RepayLoans) {  // "больше суммы займов"
             EXPECT_GT(double(g.cash), double(g.loans));
           }
-          if (memo == 29) {  // the sales the plan allows fall short of the orders
+          if (memo ==
+              memo::ShortageWarning) {  // the sales the plan allows fall short of the orders
             EXPECT_LT(int(g.plannedSalesUnits), g.schedule[0][0] + g.repeatOrders);
           }
         }
@@ -241,7 +239,8 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
     }
   }
   // The courses reach the memos whose texts claim something of their figures.
-  for (int memo : {8, 18, 29}) EXPECT_TRUE(posted.count(memo)) << memo;
+  for (int memo : {memo::UnitHours, memo::RepayLoans, memo::ShortageWarning})
+    EXPECT_TRUE(posted.count(memo)) << memo;
 }
 
 TEST_F(MemoScreens, SequelMarkWhenAParagraphMovesOn) {
@@ -283,7 +282,8 @@ TEST_F(MemoScreens, PagesOfAMemo) {
 
 TEST_F(MemoScreens, ListOfMoreMemosThanTheFrameHolds) {
   FreshRecord();
-  for (int i = 0; i < 19; ++i) g_game.memoQueue[i] = static_cast<int16_t>(i < 12 ? 4 : 3);
+  for (int i = 0; i < 19; ++i)
+    CurrentGame().record.memoQueue[i] = static_cast<int16_t>(i < 12 ? 4 : 3);
   OnSnap([] {
     EXPECT_EQ(Text(18, 25, 16), "Повторные заказы");
     EXPECT_EQ(Text(19, 25, 16), "Другие сводки...");

@@ -4,28 +4,27 @@
 //                 [--csv FILE] [--out FILE]
 //
 // DIR holds rnd.rnd (moved on as the game does at start-up) and kvdata.rnd. The
-// course starts like a new game: environment, generation, the session's working
-// values and the warm-up; then N months (all by default) are played by the
-// chosen strategy, stopping where the game would: course over or bankruptcy.
+// course starts like a new game: environment, generation, then the session's
+// start (working values and the warm-up); then N months (all by default) are
+// played by the chosen strategy, stopping where the game would: course over or
+// bankruptcy.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 
-#include "data/environment.h"
 #include "data/game_record.h"
-#include "data/generation.h"
 #include "data/rnd.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
 #include "sim/autoplay.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
-#include "sim/run_state.h"
 #include "sim/series.h"
 
 namespace {
@@ -129,22 +128,15 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-// Paths given relative to where the tool was started stay valid after it
-// changes into DIR.
-std::string Absolute(const std::string& path) {
-  return path.empty() ? path : std::filesystem::absolute(path).string();
-}
-
-void PrintMonth(int m) {
-  const GameRecord& g = g_game;
+void PrintMonth(const GameRecord& g, int m) {
   std::printf(
       "%3d revenue %12.0f profit %12.0f cash %12.0f loans %12.0f share %6.2f%% sold %6d "
       "crisis %d\n",
-      m, g.revenue, g.netProfit, g.cash, g.loans, Hist(series::marketShareHistory, m) / 100.0,
-      Hist(series::unitsSoldHistory, m), g.crisisMonths);
+      m, g.revenue, g.netProfit, g.cash, g.loans, Hist(g, series::marketShareHistory, m) / 100.0,
+      Hist(g, series::unitsSoldHistory, m), g.crisisMonths);
 }
 
-bool WriteCsv(const std::string& path, int lastMonth) {
+bool WriteCsv(const GameRecord& g, const std::string& path, int lastMonth) {
   std::string text = "month";
   for (const char* name : kSeriesNames) text += std::string(",") + name;
   text += "\n";
@@ -152,7 +144,7 @@ bool WriteCsv(const std::string& path, int lastMonth) {
     text += std::to_string(m);
     for (int s = 0; s < series::kCount; ++s) {
       text += ',';
-      text += std::to_string(Hist(s, m));
+      text += std::to_string(Hist(g, s, m));
     }
     text += "\n";
   }
@@ -176,63 +168,46 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!ParseArgs(argc, argv, o, error)) return Usage(error);
-  o.env = Absolute(o.env);
   if (!std::filesystem::is_regular_file(o.env)) {
     std::fprintf(stderr, "velmora-batch: no environment file %s\n", o.env.c_str());
     return 1;
   }
-  o.csv = Absolute(o.csv);
-  o.out = Absolute(o.out);
-  std::error_code failed;
-  std::filesystem::current_path(o.dir, failed);
-  if (failed) {
-    std::fprintf(stderr, "velmora-batch: cannot enter %s: %s\n", o.dir.c_str(),
-                 failed.message().c_str());
+  if (!std::filesystem::is_directory(o.dir)) {
+    std::fprintf(stderr, "velmora-batch: no folder %s\n", o.dir.c_str());
     return 1;
   }
 
-  // The screens the game's code draws on the way go to a page nobody looks at.
-  platform::Headless headless;
-  platform::Install(&headless);
-  try {
-    AdvanceSeeds();
-    // The environment is read by its bare name (NORMAL.ENV has a layout of its
-    // own), from its folder; the random tables are read from DIR.
-    const std::filesystem::path env(o.env);
-    std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(env.parent_path());
-    ReadEnvironment(env.filename().string());
-    std::filesystem::current_path(here);
-    GenerateNewGame();
-    ResetSimRunState();
-    StartWorkingValues();
-    RunWarmUp();
-  } catch (const platform::ProgramExit& exit) {
+  // The environment is read from its own file (NORMAL.ENV has a layout of
+  // its own), the seed file and the random tables from DIR.
+  const std::filesystem::path dir(o.dir);
+  auto game = std::make_unique<Game>();
+  AdvanceSeeds(game->random, (dir / "rnd.rnd").string());
+  if (!MakeNewGame(*game, o.env, (dir / "kvdata.rnd").string()).ok()) {
     std::fprintf(stderr, "velmora-batch: the environment %s cannot be read\n", o.env.c_str());
-    return exit.code == 0 ? 1 : exit.code;
+    return 1;
   }
-  std::printf("course %s, months %d to %d, strategy %s\n",
-              cp866::ToUtf8(g_game.companyName).c_str(), g_game.startMonth, g_game.endMonth,
-              StrategyName(o.strategy));
+  StartCourse(*game);
+  const GameRecord& g = game->record;
+  std::printf("course %s, months %d to %d, strategy %s\n", cp866::ToUtf8(g.companyName).c_str(),
+              g.startMonth, g.endMonth, StrategyName(o.strategy));
 
   int played = 0;
-  CourseStatus status = CourseStatusNow();
+  CourseStatus status = CourseStatusNow(*game);
   while (status == CourseStatus::Running && (o.months < 0 || played < o.months)) {
-    DecideMonth(o.strategy);
-    AdvanceMonth();
+    DecideMonth(*game, o.strategy);
+    AdvanceMonth(*game);
     ++played;
-    PrintMonth(g_game.monthCounter - 1);
-    status = CourseStatusNow();
+    PrintMonth(g, g.monthCounter - 1);
+    status = CourseStatusNow(*game);
   }
-  if (status == CourseStatus::Over) std::printf("course over after month %d\n", g_game.endMonth);
+  if (status == CourseStatus::Over) std::printf("course over after month %d\n", g.endMonth);
   if (status == CourseStatus::Bankrupt)
-    std::printf("bankrupt after month %d\n", g_game.monthCounter - 1);
+    std::printf("bankrupt after month %d\n", g.monthCounter - 1);
   if (status == CourseStatus::Running) std::printf("stopped after %d months\n", played);
 
   bool ok = true;
-  if (!o.csv.empty())
-    ok &= WriteCsv(o.csv, g_game.monthCounter - 1 > 72 ? 72 : g_game.monthCounter - 1);
-  if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g_game, sizeof g_game);
+  if (!o.csv.empty()) ok &= WriteCsv(g, o.csv, g.monthCounter - 1 > 72 ? 72 : g.monthCounter - 1);
+  if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g, sizeof g);
   if (!ok) std::fprintf(stderr, "velmora-batch: an output file could not be written\n");
   return ok ? 0 : 1;
 }

@@ -4,19 +4,20 @@
 #include <cstdio>
 #include <string>
 
-#include "departments/operations_reports.h"
-#include "departments/report_page.h"
+#include "data/game_record.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
+#include "reports/report_page.h"
+#include "sim/game.h"
 #include "sim/production.h"
 #include "sim/series.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 #include "views/month_label.h"
 
 namespace {
-
-using report_page::ItemName;
-using report_page::WaitReportEsc;
 
 constexpr int kItems = 7;
 constexpr int kMonths = 8;
@@ -27,14 +28,15 @@ bool IsProduct(int k) { return k <= 2; }
 
 std::string MenuText(int k) {
   if (k == 0) return CP("План производства готовых изделий");
-  if (IsProduct(k)) return CP("План произ-ва полуфабриката  ") + ItemName(k);
-  return CP("План поставок материала  ") + ItemName(k);
+  if (IsProduct(k)) return CP("План произ-ва полуфабриката  ") + ItemName(CurrentGame().record, k);
+  return CP("План поставок материала  ") + ItemName(CurrentGame().record, k);
 }
 
 std::string Title(int k) {
   if (k == 0) return CP("КАЛЕНДАРНЫЙ ПЛАН ПРОИЗВОДСТВА ГОТОВЫХ ИЗДЕЛИЙ");
-  if (IsProduct(k)) return CP("КАЛЕНДАРНЫЙ ПЛАН ПРОИЗВОДСТВА ПОЛУФАБРИКАТА  ") + ItemName(k);
-  return CP("КАЛЕНДАРНЫЙ ПЛАН ПОСТАВОК МАТЕРИАЛА  ") + ItemName(k);
+  if (IsProduct(k))
+    return CP("КАЛЕНДАРНЫЙ ПЛАН ПРОИЗВОДСТВА ПОЛУФАБРИКАТА  ") + ItemName(CurrentGame().record, k);
+  return CP("КАЛЕНДАРНЫЙ ПЛАН ПОСТАВОК МАТЕРИАЛА  ") + ItemName(CurrentGame().record, k);
 }
 
 int ColumnX(int i) { return 7 * i + 23; }
@@ -71,16 +73,17 @@ void DrawReserveBox(int k) {
   PrintAt(21, 47, CP("╧"), frame);
   PrintAt(19, 25, CP("Целевой  резервный"), text);
   char months[24];
-  std::snprintf(months, sizeof months, "(%d ", static_cast<int>(g_game.reserveMonthsInt[k]));
+  std::snprintf(months, sizeof months, "(%d ",
+                static_cast<int>(CurrentGame().record.reserveMonthsInt[k]));
   PrintAt(20, 25, CP("запас  ") + months + CP("мес.)"), text);
-  Number(20, 49, g_game.reserveMonthsInt[k] * g_game.orders);
+  Number(20, 49, CurrentGame().record.reserveMonthsInt[k] * CurrentGame().record.orders);
 }
 
 }  // namespace
 
 void ShowSchedule(int k) {
   if (k < 0 || k >= kItems) return;
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int bottom = IsProduct(k) ? 16 : 14;
   const int text = Colour(role::Text);
   ClearScreen(Colour(role::Background));
@@ -98,21 +101,21 @@ void ShowSchedule(int k) {
   PrintAt(bottom - 1, 4, CP("Конечный запас"), text);
   DrawReserveBox(k);
 
-  const double capacity = IsProduct(k) ? Capacity(k) : kMaterialCapacity;
+  const double capacity = IsProduct(k) ? Capacity(CurrentGame(), k) : kMaterialCapacity;
   const int needColumn = (k + 1) / 2;
   bool overCapacity = false;
   // The stock runs on from month to month in whole units.
   double stock = std::trunc(g.stock[k]);
   for (int i = 0; i < kMonths; ++i) {
     const int x = ColumnX(i);
-    const int need = Sched(i, needColumn);
+    const int need = Sched(CurrentGame().record, i, needColumn);
     Number(7, x, need);
     if (i == 0) {
       Number(9, x, g.stock[k]);
     } else {
       PrintAt(9, x, " ----", Colour(role::Value));
     }
-    const int supply = Sched(i, k + 1);
+    const int supply = Sched(CurrentGame().record, i, k + 1);
     Number(11, x, supply);
     if (supply > capacity) overCapacity = true;
     double scrap = 0;
@@ -127,7 +130,7 @@ void ShowSchedule(int k) {
     DrawFrame(0, Colour(role::Frame), 22, 14, 24, 67);
     PrintAt(23, 16, CP("План производства превышает текущие мощности."), text);
   }
-  WaitReportEsc();
+  FinishReportPage();
 }
 
 void SchedulesMenu() {
@@ -143,10 +146,9 @@ void SchedulesMenu() {
     PrintAt(5, 31, CP("КАЛЕНДАРНЫЕ ПЛАНЫ"), text);
     for (int k = 0; k < kItems; ++k) PrintAt(kMenu[k].row, kMenu[k].col + 1, MenuText(k), text);
     PrintAt(22, 29, CP("Выберите нужный план..."), text);
-    const int result = RunMenu(42, kMenu, position, 0, text, Colour(role::MenuDisabled),
-                               Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (result >= 100) return;
-    position = result;
-    ShowSchedule(result);
+    const MenuResult result = ChooseFromMenu(42, kMenu, position, text);
+    if (!result.chosen()) return;
+    position = result.item;
+    ShowSchedule(result.item);
   }
 }

@@ -1,26 +1,27 @@
-#include "views/main_screen.h"
+#include "shell/main_screen.h"
 
 #include <cstdint>
 #include <string>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "reports/history.h"
-#include "shell/session.h"
-#include "shell/windows/message_windows.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/memos.h"
 #include "views/month_label.h"
 
-int g_lastCommand = 0;
+MainCommand g_lastCommand = MainCommand::NextMonth;
 
 namespace {
 
 constexpr int kMenuWidth = 23;
-constexpr int kEscItem = 7;  // "Выход без сохранения"
+constexpr int kEscItem = static_cast<int>(MainCommand::LeaveUnsaved);
 
 struct Command {
   int16_t row, col;
@@ -67,7 +68,7 @@ void DrawFrameOfScreen() {
 }
 
 void DrawOrdersBox() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int text = Colour(role::Text), value = Colour(role::Value);
   // The box (rows 21 to 23, columns 23 to 76) is cleared first so that a box
   // no longer wanted, or longer numbers of last month, leave nothing behind.
@@ -82,7 +83,7 @@ void DrawOrdersBox() {
 }
 
 void DrawFigures() {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   SetCursor(2, 9);
   MonthLabel(0);
   const double unusedCredit = g.creditLimit - g.loans > 0 ? g.creditLimit - g.loans : 0;
@@ -98,7 +99,8 @@ void DrawFigures() {
       {17, "$###,###,###", unusedCredit},
       {20, "+$##,###,###", g.projectedCashFlow},
       {23, "##,###",
-       static_cast<double>(g.unitsSoldHistory()[g.monthCounter > 0 ? g.monthCounter - 1 : 0])},
+       static_cast<double>(
+           Hist(g, series::unitsSoldHistory, g.monthCounter > 0 ? g.monthCounter - 1 : 0))},
   };
   for (const Figure& f : figures) {
     ZCLR(f.row, 2, f.row, 16, Colour(role::Background));
@@ -120,36 +122,36 @@ void DrawUrgentNotice(bool urgentPending) {
   MODSCREEN(0, 17, 57, 17, 58, blink);
 }
 
-int RunMainMenu() {
+MainCommand RunMainMenu() {
   MenuItem items[16];
   for (int i = 0; i < 15; ++i) items[i] = {kCommands[i].row, kCommands[i].col, 1};
   items[15] = {0, 0, 0};
   const int text = Colour(role::Text);
-  g_lastCommand = 0;
+  g_lastCommand = MainCommand::NextMonth;
   int start = 0;
   for (;;) {
-    int result = RunMenu(kMenuWidth, items, start, 2, text, Colour(role::MenuDisabled),
-                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (result < 100) return result;
+    const MenuResult result = ChooseFromMenu(kMenuWidth, items, start, text, MenuMode::Main);
+    if (result.kind == MenuResult::Kind::Redraw) return MainCommand::Redraw;
+    if (result.chosen()) return static_cast<MainCommand>(result.item);
     // Esc never leaves the main screen: the bar moves to "Выход без сохранения".
-    const MenuItem& left = items[result - 100];
+    const MenuItem& left = items[result.item];
     MODSCREEN(0, left.row, left.col, left.row, left.col + kMenuWidth - 1, Colour(role::Background));
     MODSCREEN(1, left.row, left.col, left.row, left.col + kMenuWidth - 1, text);
-    g_lastCommand = kEscItem;
+    g_lastCommand = MainCommand::LeaveUnsaved;
     start = kEscItem;
   }
 }
 
 }  // namespace
 
-int ShowMainScreen(int redraw, int displayCount, bool urgentPending) {
-  GameRecord& g = g_game;
+MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
+  GameRecord& g = CurrentGame().record;
   // The course is over after its last month. A game that is somehow beyond it
   // (a course whose last month lies before its first) ends here as well
   // instead of running past the months the record holds.
   if (g.monthCounter >= g.endMonth + 1) {
-    ShowMemo(38);
-    FinishCourse();
+    ShowMemo(memo::CourseSummary);
+    return MainCommand::CourseOver;
   }
   if (redraw) DrawFrameOfScreen();
   DrawOrdersBox();
@@ -162,8 +164,8 @@ int ShowMainScreen(int redraw, int displayCount, bool urgentPending) {
     ShowWarning(n);
     if (n == 3) {
       ShowPlayerHistory(true);
-      ShowMemo(37);
-      FinishCourse();
+      ShowMemo(memo::Bankruptcy);
+      return MainCommand::CourseOver;
     }
   }
   if (g.monthCounter == g.endMonth - 2 && displayCount == 1) ShowWarning(4);
@@ -202,7 +204,7 @@ void ShowWarning(int n) {
   for (int i = 0; i < 4; ++i) PrintAt(14 + i, 28, CP(w.lines[i]), text);
   if (n == 1 || n == 2) {
     SetCursor(n == 1 ? 15 : 17, n == 1 ? 56 : 37);
-    FormatPicture("#.#%", g_game.overdraftRate * 100, text);
+    FormatPicture("#.#%", CurrentGame().record.overdraftRate * 100, text);
   }
   PrintAt(19, 43, CP("<Esc> - выход."), text);
   SetCursor(19, 70);

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "data/arith.h"
-#include "departments/operations_reports.h"
-#include "departments/report_page.h"
+#include "data/game_record.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
+#include "reports/report_page.h"
+#include "sim/game.h"
+#include "ui/colours.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 #include "views/month_label.h"
 
 namespace {
-
-using report_page::ItemName;
-using report_page::WaitReportEsc;
 
 constexpr int kBarStart = 18;
 constexpr int kNormalBar = 32;    // columns 18 to 49
@@ -24,7 +25,7 @@ constexpr int kLongestBar = 47;
 std::string Fill(uint8_t ch, int n) { return std::string(n, static_cast<char>(ch)); }
 
 void DrawBar(int i) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   double capacity = g.plantsOpenInt * g.capacityPerPlant[i];
   int length = kNormalBar;
   if (g.overtimeFlag[i] != 0) {
@@ -42,7 +43,7 @@ void DrawBar(int i) {
 }  // namespace
 
 void ShowLabourUtilisation() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int text = Colour(role::Text);
   const int frame = Colour(role::Frame);
   ClearScreen(Colour(role::Background));
@@ -52,7 +53,7 @@ void ShowLabourUtilisation() {
   SetCursor(3, 37);
   MonthLabel(-1);
   for (int i = 0; i < 3; ++i) {
-    const std::string name = ItemName(i);
+    const std::string name = ItemName(CurrentGame().record, i);
     PrintAt(8 + 2 * i, 16 - static_cast<int>(name.size()), name, text);
   }
 
@@ -90,11 +91,11 @@ void ShowLabourUtilisation() {
   PrintAt(18, 32, CP("Оплата простоев"), text);
   PrintAt(18, 53, CP("Оплата С/Р"), text);
   for (int i = 0; i < 3; ++i) {
-    PrintAt(20 + i, 17, ItemName(i), text);
+    PrintAt(20 + i, 17, ItemName(CurrentGame().record, i), text);
     SetCursor(20 + i, 33);
     FormatPicture("$##,###,###", g.idlePay[i], Colour(role::Value));
     SetCursor(20 + i, 51);
     FormatPicture("$##,###,###", g.overtimePay[i], Colour(role::Value));
   }
-  WaitReportEsc();
+  FinishReportPage();
 }

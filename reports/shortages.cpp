@@ -1,15 +1,16 @@
 // What was planned or ordered against what was made or received in the month
 // just simulated, and how the demand for the final product was met.
-#include "departments/operations_reports.h"
-#include "departments/report_page.h"
+#include "data/game_record.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
+#include "reports/report_page.h"
+#include "sim/game.h"
 #include "sim/series.h"
+#include "ui/colours.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 
 namespace {
-
-using report_page::ItemName;
-using report_page::WaitReportEsc;
 
 void Number(int row, int col, double v) {
   SetCursor(row, col);
@@ -19,7 +20,7 @@ void Number(int row, int col, double v) {
 }  // namespace
 
 void ShowShortages() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int text = Colour(role::Text);
   const int frame = Colour(role::Frame);
   ClearScreen(Colour(role::Background));
@@ -33,7 +34,7 @@ void ShowShortages() {
   for (int i = 0; i < 7; ++i) {
     const int planned = g.planned[i];
     const int actual = g.actual[i];
-    PrintAt(6 + i, 3, ItemName(i), text);
+    PrintAt(6 + i, 3, ItemName(CurrentGame().record, i), text);
     Number(6 + i, 25, planned);
     Number(6 + i, 45, actual);
     // Negative when more arrived than was planned.
@@ -46,8 +47,8 @@ void ShowShortages() {
   PrintAt(19, 16, CP("Объем продажи"), text);
   PrintAt(19, 32, CP("Повторные заказы"), text);
   PrintAt(19, 49, CP("Потерянные заказы"), text);
-  Number(21, 18, Hist(series::unitsSoldHistory, g.monthCounter - 1));
+  Number(21, 18, Hist(CurrentGame().record, series::unitsSoldHistory, g.monthCounter - 1));
   Number(21, 34, g.repeatOrders);
   Number(21, 51, g.lostOrders);
-  WaitReportEsc();
+  FinishReportPage();
 }

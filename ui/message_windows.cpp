@@ -1,4 +1,4 @@
-#include "shell/windows/message_windows.h"
+#include "ui/message_windows.h"
 
 #include <cstdint>
 #include <string>
@@ -30,10 +30,9 @@ bool AskYesNo(int row, int col) {
       {static_cast<int16_t>(row), static_cast<int16_t>(col + 23), 1},
       {0, 0, 0},
   };
-  const int choice = RunMenu(3, items, 0, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                             Colour(role::MenuBarText), Colour(role::MenuBarBack));
+  const MenuResult choice = ChooseFromMenu(3, items, 0, Colour(role::Text));
   CloseWindow(top, left, bottom, right, saved.data());
-  return choice == 0;
+  return choice.chosen() && choice.item == 0;
 }
 
 void ShowError(std::string_view text) {

@@ -1,10 +1,11 @@
-#include "ui/files.h"
+#include "data/record_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "tests/support/screen_fixture.h"
 
 class Files : public ScreenTest {
@@ -112,15 +113,16 @@ TEST_F(Files, FindFileMatchesWithoutCase) {
   dir.Write("boom.env", "");
   dir.Write("other.txt", "");
   std::vector<std::string> found;
-  for (auto f = FindFile(0, "*.ENV", 0); f; f = FindFile(1, "*.ENV", 0)) found.push_back(*f);
+  for (auto f = platform::FindFile(0, "*.ENV", 0); f; f = platform::FindFile(1, "*.ENV", 0))
+    found.push_back(*f);
   EXPECT_EQ(found, (std::vector<std::string>{"NORMAL.ENV", "boom.env"}));
-  EXPECT_TRUE(FindFile(0, "SETUP.DAT", 0) == std::nullopt);
+  EXPECT_TRUE(platform::FindFile(0, "SETUP.DAT", 0) == std::nullopt);
   dir.Write("setup.dat", "");
-  EXPECT_EQ(FindFile(0, "SETUP.DAT", 0).value_or(""), "setup.dat");
-  EXPECT_FALSE(FindFile(0, "*.ENV", 3));  // no other drives here
+  EXPECT_EQ(platform::FindFile(0, "SETUP.DAT", 0).value_or(""), "setup.dat");
+  EXPECT_FALSE(platform::FindFile(0, "*.ENV", 3));  // no other drives here
 }
 
 TEST_F(Files, FreeSpaceIsClampedNotWrapped) {
-  EXPECT_GT(FreeSpace(0), 0);
-  EXPECT_EQ(FreeSpace(1), -1);
+  EXPECT_GT(platform::FreeSpace(0), 0);
+  EXPECT_EQ(platform::FreeSpace(1), -1);
 }
