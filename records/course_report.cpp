@@ -195,8 +195,10 @@ std::string YesNo(double v) { return v != 0 ? "да" : "нет"; }
 
 std::string Reserves(const Month& e) {
   std::string s;
-  for (size_t i = 0; i < e.reserveMonths.size(); ++i)
-    s += (i ? "/" : "") + html::Count(e.reserveMonths[i]);
+  for (size_t i = 0; i < e.reserveMonths.size(); ++i) {
+    if (i) s += '/';
+    s += html::Count(e.reserveMonths[i]);
+  }
   return s;
 }
 

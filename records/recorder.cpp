@@ -100,7 +100,9 @@ void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool ne
   course_.image = ImageOf(g);
   const std::string stem = FileStem(fresh.player, fresh.slot, now);
   for (int n = 1; n < 1000 && name_.empty(); ++n) {
-    std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + kRecordSuffix;
+    std::string name = stem;
+    if (n > 1) name += '_' + std::to_string(n);
+    name += kRecordSuffix;
     if (folder_.CreateNew(name)) name_ = name;
   }
   if (!name_.empty()) Write();

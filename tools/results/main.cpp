@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     } else if (a == "--out") {
       if (!value(o.out)) return Usage("--out: нет файла / no file");
     } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("неизвестный параметр / unknown option: " + a);
+      return Usage("неизвестный ключ / unknown option " + a);
     } else {
       o.paths.push_back(a);
     }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -80,20 +81,28 @@ struct Options {
   Strategy strategy = Strategy::Passive;
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-batch: %s\nusage: velmora-batch --dir DIR --env FILE [--months N] "
-               "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n"
-               "                    [--record FOLDER [--player NAME] [--slot N]]\n",
-               why);
+constexpr const char* kUsage =
+    "usage: velmora-batch --dir DIR --env FILE [--months N] "
+    "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n"
+    "                     [--record FOLDER [--player NAME] [--slot N]]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "velmora-batch: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
-bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
+constexpr const char* kOptions[] = {"--dir",      "--env",    "--csv",    "--out", "--months",
+                                    "--strategy", "--record", "--player", "--slot"};
+
+bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
+      error = "unknown option " + a;
+      return false;
+    }
     if (i + 1 >= argc) {
-      error = "an option lacks its value";
+      error = a + " needs a value";
       return false;
     }
     std::string v = argv[++i];
@@ -132,9 +141,6 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
         error = "unknown strategy";
         return false;
       }
-    } else {
-      error = "unknown option";
-      return false;
     }
   }
   if (o.dir.empty() || o.env.empty()) {
@@ -168,7 +174,10 @@ bool WriteCsv(const GameRecord& g, const std::string& path, int lastMonth) {
   text += "\n";
   for (int m = 1; m <= lastMonth; ++m) {
     text += std::to_string(m);
-    for (int s = 0; s < series::kCount; ++s) text += "," + std::to_string(Hist(g, s, m));
+    for (int s = 0; s < series::kCount; ++s) {
+      text += ',';
+      text += std::to_string(Hist(g, s, m));
+    }
     text += "\n";
   }
   return platform::ReplaceFile(path, text.data(), text.size());
@@ -178,7 +187,20 @@ bool WriteCsv(const GameRecord& g, const std::string& path, int lastMonth) {
 
 int main(int argc, char** argv) {
   Options o;
-  const char* error = nullptr;
+  const auto help = [](const char* a) {
+    return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+  };
+  if (std::any_of(argv + 1, argv + argc, help)) {
+    std::printf(
+        "velmora-batch: plays a course without the screen through the game's own code.\n%s"
+        "DIR holds kvdata.rnd and rnd.rnd (the seed file is moved on, as at every start of\n"
+        "the game); FILE is the environment. One line is printed per month.\n"
+        "--record FOLDER writes the course record into FOLDER/courses/ (and its report when\n"
+        "the course ends) for the player NAME in roster slot N (default \"batch\", 1).\n",
+        kUsage);
+    return 0;
+  }
+  std::string error;
   if (!ParseArgs(argc, argv, o, error)) return Usage(error);
   if (!std::filesystem::is_regular_file(o.env)) {
     std::fprintf(stderr, "velmora-batch: no environment file %s\n", o.env.c_str());
