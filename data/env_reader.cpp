@@ -7,65 +7,61 @@
 #include "data/env_format.h"
 #include "data/environment.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "data/sfin.h"
 #include "platform/cp866.h"
-#include "platform/platform.h"
-#include "ui/colours.h"
-#include "ui/screen.h"
 
 namespace {
 
 constexpr size_t kLineBuffer = 256;  // longer lines are cut safely
 
-// The file being read and whether it has the NORMAL layout; set while it is open.
-SFStream g_envStream;
-bool g_envNormal = false;
+// A failure that ends the reading; it becomes the reader's result.
+struct ReadFailed {
+  EnvReadResult::Failure kind;
+  std::string message;
+};
+
+// The file being read and whether it has the NORMAL layout.
+struct EnvFile {
+  SFStream stream;
+  bool normal = false;
+};
 
 [[noreturn]] void FailRead(std::string_view message) {
-  g_envStream.Close();
-  g_envNormal = false;
-  ClearScreen(Colour(role::Background));
-  PrintAt(1, 1, message, Colour(role::Value));
-  platform::EndProgram(1);
+  throw ReadFailed{EnvReadResult::Failure::Read, std::string(message)};
 }
 
-// Clears the screen and writes a message to standard output, then ends the program.
 [[noreturn]] void FailOpen(const std::string& message) {
-  g_envStream.Close();
-  g_envNormal = false;
-  ClearScreen(Colour(role::Background));
-  SetCursor(1, 1);
-  ConsoleWrite(message);
-  platform::EndProgram(1);
+  throw ReadFailed{EnvReadResult::Failure::Open, message};
 }
 
-std::string ReadLineOrFail() {
+std::string ReadLineOrFail(EnvFile& f) {
   char buffer[kLineBuffer];
-  if (SFIN(g_envStream, "s", buffer, sizeof buffer) != 0)
+  if (SFIN(f.stream, "s", buffer, sizeof buffer) != 0)
     FailRead(CP(" Не могу считать файл деловой среды !!! "));
   return envfile::Unscramble(buffer);
 }
 
 // The value text of the next value.
-std::string ReadNextValue() {
-  if (g_envNormal) {
-    std::string caption = ReadLineOrFail();
+std::string ReadNextValue(EnvFile& f) {
+  if (f.normal) {
+    std::string caption = ReadLineOrFail(f);
     if (caption.starts_with('&')) FailRead(CP(" Нет части параметров деловой среды !!! "));
   }
-  std::string valueLine = ReadLineOrFail();
-  if (g_envNormal) {
+  std::string valueLine = ReadLineOrFail(f);
+  if (f.normal) {
     char buffer[kLineBuffer];
     for (int i = 0; i < envfile::kIgnoredLines; ++i)
-      if (SFIN(g_envStream, "s", buffer, sizeof buffer) != 0)
+      if (SFIN(f.stream, "s", buffer, sizeof buffer) != 0)
         FailRead(CP(" Не могу считать файл деловой среды !!! "));
   }
   return std::string(envfile::ValueText(valueLine));
 }
 
-void SkipHeader(const std::string& fileName) {
+void SkipHeader(EnvFile& f, const std::string& fileName) {
   char buffer[kLineBuffer];
   for (int i = 0; i < envfile::kHeaderLines; ++i) {
-    if (SFIN(g_envStream, "s", buffer, sizeof buffer) != 0)
+    if (SFIN(f.stream, "s", buffer, sizeof buffer) != 0)
       FailOpen(CP(" Не могу считать заголовок файла ") + fileName + CP(" !!! "));
     if (envfile::Unscramble(buffer).starts_with('&')) return;
   }
@@ -78,8 +74,7 @@ void CopyText(char* field, size_t width, const std::string& text) {
 }
 
 // Puts value `number` (already converted to v, or the text for names) into its field.
-void Store(int number, const std::string& text, double v) {
-  GameRecord& g = g_game;
+void Store(GameRecord& g, int number, const std::string& text, double v) {
   auto i16 = [&] { return static_cast<int16_t>(v); };  // v came from a 16-bit conversion
   int k = envfile::EnvParamOf(number);
   if (k >= 0) {
@@ -114,7 +109,7 @@ void Store(int number, const std::string& text, double v) {
     case 5: g.startMonth = i16(); break;
     case 6: g.endMonth = i16(); break;
     case 37: g.materialLabourRatio = v; break;
-    case 38: g.priceHistory()[1] = i16(); break;
+    case 38: SetHist(g, series::priceHistory, 1, i16()); break;
     case 39: g.demandTrend = v; break;
     case 40: g.holdingRate = v; break;
     case 41: g.minPlantsOpen = i16(); break;
@@ -132,10 +127,10 @@ void Store(int number, const std::string& text, double v) {
     case 56: g.overdraftRate = v; break;
     case 57: g.advertisingExpense = v; break;
     case 61: g.genFixedCosts = v; break;
-    case 65: g.marketShareHistory()[1] = StoreInt16(v); break;
+    case 65: SetHist(g, series::marketShareHistory, 1, StoreInt16(v)); break;
     case 66: g.commissionRate = v; break;
-    case 67: g.uniquenessHistory()[1] = i16(); break;
-    case 68: g.satisfactionHistory()[1] = i16(); break;
+    case 67: SetHist(g, series::uniquenessHistory, 1, i16()); break;
+    case 68: SetHist(g, series::satisfactionHistory, 1, i16()); break;
     case 109: g.supplierSearch = v; break;
     case 131: g.plantsClosed = v; break;
     default: break;
@@ -145,40 +140,41 @@ void Store(int number, const std::string& text, double v) {
 
 }  // namespace
 
-void NormaliseWeights() {
-  static constexpr int kWeights[] = {7, 10, 14, 19, 21, 23, 26, 29};
+void NormaliseWeights(GameRecord& g) {
+  using namespace envParam;
+  static constexpr int kWeights[] = {advertisingWeight,    satisfactionWeight, uniquenessWeight,
+                                     priceEndingWeight,    priceWeight,        breakthroughWeight,
+                                     marketResearchWeight, promotionWeight};
   double s = 0;
-  for (int k : kWeights) s += g_game.envParams[k];
+  for (int k : kWeights) s += g.envParams[k];
   double f = RealDiv(50, s);
-  for (int k : kWeights) g_game.envParams[k] = g_game.envParams[k] * f;
-  g_game.envParams[18] = g_game.envParams[18] * f;  // scaled with the weights, not summed
+  for (int k : kWeights) g.envParams[k] = g.envParams[k] * f;
+  g.envParams[envParam::priceEndingSmallBonus] =
+      g.envParams[envParam::priceEndingSmallBonus] * f;  // scaled with the weights, not summed
 }
 
-void ReadEnvironment(const std::string& fileName) {
-  const std::string base = envfile::BaseName(fileName);
-  ClearScreen(Colour(role::Background));
-  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
-  PrintAt(12, 27, CP("Загрузка "), Colour(role::Text));
-  PrintAt(12, 36, base, Colour(role::Text));
-  MODSCREEN(0, 12, 27, 12, 56, Colour(role::Background) + 8);
-  SetCursor(12, 37 + static_cast<int>(base.size()));
+EnvReadResult ReadEnvironment(const std::string& fileName, GameRecord& g,
+                              const std::function<void()>& groupRead) {
+  EnvFile f;
+  try {
+    // The file is opened by its name on disk (the base name plus ".ENV" on a
+    // system whose names are all upper case).
+    if (SFOPEN(f.stream, fileName, "r") != 0) FailOpen(CP("Нет файла : ") + fileName);
+    f.normal = envfile::IsNormalName(fileName);
+    if (f.normal) SkipHeader(f, fileName);
 
-  // The file is opened by its name on disk (the base name plus ".ENV" on a
-  // system whose names are all upper case).
-  if (SFOPEN(g_envStream, fileName, "r") != 0) FailOpen(CP("Нет файла : ") + fileName);
-  g_envNormal = fileName == envfile::kNormalName;
-  if (g_envNormal) SkipHeader(fileName);
-
-  char group = 'A';
-  for (const envfile::ValueEntry& entry : envfile::ValueTable()) {
-    if (entry.group != group) {
-      PrintHere(".", Colour(role::Text));  // one dot after each of the groups A to F
-      group = entry.group;
+    char group = 'A';
+    for (const envfile::ValueEntry& entry : envfile::ValueTable()) {
+      if (entry.group != group) {
+        if (groupRead) groupRead();  // one after each of the groups A to F
+        group = entry.group;
+      }
+      std::string text = ReadNextValue(f);
+      Store(g, entry.number, text, envfile::Converted(entry.conv, text));
     }
-    std::string text = ReadNextValue();
-    Store(entry.number, text, envfile::Converted(entry.conv, text));
+  } catch (const ReadFailed& failed) {
+    return EnvReadResult{failed.kind, failed.message};
   }
-  NormaliseWeights();
-  g_envStream.Close();
-  g_envNormal = false;
+  NormaliseWeights(g);
+  return EnvReadResult{};
 }

@@ -24,7 +24,7 @@ constexpr Rule Money() { return NonNegative(); }
 using C = Conv;
 constexpr Rule kNone{};
 
-const ValueEntry kSpecs[kValueCount] = {
+const ValueEntry kValues[kValueCount] = {
     {1, 'A', C::Text, 24, "Название фирмы", kNone},
     {2, 'A', C::Text, 21, "Название товара (для записок)", kNone},
     {3, 'A', C::Text, 21, "Название фирмы-конкурента (для записок)", kNone},
@@ -188,9 +188,9 @@ const ValueEntry kSpecs[kValueCount] = {
 
 }  // namespace
 
-std::span<const ValueEntry> ValueTable() { return kSpecs; }
+std::span<const ValueEntry> ValueTable() { return kValues; }
 
-const ValueEntry& Entry(int number) { return kSpecs[number - 1]; }
+const ValueEntry& Entry(int number) { return kValues[number - 1]; }
 
 int EnvParamOf(int number) {
   if (number >= 69 && number <= 103) return number - 69;   // elements 0..34

@@ -1,24 +1,34 @@
-// Choosing a business-environment file and reading it into the game record.
+// Finding the business-environment files and reading one into a game record.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-// Lets the player choose one of the *.ENV files (or takes the only one, or
-// MUSTUSE.ENV) and reads it into g_game. 0 when an environment has been read;
-// 1 when the player cancelled or there is no environment file. A file that
-// cannot be read ends the program with exit code 1.
-int ChooseEnvironment();
+#include "data/game_record.h"
 
 // The environment files of the current folder as the menu offers them: at most
 // ten, in directory order, with NORMAL.ENV moved to the front. Names that do not
 // fit the 8.3 form are left out.
 std::vector<std::string> EnvironmentFiles();
 
-// Reads the named file into g_game with the loading screen and its six dots,
-// then normalises the demand weights. Failures end the program with exit code 1.
-void ReadEnvironment(const std::string& fileName);
+// What reading an environment file came to. The message is the game's own
+// (CP866): an open failure is written as standard output would, a read
+// failure printed at the top of a cleared page.
+struct EnvReadResult {
+  enum class Failure { None, Open, Read };
+  Failure failure = Failure::None;
+  std::string message;
+  bool ok() const { return failure == Failure::None; }
+};
+
+// Reads the file (a name in the current folder or a path; the NORMAL layout is
+// told by the file's name) into g, then normalises the demand weights.
+// groupRead is called after each group of values but the last (the loading
+// screen shows a dot for each).
+EnvReadResult ReadEnvironment(const std::string& fileName, GameRecord& g,
+                              const std::function<void()>& groupRead = nullptr);
 
 // Scales the eight demand weights (and the smaller price-ending bonus with them)
 // so that the weights add up to 50.
-void NormaliseWeights();
+void NormaliseWeights(GameRecord& g);

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 static_assert(std::endian::native == std::endian::little, "the record is a little-endian format");
 
@@ -68,46 +70,95 @@ constexpr int kCount = 39;
 constexpr int kLength = 73;  // element 0 the graph's axis flag, 1..72 the months
 }  // namespace series
 
-// Elements of envParams that have a name of their own. Elements 51 to 56 are
-// the end-of-month display switches; the others are named where they are used.
+// Elements of envParams by name: the environment file's values 69..130 (value
+// 109 has a field of its own, so element 35 is never filled).
 namespace envParam {
-constexpr int marketResearchPrice = 28;  // monthly price of marketing-firm services
-constexpr int promotionPrice = 31;       // monthly price of a promotion campaign
-constexpr int supplierSearchPrice = 32;  // monthly price of the supplier search
-constexpr int salesStaffPayroll = 34;    // monthly payroll of salaried sales staff
-constexpr int salesForceSalaried = 36;   // 1.0 salaried staff, 0.0 commission agents
-constexpr int genRevenueTarget = 60;     // monthly revenue new-game generation calibrates to
-constexpr int fixedPlantOverhead = 61;   // added to the plant overhead every month
-constexpr int firstDisplaySwitch = 51;   // 51..56
+// Spends are % of the expected revenue.
+constexpr int techSavingLevel = 0;         // technology spend above which labour hours fall
+constexpr int techBreakdownLevel = 1;      // technology spend below which machines may break down
+constexpr int breakdownOdds = 2;           // a breakdown: 1 in N
+constexpr int scrapRiseLevel = 3;          // technology and quality spend below which scrap rises
+constexpr int scrapFallLevel = 4;          // technology and quality spend above which scrap falls
+constexpr int deliveryFailureLevel = 5;    // quality spend below which deliveries may fail
+constexpr int deliveryFailureOdds = 6;     // a failed delivery: 1 in N
+constexpr int advertisingWeight = 7;       // weight of advertising in demand
+constexpr int advertisingMonths = 8;       // months advertising is averaged over (1-6)
+constexpr int advertisingFullEffect = 9;   // advertising, % of the market's value, fully felt
+constexpr int satisfactionWeight = 10;     // weight of customer satisfaction in demand
+constexpr int satisfactionMonths = 11;     // months satisfaction is averaged over
+constexpr int satisfactionLag = 12;        // months satisfaction lags behind
+constexpr int satisfactionTopSpend = 13;   // quality spend for the best rating
+constexpr int uniquenessWeight = 14;       // weight of the product's uniqueness in demand
+constexpr int uniquenessMonths = 15;       // months uniqueness is averaged over
+constexpr int uniquenessLag = 16;          // months uniqueness lags behind
+constexpr int uniquenessTopSpend = 17;     // research spend for the best rating
+constexpr int priceEndingSmallBonus = 18;  // the smaller bonus of a price ending in 45-49
+constexpr int priceEndingWeight = 19;      // the larger bonus of a price ending in 90-99 (a weight)
+constexpr int priceEndingMonths = 20;      // months the price-ending bonus is averaged over (1-6)
+constexpr int priceWeight = 21;            // weight of the price against the competitor's
+constexpr int priceMonths = 22;            // months the price factor is averaged over (1-6)
+constexpr int breakthroughWeight = 23;     // weight of a research breakthrough (the most it adds)
+constexpr int breakthroughOdds = 24;       // a breakthrough: 1 in N
+constexpr int breakthroughUniqueness = 25;  // uniqueness index above which a breakthrough can come
+constexpr int marketResearchWeight = 26;    // weight of market research (the most it adds)
+constexpr int marketResearchOdds = 27;      // market research succeeds: 1 in N
+constexpr int marketResearchPrice = 28;     // monthly price of marketing-firm services
+constexpr int promotionWeight = 29;         // weight of a promotion in demand
+constexpr int promotionSteps = 30;          // steps of a promotion's result
+constexpr int promotionPrice = 31;          // monthly price of a promotion campaign
+constexpr int supplierSearchPrice = 32;     // monthly price of the supplier search
+constexpr int supplierSearchOdds = 33;      // the supplier search succeeds: 1 in N
+constexpr int salesStaffPayroll = 34;       // monthly payroll of salaried sales staff
+constexpr int unfilled = 35;                // no value of the file fills it
+constexpr int salesForceSalaried = 36;      // 1.0 salaried staff, 0.0 commission agents
+constexpr int forecastDampingEarly = 37;  // damping of the trend in the sales forecast, months 2-6
+constexpr int forecastDampingLate = 38;   // damping of the trend in the sales forecast, months 7-12
+constexpr int marketResearchFromStart = 39;  // market research ordered from the start (1 yes, 0 no)
+constexpr int promotionFromStart = 40;       // a promotion ordered from the start (1 yes, 0 no)
+constexpr int memoUniquenessBelow = 41;      // memo: uniqueness index below which to warn
+constexpr int memoSatisfactionBelow = 42;    // memo: satisfaction index below which to warn
+constexpr int memoPriceAbovePercent = 43;    // memo: price above the competitor's by more than, %
+constexpr int memoShareDropPercent = 44;  // memo: market share fallen over 3 months by more than, %
+constexpr int memoPriceBelowPercent = 45;         // memo: price below, % of the competitor's
+constexpr int memoTurnsBelow = 46;                // memo: inventory turns a year below
+constexpr int memoAdvertisingBelowPercent = 47;   // memo: advertising below, % of its full effect
+constexpr int memoReserveMultiplier = 48;         // memo: multiplier of the reserve-stock rule
+constexpr int memoUnusedCreditBelowPercent = 49;  // memo: unused credit below, % of the limit
+constexpr int competitorMoveThreshold = 50;       // competitor's price change threshold, %
+constexpr int showUrgentMemos = 51;               // end of month: show the urgent memos (1/0)
+constexpr int showOtherMemos = 52;                // end of month: show the other memos (1/0)
+constexpr int showDemandGraph = 53;     // end of quarter: show the demand and price graph (1/0)
+constexpr int showStatements = 54;      // end of quarter: show the financial statements (1/0)
+constexpr int showCostReports = 55;     // end of quarter: show the cost analysis (1/0)
+constexpr int showShortages = 56;       // end of month: show the shortages report (1/0)
+constexpr int creditLimitPercent = 57;  // credit limit, % of equity
+constexpr int priceBelowScale = 58;   // scale of the price thresholds below the competitor's price
+constexpr int priceAboveScale = 59;   // scale of the price thresholds above the competitor's price
+constexpr int genRevenueTarget = 60;  // monthly revenue new-game generation calibrates to
+constexpr int fixedPlantOverhead = 61;  // added to the plant overhead every month
 constexpr int kCount = 62;
 }  // namespace envParam
 
+// The lines of the year-to-date totals (GameRecord::ytd).
+namespace ytdLine {
+constexpr int revenue = 0;
+constexpr int directCost = 1;
+constexpr int depreciation = 2;
+constexpr int plantOverhead = 3;
+constexpr int interestAndFees = 4;
+constexpr int penaltiesAndDiscounts = 5;
+constexpr int productionCosts = 6;  // production overhead less depreciation
+constexpr int researchSpend = 7;
+constexpr int sellingCosts = 8;  // promotion, research, sales staff and commissions
+constexpr int interestIncome = 9;
+constexpr int productionOverhead = 10;
+constexpr int adminOverhead = 11;
+constexpr int sellingOverhead = 12;
+constexpr int otherOverhead = 13;
+constexpr int kCount = 14;
+}  // namespace ytdLine
+
 struct GameRecord;
-
-// One element of a monthly series, read and written by value.
-class SeriesElement {
- public:
-  SeriesElement(GameRecord& record, int s, int m) : record_(record), s_(s), m_(m) {}
-  inline operator int16_t() const;
-  inline SeriesElement& operator=(int16_t value);
-  SeriesElement& operator=(const SeriesElement& other) { return *this = int16_t(other); }
-
- private:
-  GameRecord& record_;
-  int s_, m_;
-};
-
-// A monthly series by name: g_game.marketDemandHistory()[m] = StoreInt16(v).
-class SeriesRef {
- public:
-  SeriesRef(GameRecord& record, int s) : record_(record), s_(s) {}
-  SeriesElement operator[](int m) const { return SeriesElement(record_, s_, m); }
-  int index() const { return s_; }
-
- private:
-  GameRecord& record_;
-  int s_;
-};
 
 struct GameRecord {
   // 0x0000: the month's accounts, costs, production figures and standing
@@ -157,11 +208,7 @@ struct GameRecord {
   double marketResearchExpense;
   double promotionExpense;
   uint8_t reserved0160[8];
-  // 0 revenue, 1 direct cost, 2 depreciation, 3 plant overhead, 4 interest and
-  // fees, 5 penalties+discounts, 6 production overhead less depreciation, 7 R&D,
-  // 8 selling, 9 interest income, 10 production overhead, 11 administrative,
-  // 12 selling, 13 other.
-  double ytd[14];
+  double ytd[ytdLine::kCount];  // the year so far, by ytdLine
   uint8_t reserved01D8[8];
   double plantsOpen;
   double overtime[3];       // final, semi-finished A, semi-finished B (0/1)
@@ -312,46 +359,6 @@ struct GameRecord {
   double deptSpend(int i) const { return i == 0 ? rdSpend : i == 1 ? qualitySpend : techSpend; }
   void setDeptSpend(int i, double v) { (i == 0 ? rdSpend : i == 1 ? qualitySpend : techSpend) = v; }
 
-  // Monthly series by name.
-  SeriesRef monthSeriesRef(int s) { return SeriesRef(*this, s); }
-  SeriesRef gnpHistory() { return SeriesRef(*this, series::gnpHistory); }
-  SeriesRef inflationHistory() { return SeriesRef(*this, series::inflationHistory); }
-  SeriesRef primeRateHistory() { return SeriesRef(*this, series::primeRateHistory); }
-  SeriesRef marketDemandHistory() { return SeriesRef(*this, series::marketDemandHistory); }
-  SeriesRef competitorPriceHistory() { return SeriesRef(*this, series::competitorPriceHistory); }
-  SeriesRef wageRateHistory() { return SeriesRef(*this, series::wageRateHistory); }
-  // Material i = 1..4 (series 5 + i).
-  SeriesRef materialPriceHistory(int i) {
-    return SeriesRef(*this, series::materialPriceHistory + i - 1);
-  }
-  SeriesRef revenueHistory() { return SeriesRef(*this, series::revenueHistory); }
-  SeriesRef profitHistory() { return SeriesRef(*this, series::profitHistory); }
-  SeriesRef receivablesHistory() { return SeriesRef(*this, series::receivablesHistory); }
-  SeriesRef payablesHistory() { return SeriesRef(*this, series::payablesHistory); }
-  SeriesRef priceHistory() { return SeriesRef(*this, series::priceHistory); }
-  SeriesRef advertisingHistory() { return SeriesRef(*this, series::advertisingHistory); }
-  SeriesRef unitsSoldHistory() { return SeriesRef(*this, series::unitsSoldHistory); }
-  SeriesRef marketShareHistory() { return SeriesRef(*this, series::marketShareHistory); }
-  SeriesRef rdSpendHistory() { return SeriesRef(*this, series::rdSpendHistory); }
-  SeriesRef qualitySpendHistory() { return SeriesRef(*this, series::qualitySpendHistory); }
-  SeriesRef techSpendHistory() { return SeriesRef(*this, series::techSpendHistory); }
-  SeriesRef cashFlowHistory() { return SeriesRef(*this, series::cashFlowHistory); }
-  SeriesRef directCostHistory() { return SeriesRef(*this, series::directCostHistory); }
-  SeriesRef overheadsHistory() { return SeriesRef(*this, series::overheadsHistory); }
-  SeriesRef retainedEarningsHistory() { return SeriesRef(*this, series::retainedEarningsHistory); }
-  SeriesRef interestHistory() { return SeriesRef(*this, series::interestHistory); }
-  SeriesRef loansHistory() { return SeriesRef(*this, series::loansHistory); }
-  SeriesRef scrapHistory() { return SeriesRef(*this, series::scrapHistory); }
-  SeriesRef inventoryValueHistory() { return SeriesRef(*this, series::inventoryValueHistory); }
-  SeriesRef unitDirectCostHistory() { return SeriesRef(*this, series::unitDirectCostHistory); }
-  SeriesRef inventoryTurnsHistory() { return SeriesRef(*this, series::inventoryTurnsHistory); }
-  SeriesRef unitHoursHistory() { return SeriesRef(*this, series::unitHoursHistory); }
-  SeriesRef uniquenessHistory() { return SeriesRef(*this, series::uniquenessHistory); }
-  SeriesRef satisfactionHistory() { return SeriesRef(*this, series::satisfactionHistory); }
-  // Material i = 1..4 (series 33 + i).
-  SeriesRef leadTimeHistory(int i) { return SeriesRef(*this, series::leadTimeHistory + i - 1); }
-  SeriesRef unitScrapHistory() { return SeriesRef(*this, series::unitScrapHistory); }
-
   // envParams elements by name.
   double marketResearchPrice() const { return envParams[envParam::marketResearchPrice]; }
   double promotionPrice() const { return envParams[envParam::promotionPrice]; }
@@ -364,14 +371,12 @@ struct GameRecord {
 
 #pragma pack(pop)
 
-inline SeriesElement::operator int16_t() const { return record_.monthSeries[s_][m_]; }
-inline SeriesElement& SeriesElement::operator=(int16_t value) {
-  record_.monthSeries[s_][m_] = value;
-  return *this;
+// Name of item k (0 final product, 1-2 semi-finished, 3-6 materials) as
+// stored: up to its first NUL within its 12 bytes.
+inline std::string ItemName(const GameRecord& g, int k) {
+  const char* name = g.productNames[k];
+  return std::string(name, strnlen(name, sizeof g.productNames[k]));
 }
-
-// The one game record of the process; all zero at program start.
-extern GameRecord g_game;
 
 constexpr int kPlayerRecordSize = 409;
 constexpr int kGameRecordSize = 9350;

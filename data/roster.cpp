@@ -1,12 +1,13 @@
 #include "data/roster.h"
 
 #include <cstring>
+#include <memory>
 
 #include "data/disk.h"
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "data/validate.h"
 #include "platform/files.h"
-#include "ui/files.h"
 
 namespace {
 
@@ -29,11 +30,10 @@ void ClearHistories(PlayerRecord& p) {
   }
 }
 
-void SetFlag(Roster& roster, int slot, char flag) {
-  g_game.playerRecord.savedFlag = flag;
+void SetFlag(GameRecord& g, Roster& roster, int slot, char flag) {
+  g.playerRecord.savedFlag = flag;
   roster.savedFlag[slot] = flag;
 }
-
 
 }  // namespace
 
@@ -57,97 +57,96 @@ bool Roster::AnySaved() const {
 
 const char* SaveFileName(int slot) { return ValidSlot(slot) ? kSaveFiles[slot - 1] : nullptr; }
 
-void OpenRoster(Roster& roster) {
+void OpenRoster(GameRecord& g, Roster& roster) {
   const bool exists = FileExists(kRosterFile);
-  RFILE('o', 1, &g_game.playerRecord, kPlayerRecordSize, kRosterFile);
+  RFILE('o', 1, &g.playerRecord, kPlayerRecordSize, kRosterFile);
   for (int k = 1; k <= kRosterSlots; ++k) {
     if (!exists || RFILELength(1) < int32_t(k) * kPlayerRecordSize) {
       // A slot the file does not hold (yet) becomes a free record.
-      std::memset(&g_game.playerRecord, 0, sizeof g_game.playerRecord);
-      g_game.playerRecord.savedFlag = ' ';
+      std::memset(&g.playerRecord, 0, sizeof g.playerRecord);
+      g.playerRecord.savedFlag = ' ';
       RFILE('p', 1, k);
     } else {
-      GetPlayer(k);
+      GetPlayer(g, k);
     }
-    roster.savedFlag[k] = g_game.playerRecord.savedFlag;
+    roster.savedFlag[k] = g.playerRecord.savedFlag;
   }
 }
 
-void GetPlayer(int slot) {
+void GetPlayer(GameRecord& g, int slot) {
   RFILE('g', 1, slot);
-  SanitisePlayer(g_game.playerRecord);
+  SanitisePlayer(g.playerRecord);
 }
 
 void PutPlayer(int slot) { RFILE('p', 1, slot); }
 
-int AddPlayer(Roster& roster) {
-  PlayerRecord& p = g_game.playerRecord;
+int AddPlayer(GameRecord& g, Roster& roster) {
+  PlayerRecord& p = g.playerRecord;
   p.name[sizeof p.name - 1] = '\0';
   const int slot = roster.LowestFree();
   if (slot == 0 || p.name[0] == '\0' || p.name[0] == '!') return 0;
   ClearHistories(p);
-  SetFlag(roster, slot, 'N');
+  SetFlag(g, roster, slot, 'N');
   PutPlayer(slot);
   return slot;
 }
 
-void RemovePlayer(Roster& roster, int slot) {
+void RemovePlayer(GameRecord& g, Roster& roster, int slot) {
   if (!ValidSlot(slot)) return;
-  GetPlayer(slot);
-  SetFlag(roster, slot, ' ');
+  GetPlayer(g, slot);
+  SetFlag(g, roster, slot, ' ');
   DeleteFile(SaveFileName(slot));
   PutPlayer(slot);
 }
 
-void ClearSavedGame(Roster& roster, int slot) {
+void ClearSavedGame(GameRecord& g, Roster& roster, int slot) {
   if (!ValidSlot(slot)) return;
   DeleteFile(SaveFileName(slot));
-  SetFlag(roster, slot, 'N');
+  SetFlag(g, roster, slot, 'N');
   PutPlayer(slot);
 }
 
-bool LoadSavedGame(Roster& roster, int slot) {
+bool LoadSavedGame(GameRecord& g, Roster& roster, int slot) {
   if (!ValidSlot(slot)) return false;
-  GetPlayer(slot);
+  GetPlayer(g, slot);
   const char* name = SaveFileName(slot);
   if (!FileExists(name)) {
-    SetFlag(roster, slot, 'N');
+    SetFlag(g, roster, slot, 'N');
     PutPlayer(slot);
     return false;
   }
   // Read into a copy first: a damaged file must not reach the game, and the
   // roster keeps its entry so that nothing is lost by trying.
-  static GameRecord saved;
-  std::memset(&saved, 0, sizeof saved);
-  const bool opened = RFILE('o', 2, &saved, kGameRecordSize, name) == 0;
+  auto saved = std::make_unique<GameRecord>();
+  const bool opened = RFILE('o', 2, saved.get(), kGameRecordSize, name) == 0;
   const bool read = opened && RFILELength(2) == kGameRecordSize && RFILE('g', 2, 1) == 0;
   if (opened) RFILE('c', 2);
   if (!read) return false;
-  if (!ValidateGame(saved, slot).playable()) return false;
-  const int16_t drive = g_game.dataDrive;
-  std::memcpy(&g_game, &saved, sizeof g_game);
-  g_game.dataDrive = drive;
+  if (!ValidateGame(*saved, slot).playable()) return false;
+  const int16_t drive = g.dataDrive;
+  std::memcpy(&g, saved.get(), sizeof g);
+  g.dataDrive = drive;
   DeleteFile(name);
-  SetFlag(roster, slot, 'N');
+  SetFlag(g, roster, slot, 'N');
   PutPlayer(slot);
   return true;
 }
 
-bool SaveGame() {
-  const char* name = SaveFileName(g_game.playerIndex);
+bool SaveGame(GameRecord& g) {
+  const char* name = SaveFileName(g.playerIndex);
   if (name == nullptr) return false;
-  const char before = g_game.playerRecord.savedFlag;
-  g_game.playerRecord.savedFlag = 'Y';
+  const char before = g.playerRecord.savedFlag;
+  g.playerRecord.savedFlag = 'Y';
   // The roster entry is written only over a complete save file.
-  if (!platform::ReplaceFile(name, &g_game, kGameRecordSize) || !PutRosterRecord()) {
-    g_game.playerRecord.savedFlag = before;
+  if (!platform::ReplaceFile(name, &g, kGameRecordSize) || !PutRosterRecord(g)) {
+    g.playerRecord.savedFlag = before;
     return false;
   }
   return true;
 }
 
-void ShiftPlayerHistory() {
-  PlayerRecord& p = g_game.playerRecord;
+void ShiftPlayerHistory(GameRecord& g) {
+  PlayerRecord& p = g.playerRecord;
   for (int k = 7; k >= 1; --k) {
     p.cumRevenue[k] = p.cumRevenue[k - 1];
     p.cumProfit[k] = p.cumProfit[k - 1];
@@ -160,8 +159,8 @@ void ShiftPlayerHistory() {
   p.endShare[0] = p.startReturn[0] = p.endReturn[0] = 0;
 }
 
-bool PutRosterRecord() {
-  if (RFILE('o', 3, &g_game.playerRecord, kPlayerRecordSize, kRosterFile) != 0) return false;
-  const bool put = RFILE('p', 3, g_game.playerIndex) == 0;
+bool PutRosterRecord(GameRecord& g) {
+  if (RFILE('o', 3, &g.playerRecord, kPlayerRecordSize, kRosterFile) != 0) return false;
+  const bool put = RFILE('p', 3, g.playerIndex) == 0;
   return RFILE('c', 3) == 0 && put;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/screen.h"
+#include "data/diagnostics.h"
 
 int SFOPEN(SFStream& stream, std::string_view fileName, std::string_view mode) {
   stream.Close();
@@ -17,7 +17,7 @@ int SFOPEN(SFStream& stream, std::string_view fileName, std::string_view mode) {
       return 0;
     }
   }
-  ConsoleWrite("\nSFOPEN: can't open file\n");
+  Diagnose("\nSFOPEN: can't open file\n");
   return 1;
 }
 
@@ -26,7 +26,7 @@ int SFIN(SFStream& stream, std::string_view type, void* destination, size_t capa
   bool known =
       type == "c" || type == "s" || type == "i" || type == "l" || type == "f" || type == "d";
   if (!known) {
-    ConsoleWrite("\nSFIN: illegal type\n");
+    Diagnose("\nSFIN: illegal type\n");
     return 0;
   }
   if (!stream.IsOpen()) return 1;

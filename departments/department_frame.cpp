@@ -6,6 +6,7 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/fields.h"
 #include "ui/menu.h"
@@ -62,14 +63,10 @@ void RunDepartment(const Department& d) {
     for (;;) {
       if (d.enabled)
         for (int i = 0; i < d.count; ++i) menu[i].enabled = d.enabled(i) ? 1 : 0;
-      int16_t r =
-          RunMenu(d.barWidth, menu.data(), *d.position, 0, Text(), Colour(role::MenuDisabled),
-                  Colour(role::MenuBarText), Colour(role::MenuBarBack));
-      *d.position = r;
-      if (r >= 100) {
-        *d.position = static_cast<int16_t>(r - 100);
-        return;
-      }
+      const MenuResult result = ChooseFromMenu(d.barWidth, menu.data(), *d.position, Text());
+      *d.position = static_cast<int16_t>(result.item);
+      if (result.cancelled()) return;
+      const int r = result.item;
       if (r < 0 || r >= d.count) continue;
       d.items[r].run();
       // A graph or a report took the whole screen: draw the department again.
@@ -79,7 +76,7 @@ void RunDepartment(const Department& d) {
 }
 
 double RevenueShare(double amount) {
-  double share = RealDiv(amount, g_game.revenue) * 100;
+  double share = RealDiv(amount, CurrentGame().record.revenue) * 100;
   return share > 999.0 ? 999.0 : share;
 }
 
@@ -121,14 +118,9 @@ void DialogWindow::Close() {
 int DialogMenu(int width, const int16_t (*cells)[2], int count, int16_t* position) {
   std::vector<MenuItem> menu(static_cast<size_t>(count) + 1, MenuItem{0, 0, 0});
   for (int i = 0; i < count; ++i) menu[i] = MenuItem{cells[i][0], cells[i][1], 1};
-  int16_t r = RunMenu(width, menu.data(), *position, 0, Text(), Colour(role::MenuDisabled),
-                      Colour(role::MenuBarText), Colour(role::MenuBarBack));
-  if (r >= 100) {
-    *position = static_cast<int16_t>(r - 100);
-    return -1;
-  }
-  *position = r;
-  return r;
+  const MenuResult r = ChooseFromMenu(width, menu.data(), *position, Text());
+  *position = static_cast<int16_t>(r.item);
+  return r.cancelled() ? -1 : r.item;
 }
 
 bool AskAmount(int inputRow, std::string_view promptUtf8, int length, double* amount) {
@@ -138,15 +130,9 @@ bool AskAmount(int inputRow, std::string_view promptUtf8, int length, double* am
 
 bool ReadAmount(int inputRow, std::string_view promptUtf8, int length, double* amount) {
   SetCursor(inputRow, 45);
-  double v = NumberField(CP(promptUtf8), length, Colour(role::Value), Colour(role::FieldText),
-                         Colour(role::FieldBack));
-  if (v == FieldCancelled || v == FieldEmpty) return false;
-  *amount = v;
+  const NumberEntry v = NumberField(CP(promptUtf8), length, Colour(role::Value),
+                                    Colour(role::FieldText), Colour(role::FieldBack));
+  if (!v.entered()) return false;
+  *amount = v.value;
   return true;
-}
-
-std::string ProductName(int i) {
-  char name[13] = {};
-  std::memcpy(name, g_game.productNames[i], 12);
-  return std::string(name, strnlen(name, 12));
 }

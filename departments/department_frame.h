@@ -77,6 +77,3 @@ bool AskAmount(int inputRow, std::string_view promptUtf8, int length, double* am
 inline bool AskBudget(int inputRow, double* amount) {
   return AskAmount(inputRow, "Введите новый бюджет:", 7, amount);
 }
-
-// Name of item i (0..6) as the record holds it (CP866).
-std::string ProductName(int i);

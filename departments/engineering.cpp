@@ -6,6 +6,7 @@
 #include "departments/departments.h"
 #include "sim/cash_forecast.h"
 #include "sim/decisions.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
@@ -15,27 +16,27 @@ namespace {
 
 int16_t g_engineeringPosition;
 
-int Latest() { return g_game.monthCounter - 1; }
+int Latest() { return CurrentGame().record.monthCounter - 1; }
 
 // Direct cost of one unit of product i in the last simulated month.
 double UnitDirectCost(int i) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   if (i == 0) return g.unitCostCopy;
   const int m = Latest();
   const int first = i == 1 ? 1 : 3;  // A takes materials 1 and 2, B materials 3 and 4
-  const int materials =
-      Hist(MaterialPriceSeries(first), m) + Hist(MaterialPriceSeries(first + 1), m);
+  const int materials = Hist(CurrentGame().record, MaterialPriceSeries(first), m) +
+                        Hist(CurrentGame().record, MaterialPriceSeries(first + 1), m);
   const double hours = i == 1 ? g.hoursSemiA : g.hoursSemiB;
-  return materials + Hist(series::wageRateHistory, m) / 100.0 * hours;
+  return materials + Hist(CurrentGame().record, series::wageRateHistory, m) / 100.0 * hours;
 }
 
 void PrintBudget() {
-  ValueAt(10, 23, "$####,###", g_game.techBudget);
-  ShareAt(11, 27, g_game.techBudget);
+  ValueAt(10, 23, "$####,###", CurrentGame().record.techBudget);
+  ShareAt(11, 27, CurrentGame().record.techBudget);
 }
 
 void DrawEngineeringPanel() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   Label(10, 4, "Месячный бюджет:   ");
   Label(11, 4, "Как доля от дохода:");
   PrintBudget();
@@ -43,7 +44,7 @@ void DrawEngineeringPanel() {
   Label(14, 3, "------------   ------  -----  -------");
   const double hours[3] = {g.hoursFinal, g.hoursSemiA, g.hoursSemiB};
   for (int i = 0; i < 3; ++i) {
-    PrintAt(15 + i, 3, ProductName(i), Colour(role::Text));
+    PrintAt(15 + i, 3, ItemName(CurrentGame().record, i), Colour(role::Text));
     ValueAt(15 + i, 19, "###.#", hours[i]);
     // The scrap field's first cell is the yield's last one: the yield goes on
     // top so that its "%" stays.
@@ -54,9 +55,9 @@ void DrawEngineeringPanel() {
 
 void BudgetDialog() {
   double amount;
-  if (!AskBudget(14, &amount) || !SetTechBudget(amount)) return;
+  if (!AskBudget(14, &amount) || !SetTechBudget(CurrentGame(), amount)) return;
   PrintBudget();
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
 }
 
 const DepartmentItem kEngineeringItems[] = {

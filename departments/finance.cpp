@@ -5,14 +5,15 @@
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
-#include "departments/operations_reports.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
 #include "reports/reports.h"
-#include "shell/windows/message_windows.h"
 #include "sim/cash_forecast.h"
 #include "sim/decisions.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/fields.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/graphs.h"
@@ -25,13 +26,13 @@ constexpr const char* kMoney = "$###,###,###";
 constexpr const char* kFlow = "+$##,###,###";
 
 double UnusedCredit() {
-  double unused = g_game.creditLimit - g_game.loans;
+  double unused = CurrentGame().record.creditLimit - CurrentGame().record.loans;
   return unused > 0 ? unused : 0.0;
 }
 
 // Column of the "X" in the box of the current discount (row 18) and its option.
 int DiscountOption() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   if (g.receivablesDiscount == 0) return 0;
   return g.receivablesDiscount == g.discountOption1 ? 1 : 2;
 }
@@ -40,17 +41,17 @@ int DiscountMarkCol() { return 24 + 6 * DiscountOption(); }
 // The payment period 30, 60 or 90 days as option 0..2 (other values count as
 // the nearest option, so that a menu always has an item to start on).
 int PayablesOption() {
-  int k = static_cast<int>((g_game.payablesDays - 30) / 30);
+  int k = static_cast<int>((CurrentGame().record.payablesDays - 30) / 30);
   return k < 0 ? 0 : k > 2 ? 2 : k;
 }
 int PayablesMarkCol() { return 24 + 6 * PayablesOption(); }
 
 void Mark(int row, int col, const char* text) { PrintAt(row, col, text, Colour(role::Text)); }
 
-void PrintProjectedFlow() { ValueAt(14, 27, kFlow, g_game.projectedCashFlow); }
+void PrintProjectedFlow() { ValueAt(14, 27, kFlow, CurrentGame().record.projectedCashFlow); }
 
 void DrawFinancePanel() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   LabelValue(6, 6, "Ден.средства в банке:", kMoney, g.cash);
   LabelValue(8, 3, "Объем кредитного лимита:", kMoney, g.creditLimit);
   LabelValue(10, 21, "Займы:", kMoney, g.loans);
@@ -86,7 +87,7 @@ void PayablesDialog() {
   Label(9, 49, "Передвиньте   курсор   на");
   Label(10, 45, "выбранный  период  оплаты счетов.");
   Label(11, 46, "Пени составляют ");
-  FormatPicture("#.#%", g_game.latePenaltyRate * 100, Colour(role::Text));
+  FormatPicture("#.#%", CurrentGame().record.latePenaltyRate * 100, Colour(role::Text));
   Label(11, 68, "в месяц.");
   Label(13, 52, "30      60      90");
   Label(15, 52, "<Enter> - выбор.");
@@ -94,16 +95,16 @@ void PayablesDialog() {
   int i = DialogMenu(4, kThreeOptions, 3, &pos);
   if (i >= 0) {
     Mark(21, PayablesMarkCol(), " ");
-    SetPayablesPeriod(i);
+    SetPayablesPeriod(CurrentGame(), i);
     Mark(21, PayablesMarkCol(), "X");
   }
   // The forecast is shown again even when the period stays.
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
   PrintProjectedFlow();
 }
 
 void DiscountDialog() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   DialogWindow w(9, 43, 16, 78);
   Label(10, 48, "Передвиньте  курсор  на");
   Label(11, 48, "выбранный уровень скидки.");
@@ -114,10 +115,10 @@ void DiscountDialog() {
   int i = DialogMenu(4, kThreeOptions, 3, &pos);
   if (i >= 0) {
     Mark(18, DiscountMarkCol(), " ");
-    SetReceivablesDiscount(i);
+    SetReceivablesDiscount(CurrentGame(), i);
     Mark(18, DiscountMarkCol(), "X");
   }
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
   PrintProjectedFlow();
 }
 
@@ -125,10 +126,10 @@ void RepaymentDialog() {
   DialogWindow w(9, 42, 14, 79);
   Label(11, 47, "Введите объем возвращаемого");
   SetCursor(12, 51);
-  double a = NumberField(CP("займа:"), 10, Colour(role::Text), Colour(role::FieldText),
-                         Colour(role::FieldBack));
-  if (a == FieldCancelled || a == FieldEmpty) return;
-  switch (RepayLoans(a)) {
+  const NumberEntry a = NumberField(CP("займа:"), 10, Colour(role::Text), Colour(role::FieldText),
+                                    Colour(role::FieldBack));
+  if (!a.entered()) return;
+  switch (RepayLoans(CurrentGame(), a.value)) {
     case RepayResult::NotEnoughCash:
       ShowError(CP(" У Вас нет такой суммы денeг! "));  // the "e" is Latin, as the game has it
       break;
@@ -138,11 +139,11 @@ void RepaymentDialog() {
     case RepayResult::Accepted:
       break;
   }
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   ValueAt(6, 27, kMoney, g.cash);
   ValueAt(10, 27, kMoney, g.loans);
   ValueAt(12, 27, kMoney, UnusedCredit());
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
   PrintProjectedFlow();
 }
 
@@ -162,8 +163,8 @@ const DepartmentItem kFinanceItems[] = {
     {22, "Смета капитала", ShowBalanceSheet, false},
 };
 
-// The repayment is offered only while there is a loan of a dollar or more.
-bool FinanceEnabled(int item) { return item != 2 || CanRepayLoans(); }
+// The repayment is offered only while the loans show as a dollar or more.
+bool FinanceEnabled(int item) { return item != 2 || CanRepayLoans(CurrentGame()); }
 
 }  // namespace
 

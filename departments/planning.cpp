@@ -13,6 +13,7 @@
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "sim/cash_forecast.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/fields.h"
@@ -75,7 +76,10 @@ constexpr MenuItem kCommandMenu[] = {{8, 55, 1}, {9, 55, 1}, {10, 55, 1}, {11, 5
 int g_rowPosition = 0;
 int g_commandPosition = 0;
 
-double LatestDemand() { return Hist(series::marketDemandHistory, g_game.monthCounter - 1); }
+double LatestDemand() {
+  return Hist(CurrentGame().record, series::marketDemandHistory,
+              CurrentGame().record.monthCounter - 1);
+}
 
 bool OutOfRange(int row, double v) {
   if (!std::isfinite(v)) return true;
@@ -104,16 +108,16 @@ void WaitForNextSecond() {
 }
 
 void InitialValues(PlanRow* rows) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int m = g.monthCounter;
   double v[kPlanRows];
-  v[kPrice] = Hist(series::priceHistory, m);
+  v[kPrice] = Hist(CurrentGame().record, series::priceHistory, m);
   v[kUnits] = g.plannedSalesUnits;
   v[kRevenue] = v[kUnits] * v[kPrice];
   v[kShare] = RealDiv(v[kUnits] * 100, LatestDemand());
-  v[kUnitDirect] = Hist(series::unitDirectCostHistory, m - 1);
+  v[kUnitDirect] = Hist(CurrentGame().record, series::unitDirectCostHistory, m - 1);
   v[kDirect] = v[kUnitDirect] * v[kUnits];
-  v[kFixed] = MonthlyFixedCosts(false);
+  v[kFixed] = MonthlyFixedCosts(CurrentGame(), false);
   v[kUnitFixed] = RealDiv(v[kFixed], v[kUnits]);
   v[kProfit] = v[kRevenue] - v[kDirect] - v[kFixed];
   for (int i = 0; i < kPlanRows; ++i) {
@@ -125,8 +129,8 @@ void InitialValues(PlanRow* rows) {
 // The difference between the expected sales and the sales forecast: repeat
 // orders when more is expected, shortages when less.
 void ShowFootnote() {
-  const int planned = g_game.plannedSalesUnits;
-  const int forecast = g_game.schedule[0][0];
+  const int planned = CurrentGame().record.plannedSalesUnits;
+  const int forecast = CurrentGame().record.schedule[0][0];
   if (planned == forecast) return;
   PrintAt(9, 4, "*", Colour(role::Text));
   PrintAt(10, 4, "*", Colour(role::Text));
@@ -173,11 +177,11 @@ void RunCommand(PlanRow* rows, int r, int command) {
       uint8_t saved[5 * 35 * 2];
       OpenWindow(8, 46, 12, 80, saved, Colour(role::WindowFrame));
       SetCursor(10, 47);
-      const double v = NumberField(CP("Введите нов.значение:"), 10, Colour(role::Value),
-                                   Colour(role::FieldText), Colour(role::FieldBack));
-      if (v != FieldCancelled && v != FieldEmpty) {
+      const NumberEntry v = NumberField(CP("Введите нов.значение:"), 10, Colour(role::Value),
+                                        Colour(role::FieldText), Colour(role::FieldBack));
+      if (v.entered()) {
         row.previous = row.current;
-        row.current = v;
+        row.current = v.value;
         RecalculatePlan(rows, r);
       }
       CloseWindow(8, 46, 12, 80, saved);
@@ -212,11 +216,9 @@ void ChooseCommand(PlanRow* rows, int r) {
   MODSCREEN(1, screenRow, 2, screenRow, 21, Colour(role::Text));
   MODSCREEN(0, screenRow, 2, screenRow, 21, -1);
   PrintAt(17, 58, CP("Выберите команду..."), Colour(role::Text));
-  const int result =
-      RunMenu(25, kCommandMenu, g_commandPosition, 0, Colour(role::Text),
-              Colour(role::MenuDisabled), Colour(role::MenuBarText), Colour(role::MenuBarBack));
-  g_commandPosition = result >= 100 ? result - 100 : result;
-  if (result < 100) RunCommand(rows, r, result);
+  const MenuResult result = ChooseFromMenu(25, kCommandMenu, g_commandPosition, Colour(role::Text));
+  g_commandPosition = result.item;
+  if (result.chosen()) RunCommand(rows, r, result.item);
   ZCLR(17, 54, 17, 80, Colour(role::Background));
   MODSCREEN(1, screenRow, 23, screenRow, 36, Colour(role::Value));
   MODSCREEN(0, screenRow, 23, screenRow, 36, -1);
@@ -318,21 +320,16 @@ void PlanningTable() {
   for (;;) {
     PrintAt(22, 8, CP("Выберите статью для изменения..."), Colour(role::Text));
     ShowInfluence(g_rowPosition);
-    int result;
+    MenuResult result;
     for (;;) {
-      result =
-          RunMenu(20, rowMenu, g_rowPosition, 1, Colour(role::Text), Colour(role::MenuDisabled),
-                  Colour(role::MenuBarText), Colour(role::MenuBarBack));
-      if (result >= 0) break;
-      g_rowPosition = -result - 1;
+      result = ChooseFromMenu(20, rowMenu, g_rowPosition, Colour(role::Text), MenuMode::Step);
+      if (result.kind != MenuResult::Kind::Moved) break;
+      g_rowPosition = result.item;
       ShowInfluence(g_rowPosition);
     }
-    if (result >= 100) {
-      g_rowPosition = result - 100;
-      return;
-    }
-    g_rowPosition = result;
-    ChooseCommand(rows, result);
+    g_rowPosition = result.item;
+    if (result.cancelled()) return;
+    ChooseCommand(rows, result.item);
   }
 }
 

@@ -4,14 +4,15 @@
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
-#include "departments/operations_reports.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
+#include "reports/operations_reports.h"
 #include "sim/cash_forecast.h"
 #include "sim/decisions.h"
+#include "sim/game.h"
 #include "sim/payroll.h"
 #include "sim/series.h"
 #include "ui/colours.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
 #include "views/graphs.h"
 
@@ -21,20 +22,21 @@ int16_t g_productionPosition;
 int16_t g_overtimePosition;
 
 double Capacity(int i) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   double k = g.capacityPerPlant[i] * g.plantsOpen;
   return g.overtime[i] != 0 ? k * 1.5 : k;
 }
 
 void PrintOvertime(int i) {
-  PrintAt(16 + i, 16, CP(g_game.overtime[i] != 0 ? "Да" : "Нет"), Colour(role::Value));
+  PrintAt(16 + i, 16, CP(CurrentGame().record.overtime[i] != 0 ? "Да" : "Нет"),
+          Colour(role::Value));
 }
 void PrintCapacity(int i) { ValueAt(16 + i, 32, "###,###", Capacity(i)); }
 
 void PrintPlants() {
-  ValueAt(9, 30, "###", g_game.plantsOpen);
-  ValueAt(10, 30, "###", g_game.plantsClosed);
-  ValueAt(11, 30, "$####,###", PlantOverheadOf());
+  ValueAt(9, 30, "###", CurrentGame().record.plantsOpen);
+  ValueAt(10, 30, "###", CurrentGame().record.plantsClosed);
+  ValueAt(11, 30, "$####,###", PlantOverheadOf(CurrentGame()));
 }
 
 void DrawProductionPanel() {
@@ -45,9 +47,9 @@ void DrawProductionPanel() {
   Label(14, 3, "ТИП ПРОДУКТА С/Р    ПЛАН     МОЩНОСТЬ");
   Label(15, 3, "------------ ---  ---------  --------");
   for (int i = 0; i < 3; ++i) {
-    PrintAt(16 + i, 3, ProductName(i), Colour(role::Text));
+    PrintAt(16 + i, 3, ItemName(CurrentGame().record, i), Colour(role::Text));
     PrintOvertime(i);
-    ValueAt(16 + i, 21, "###,###", Sched(0, 1 + i));
+    ValueAt(16 + i, 21, "###,###", Sched(CurrentGame().record, 0, 1 + i));
     PrintCapacity(i);
   }
   Label(20, 9, "С/Р = Сверхурочная работа");
@@ -61,7 +63,7 @@ void OvertimeDialog() {
   Label(13, 51, " сверхурочной работы.");
   int16_t cells[3][2];
   for (int i = 0; i < 3; ++i) {
-    PrintAt(15 + i, 55, ProductName(i), Colour(role::Text));
+    PrintAt(15 + i, 55, ItemName(CurrentGame().record, i), Colour(role::Text));
     cells[i][0] = static_cast<int16_t>(15 + i);
     cells[i][1] = 51;
   }
@@ -69,12 +71,12 @@ void OvertimeDialog() {
   g_overtimePosition = 0;  // every opening starts on the first product
   int i = DialogMenu(20, cells, 3, &g_overtimePosition);
   if (i >= 0) {
-    ToggleOvertime(i);
+    ToggleOvertime(CurrentGame(), i);
     PrintAt(16 + i, 16, "   ", Colour(role::Value));
     PrintOvertime(i);
     PrintCapacity(i);
   }
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
 }
 
 void PlantDialog(bool opening) {
@@ -84,8 +86,9 @@ void PlantDialog(bool opening) {
   PrintHere(CP(opening ? "открыть" : "закрыть"), Colour(role::Text));
   PrintHere(CP(" завод?"), Colour(role::Text));
   if (opening) {
-    PrintAt(14, 51, CP("Расходы:"), Colour(role::Value));
-    ValueHere("$#####,###", NextPlantPrice());
+    // A blank after the label: a price of a million fills the whole picture.
+    PrintAt(14, 51, CP("Расходы: "), Colour(role::Value));
+    ValueHere("$#,###,###", NextPlantPrice(CurrentGame()));
   }
   Label(16, 54, "Да        Нет");
   Label(18, 51, "<Enter> - выбор.");
@@ -93,13 +96,13 @@ void PlantDialog(bool opening) {
   int16_t pos = 0;
   if (DialogMenu(3, kCells, 2, &pos) == 0) {
     if (!opening)
-      ClosePlant();
-    else if (OpenPlant() == PlantResult::NotEnoughFunds)
+      ClosePlant(CurrentGame());
+    else if (OpenPlant(CurrentGame()) == PlantResult::NotEnoughFunds)
       ShowError(CP(" У Вас недостаточно денег или кредита! "));
     PrintPlants();
     for (int i = 0; i < 3; ++i) PrintCapacity(i);
   }
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
 }
 
 const DepartmentItem kProductionItems[] = {
@@ -115,7 +118,7 @@ const DepartmentItem kProductionItems[] = {
 };
 
 // A plant may be closed only above the minimum the company must keep.
-bool ProductionEnabled(int item) { return item != 2 || CanClosePlant(); }
+bool ProductionEnabled(int item) { return item != 2 || CanClosePlant(CurrentGame()); }
 
 }  // namespace
 

@@ -4,10 +4,11 @@
 #include "data/game_record.h"
 #include "departments/department_frame.h"
 #include "departments/departments.h"
-#include "departments/operations_reports.h"
 #include "platform/cp866.h"
+#include "reports/operations_reports.h"
 #include "sim/cash_forecast.h"
 #include "sim/decisions.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/picture.h"
@@ -21,17 +22,19 @@ int16_t g_purchasingPosition;
 int16_t g_reserveItemPosition;  // item chosen in the reserve dialog
 int16_t g_reserveStepPosition;  // "Увеличить" or "Уменьшить"
 
-int Latest() { return g_game.monthCounter - 1; }
+int Latest() { return CurrentGame().record.monthCounter - 1; }
 
 // Holding and search costs as a share of revenue.
-void PrintStockCostShare() { ShareAt(11, 32, g_game.holdingCost + g_game.supplierSearchBudget); }
+void PrintStockCostShare() {
+  ShareAt(11, 32, CurrentGame().record.holdingCost + CurrentGame().record.supplierSearchBudget);
+}
 
-void PrintReserveLevel(int i) { ValueAt(16 + i, 16, "###", g_game.reserveMonths[i]); }
+void PrintReserveLevel(int i) { ValueAt(16 + i, 16, "###", CurrentGame().record.reserveMonths[i]); }
 
 void DrawPurchasingPanel() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   LabelValue(6, 6, "Обороты запасов:", "##.#",
-             Hist(series::inventoryTurnsHistory, Latest()) / 10.0);
+             Hist(CurrentGame().record, series::inventoryTurnsHistory, Latest()) / 10.0);
   PrintHere(CP(" за год"), Colour(role::Value));
   LabelValue(7, 4, "Стоимость запасов: ", "$##,###,###", g.inventoryValue);
   LabelValue(9, 4, "Поиск новых поставщиков:", "$####,###", g.supplierSearchBudget);
@@ -43,19 +46,19 @@ void DrawPurchasingPanel() {
   Label(14, 3, "  ПРОДУКТА  ЗАПАСА ЗАДЕРЖКИ  ЗАПАСА");
   Label(15, 3, "----------- ------ --------  -------");
   for (int i = 0; i < 7; ++i) {
-    PrintAt(16 + i, 3, ProductName(i), Colour(role::Text));
+    PrintAt(16 + i, 3, ItemName(CurrentGame().record, i), Colour(role::Text));
     PrintReserveLevel(i);
     // Products are made in the month; only materials have a delivery delay.
     if (i < 3)
       PrintAt(16 + i, 24, "  1", Colour(role::Value));
     else
-      ValueAt(16 + i, 24, "###", Hist(LeadTimeSeries(i - 2), Latest()));
+      ValueAt(16 + i, 24, "###", Hist(CurrentGame().record, LeadTimeSeries(i - 2), Latest()));
     ValueAt(16 + i, 31, "###,###", g.stock[i]);
   }
 }
 
 void SearchDialog() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   DialogWindow w(11, 46, 20, 74);
   Label(12, 53, "Выберите нужный");
   Label(13, 53, " статус поиска.");
@@ -70,10 +73,10 @@ void SearchDialog() {
   int16_t pos = g.supplierSearch == 1.0 ? 0 : 1;
   int i = DialogMenu(7, kCells, 2, &pos);
   if (i < 0) return;
-  SetSupplierSearch(i == 1);
-  ValueAt(9, 28, "$####,###", g_game.supplierSearchBudget);
+  SetSupplierSearch(CurrentGame(), i == 1);
+  ValueAt(9, 28, "$####,###", CurrentGame().record.supplierSearchBudget);
   PrintStockCostShare();
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
 }
 
 // Raises and lowers the reserve level of item i in a window over the item list.
@@ -88,7 +91,7 @@ void ReserveSteps(int i) {
   static constexpr int16_t kCells[2][2] = {{9, 52}, {10, 52}};
   g_reserveStepPosition = 0;
   for (int step; (step = DialogMenu(17, kCells, 2, &g_reserveStepPosition)) >= 0;) {
-    StepReserveLevel(i, step == 0 ? +1 : -1);
+    StepReserveLevel(CurrentGame(), i, step == 0 ? +1 : -1);
     PrintReserveLevel(i);
   }
   PrintAt(16 + i, 20, "   ", Colour(role::Value));
@@ -104,7 +107,7 @@ void ReserveDialog() {
   Label(11, 52, "  резервного запаса.");
   int16_t cells[7][2];
   for (int i = 0; i < 7; ++i) {
-    PrintAt(13 + i, 55, ProductName(i), Colour(role::Text));
+    PrintAt(13 + i, 55, ItemName(CurrentGame().record, i), Colour(role::Text));
     cells[i][0] = static_cast<int16_t>(13 + i);
     cells[i][1] = 54;
   }

@@ -6,6 +6,7 @@
 #include "departments/departments.h"
 #include "sim/cash_forecast.h"
 #include "sim/decisions.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "views/graphs.h"
 
@@ -14,18 +15,18 @@ namespace {
 int16_t g_qualityPosition;
 
 void PrintBudget() {
-  ValueAt(11, 20, "$####,###", g_game.qualityBudget);
-  ShareAt(12, 24, g_game.qualityBudget);
+  ValueAt(11, 20, "$####,###", CurrentGame().record.qualityBudget);
+  ShareAt(12, 24, CurrentGame().record.qualityBudget);
 }
 
 void DrawQualityPanel() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   Label(11, 3, "Месячный бюджет: ");
   Label(12, 3, "Как доля от дохода:");
   PrintBudget();
   Label(14, 3, "Индекс удовлетворенности ");
   LabelValue(15, 3, "  потребителя (1-100):   ", "##",
-             Hist(series::satisfactionHistory, g.monthCounter - 1));
+             Hist(CurrentGame().record, series::satisfactionHistory, g.monthCounter - 1));
   LabelValue(16, 3, "Брак за последний месяц:", "$####,###", g.scrapCost);
   Label(17, 3, "Как доля от дохода:");
   ValueHere("###.#%", RevenueShare(g.scrapCost));
@@ -33,9 +34,9 @@ void DrawQualityPanel() {
 
 void BudgetDialog() {
   double amount;
-  if (!AskBudget(14, &amount) || !SetQualityBudget(amount)) return;
+  if (!AskBudget(14, &amount) || !SetQualityBudget(CurrentGame(), amount)) return;
   PrintBudget();
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
 }
 
 const DepartmentItem kQualityItems[] = {

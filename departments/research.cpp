@@ -6,6 +6,7 @@
 #include "departments/departments.h"
 #include "sim/cash_forecast.h"
 #include "sim/decisions.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "views/graphs.h"
 
@@ -14,23 +15,24 @@ namespace {
 int16_t g_researchPosition;
 
 void PrintBudget() {
-  ValueAt(12, 21, "$####,###", g_game.rdBudget);
-  ShareAt(13, 25, g_game.rdBudget);
+  ValueAt(12, 21, "$####,###", CurrentGame().record.rdBudget);
+  ShareAt(13, 25, CurrentGame().record.rdBudget);
 }
 
 void DrawResearchPanel() {
   Label(12, 3, "Месячный бюджет:  ");
   Label(13, 3, "Как доля от дохода:");
   PrintBudget();
-  LabelValue(16, 3, "Индекс уникальности (1-100): ", "##",
-             Hist(series::uniquenessHistory, g_game.monthCounter - 1));
+  LabelValue(
+      16, 3, "Индекс уникальности (1-100): ", "##",
+      Hist(CurrentGame().record, series::uniquenessHistory, CurrentGame().record.monthCounter - 1));
 }
 
 void BudgetDialog() {
   double amount;
-  if (!AskBudget(15, &amount) || !SetRdBudget(amount)) return;
+  if (!AskBudget(15, &amount) || !SetRdBudget(CurrentGame(), amount)) return;
   PrintBudget();
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
 }
 
 const DepartmentItem kResearchItems[] = {

@@ -7,11 +7,12 @@
 #include "departments/department_frame.h"
 #include "departments/departments.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
 #include "sim/cash_forecast.h"
 #include "sim/decisions.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/forecast.h"
@@ -21,19 +22,21 @@ namespace {
 
 int16_t g_salesPosition;
 
-int Latest() { return g_game.monthCounter - 1; }
-int Coming() { return g_game.monthCounter; }
-bool Salaried() { return g_game.salesForceSalaried() == 1.0; }
+int Latest() { return CurrentGame().record.monthCounter - 1; }
+int Coming() { return CurrentGame().record.monthCounter; }
+bool Salaried() { return CurrentGame().record.salesForceSalaried() == 1.0; }
 
 double Commission() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   if (g.salesForceSalaried() != 0) return 0;
-  return g.plannedSalesUnits * Hist(series::priceHistory, Coming()) * g.commissionRate;
+  return g.plannedSalesUnits * Hist(CurrentGame().record, series::priceHistory, Coming()) *
+         g.commissionRate;
 }
 
 // The price at which the month's fixed costs are just covered.
 double BreakEvenPrice() {
-  return RealDiv(MonthlyFixedCosts(false), g_game.plannedSalesUnits) + g_game.unitCost;
+  return RealDiv(MonthlyFixedCosts(CurrentGame(), false), CurrentGame().record.plannedSalesUnits) +
+         CurrentGame().record.unitCost;
 }
 
 void PrintSalesForceMarks() {
@@ -44,17 +47,19 @@ void PrintSalesForceMarks() {
 
 // After a decision: the forecast first, then the figures that follow from it.
 void RefreshAfterDecision() {
-  RecomputeCashForecast();
+  RecomputeCashForecast(CurrentGame());
   ValueAt(12, 29, "$##,###", BreakEvenPrice());
   ValueAt(18, 27, "$####,###", Commission());
 }
 
 void DrawSalesPanel() {
-  const GameRecord& g = g_game;
-  LabelValue(8, 16, "Доля рынка:   ", "###.#%", Hist(series::marketShareHistory, Latest()) / 100.0);
-  LabelValue(10, 14, "Цена продажи:  ", "$##,###", Hist(series::priceHistory, Coming()));
+  const GameRecord& g = CurrentGame().record;
+  LabelValue(8, 16, "Доля рынка:   ", "###.#%",
+             Hist(CurrentGame().record, series::marketShareHistory, Latest()) / 100.0);
+  LabelValue(10, 14, "Цена продажи:  ", "$##,###",
+             Hist(CurrentGame().record, series::priceHistory, Coming()));
   LabelValue(11, 9, "Конкурентная цена:  ", "$##,###",
-             Hist(series::competitorPriceHistory, Latest()));
+             Hist(CurrentGame().record, series::competitorPriceHistory, Latest()));
   LabelValue(12, 6, "Цена нулевой прибыли:  ", "$##,###", BreakEvenPrice());
   LabelValue(14, 8, "Расходы на рекламу:", "$####,###", g.advertisingBudget);
   LabelValue(15, 12, "Изучение рынка:", "$####,###", g.marketResearchSpend);
@@ -74,7 +79,7 @@ void PriceDialog() {
   DialogWindow w(11, 43, 15, 77);
   double price;
   if (!ReadAmount(13, "Введите новую цену:", 5, &price)) return;
-  switch (SetPrice(price)) {
+  switch (SetPrice(CurrentGame(), price)) {
     case PriceResult::TooHigh:
       ShowError(CP(" Цена слишком высока! Никто не купит Ваш товар! Введите новое значение."));
       return;
@@ -83,14 +88,14 @@ void PriceDialog() {
     case PriceResult::Accepted:
       break;
   }
-  ValueAt(10, 29, "$##,###", Hist(series::priceHistory, Coming()));
+  ValueAt(10, 29, "$##,###", Hist(CurrentGame().record, series::priceHistory, Coming()));
   RefreshAfterDecision();
 }
 
 void AdvertisingDialog() {
   double amount;
-  if (!AskBudget(13, &amount) || !SetAdvertisingBudget(amount)) return;
-  ValueAt(14, 27, "$####,###", g_game.advertisingBudget);
+  if (!AskBudget(13, &amount) || !SetAdvertisingBudget(CurrentGame(), amount)) return;
+  ValueAt(14, 27, "$####,###", CurrentGame().record.advertisingBudget);
   RefreshAfterDecision();
 }
 
@@ -113,28 +118,28 @@ int ServiceChoice(const char* line1, const char* line2, double spend, double pri
 }
 
 void ServicesDialog() {
-  const GameRecord& g = g_game;
-  int i = ServiceChoice("Воспользоваться улугами", "  маркетинговых фирм ?", g.marketResearchSpend,
+  const GameRecord& g = CurrentGame().record;
+  int i = ServiceChoice("Воспользоваться услугами", "  маркетинговых фирм ?", g.marketResearchSpend,
                         g.marketResearchPrice(), "ДА        НЕТ", 53, 5, 51);
   if (i < 0) return;
-  SetMarketResearch(i == 0);
-  ValueAt(15, 27, "$####,###", g_game.marketResearchSpend);
+  SetMarketResearch(CurrentGame(), i == 0);
+  ValueAt(15, 27, "$####,###", CurrentGame().record.marketResearchSpend);
   RefreshAfterDecision();
 }
 
 void PromotionDialog() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   // The "p" of "товаpа" is the Latin letter, as the game has it.
   int i = ServiceChoice("Кампания по продвижению", "   товаpа на рынок", g.promotionSpend,
                         g.promotionPrice(), "НАЧАТЬ      ПРЕКРАТИТЬ", 50, 10, 48);
   if (i < 0) return;
-  SetPromotion(i == 0);
-  ValueAt(16, 27, "$####,###", g_game.promotionSpend);
+  SetPromotion(CurrentGame(), i == 0);
+  ValueAt(16, 27, "$####,###", CurrentGame().record.promotionSpend);
   RefreshAfterDecision();
 }
 
 void SalesForceDialog() {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   DialogWindow w(12, 43, 21, 79);
   Label(13, 50, " Переместите курсор на");
   Label(14, 50, "выбранный способ оплаты");
@@ -153,8 +158,8 @@ void SalesForceDialog() {
   int16_t pos = g.salesForceSalaried() != 0 ? 1 : 0;
   int i = DialogMenu(12, kCells, 2, &pos);
   if (i < 0) return;
-  SetSalesForce(i == 0);
-  ValueAt(17, 27, "$####,###", g_game.salesStaffSalaries);
+  SetSalesForce(CurrentGame(), i == 0);
+  ValueAt(17, 27, "$####,###", CurrentGame().record.salesStaffSalaries);
   PrintSalesForceMarks();
   RefreshAfterDecision();
 }

@@ -11,8 +11,11 @@
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "platform/platform.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
+#include "views/environment_chooser.h"
 
 namespace fuzz {
 
@@ -36,18 +39,19 @@ int Environment(const uint8_t* data, size_t size) {
   const std::string name = normal ? "NORMAL.ENV" : "FUZZ.ENV";
   WriteFile(name, data + 1, size - 1);
   try {
-    ReadEnvironment(name);
+    LoadEnvironment(name);
   } catch (const platform::ProgramExit&) {
     return 0;
   }
-  for (int i = 0; i < 7; ++i) Require(g_game.productNames[i][11] == '\0', "product name ends");
-  Require(g_game.companyName[sizeof g_game.companyName - 1] == '\0', "company name ends");
+  for (int i = 0; i < 7; ++i)
+    Require(CurrentGame().record.productNames[i][11] == '\0', "product name ends");
+  Require(CurrentGame().record.companyName[sizeof CurrentGame().record.companyName - 1] == '\0',
+          "company name ends");
   // A new game on it, as the roster menu and the session start one.
-  GenerateNewGame();
-  ResetSimRunState();
-  StartWorkingValues();
-  if (g_game.monthCounter == 0) g_game.monthCounter = 1;
-  for (int m = 0; m < 2 && CourseStatusNow() == CourseStatus::Running; ++m) AdvanceMonth();
+  GenerateNewGame(CurrentGame().record, CurrentGame().random);
+  StartCourse(CurrentGame());
+  for (int m = 0; m < 2 && CourseStatusNow(CurrentGame()) == CourseStatus::Running; ++m)
+    AdvanceMonth(CurrentGame());
   return 0;
 }
 

@@ -1,3 +1,5 @@
+#include "data/record_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -5,7 +7,6 @@
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "platform/files.h"
-#include "ui/files.h"
 
 namespace fuzz {
 namespace {

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
-#include "ui/files.h"
+#include "sim/game.h"
 
 namespace fuzz {
 
@@ -13,22 +14,22 @@ int Roster(const uint8_t* data, size_t size) {
   FreshRun();
   WriteFile("PLAYER.DAT", data, size);
   ::Roster roster;
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   for (int k = 1; k <= kRosterSlots; ++k) {
-    GetPlayer(k);
-    const PlayerRecord& p = g_game.playerRecord;
+    GetPlayer(CurrentGame().record, k);
+    const PlayerRecord& p = CurrentGame().record.playerRecord;
     Require(std::memchr(p.name, '\0', sizeof p.name) != nullptr, "a name ends in its field");
     Require(p.savedFlag == ' ' || p.savedFlag == 'N' || p.savedFlag == 'Y', "a known flag");
     Require(roster.savedFlag[k] == p.savedFlag, "the slot table says what the file says");
   }
   // The menu's own changes on top of whatever the file held.
-  std::memset(&g_game.playerRecord, 0, sizeof g_game.playerRecord);
-  std::strcpy(g_game.playerRecord.name, "FUZZ");
-  const int added = AddPlayer(roster);
-  if (size > 0) RemovePlayer(roster, data[0] % 11);
-  if (added != 0) ClearSavedGame(roster, added);
+  std::memset(&CurrentGame().record.playerRecord, 0, sizeof CurrentGame().record.playerRecord);
+  std::strcpy(CurrentGame().record.playerRecord.name, "FUZZ");
+  const int added = AddPlayer(CurrentGame().record, roster);
+  if (size > 0) RemovePlayer(CurrentGame().record, roster, data[0] % 11);
+  if (added != 0) ClearSavedGame(CurrentGame().record, roster, added);
   for (int k = 1; k <= kRosterSlots; ++k)
-    if (roster.savedFlag[k] == 'Y') LoadSavedGame(roster, k);
+    if (roster.savedFlag[k] == 'Y') LoadSavedGame(CurrentGame().record, roster, k);
   RFILECloseAll();
   return 0;
 }

@@ -1,22 +1,24 @@
 #include <algorithm>
 
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "departments/departments.h"
-#include "departments/operations_reports.h"
 #include "departments/planning.h"
 #include "fuzz/support.h"
 #include "fuzz/targets.h"
 #include "platform/platform.h"
 #include "reports/history.h"
+#include "reports/operations_reports.h"
 #include "reports/reports.h"
+#include "shell/main_screen.h"
 #include "sim/cash_forecast.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
-#include "ui/files.h"
 #include "views/descriptions.h"
 #include "views/forecast.h"
 #include "views/graphs.h"
-#include "views/main_screen.h"
 #include "views/memos.h"
 #include "views/text_files.h"
 
@@ -62,7 +64,7 @@ void Show(platform::Headless& hl, const Screen& screen, const uint8_t* keys, siz
 }
 
 const Screen kScreens[] = {
-    {[] { ShowMainScreen(1, 1, UrgentMemoQueued()); }, 10},
+    {[] { ShowMainScreen(true, 1, UrgentMemoQueued()); }, 10},
     {FinanceDepartment, 10},
     {PurchasingDepartment, 10},
     {ProductionDepartment, 10},
@@ -81,7 +83,7 @@ const Screen kScreens[] = {
     {PlanningTable, 10},
     {ShowMemoList, 60},
     {[] {
-       for (int memo = 0; memo < kMemoKinds; ++memo) ShowMemo(memo);
+       for (int memo = 0; memo < memo::kCount; ++memo) ShowMemo(memo);
      },
      120},
     {ShowDescriptions, 60},
@@ -107,8 +109,8 @@ int Screens(const uint8_t* data, size_t size) {
   const size_t saveSize = std::min<size_t>(size, kGameRecordSize);
   if (!LoadAsSavedGame(data, saveSize)) return 0;
   // The session's start of a loaded game: it keeps its working values.
-  ResetSimRunState();
-  RecomputeCashForecast();
+  StartCourse(CurrentGame());
+  RecomputeCashForecast(CurrentGame());
   OpenTextFiles();
 
   // The keys are shared out over the screens in turn.

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/record_file.h"
 #include "data/rnd.h"
 #include "data/roster.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "ui/files.h"
+#include "sim/game.h"
 
 namespace fuzz {
 namespace {
@@ -54,8 +55,8 @@ platform::Headless& FreshRun() {
   backend = std::move(next);
   platform::Files() = platform::RealFiles();
   RFILECloseAll();
-  std::memset(&g_game, 0, sizeof g_game);
-  RND(0, 0);  // the same draws for the same input
+  std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
+  CurrentGame().random.Draw(0, 0);  // the same draws for the same input
   return *backend;
 }
 
@@ -74,13 +75,13 @@ void Require(bool condition, const char* what) {
 
 bool LoadAsSavedGame(const uint8_t* data, size_t size) {
   ::Roster roster;
-  OpenRoster(roster);
-  std::strcpy(g_game.playerRecord.name, "FUZZ");
-  g_game.playerRecord.savedFlag = 'Y';
+  OpenRoster(CurrentGame().record, roster);
+  std::strcpy(CurrentGame().record.playerRecord.name, "FUZZ");
+  CurrentGame().record.playerRecord.savedFlag = 'Y';
   PutPlayer(1);
   roster.savedFlag[1] = 'Y';
   WriteFile("one.sav", data, size);
-  const bool loaded = LoadSavedGame(roster, 1);
+  const bool loaded = LoadSavedGame(CurrentGame().record, roster, 1);
   RFILECloseAll();
   return loaded;
 }

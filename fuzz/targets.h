@@ -26,6 +26,9 @@ int SavedGame(const uint8_t* data, size_t size);
 int Screens(const uint8_t* data, size_t size);
 // A memo or description body laid out into pages and printed.
 int PageLayout(const uint8_t* data, size_t size);
+// A course record read as the tools read it; one that reads is written
+// again and made into the reports and the class table.
+int CourseRecord(const uint8_t* data, size_t size);
 // A stream of protocol messages (what a game or a page may send): split,
 // pages applied to a page, keys read.
 int StreamMessages(const uint8_t* data, size_t size);
@@ -38,7 +41,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"environment", Environment}, {"record_file", RecordFile}, {"roster", Roster},
     {"saved_game", SavedGame},    {"screens", Screens},        {"page_layout", PageLayout},
-    {"stream_messages", StreamMessages},
+    {"course_record", CourseRecord}, {"stream_messages", StreamMessages},
 };
 
 }  // namespace fuzz

@@ -68,4 +68,21 @@ bool ReplaceFile(const std::string& path, const void* data, size_t size) {
   return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  FileOps& f = Files();
+  int fd = f.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = f.read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      f.close(fd);
+      return n == 0;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace platform

@@ -30,4 +30,8 @@ const FileOps& RealFiles();
 // and false is returned.
 bool ReplaceFile(const std::string& path, const void* data, size_t size);
 
+// Reads the whole of `path` into `out`. False when it cannot be opened or a
+// read fails; `out` is then unspecified.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
 }  // namespace platform

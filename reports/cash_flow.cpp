@@ -5,9 +5,11 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/statements.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -15,22 +17,8 @@
 namespace {
 
 // Both pictures end in column 61.
-constexpr int kAmountCol = 51;
-constexpr int kWideCol = 50;
-constexpr char kAmount[] = "$##,###,###";
-constexpr char kWide[] = "$###,###,###";
-
-void Label(int row, int col, const char* utf8) { PrintAt(row, col, CP(utf8), Colour(role::Text)); }
-
-void Line(int row, int col, const char* utf8, double amount) {
-  Label(row, col, utf8);
-  PrintAmount(row, kAmountCol, kAmount, amount);
-}
-
-void WideLine(int row, int col, const char* utf8, double amount) {
-  Label(row, col, utf8);
-  PrintAmount(row, kWideCol, kWide, amount);
-}
+constexpr AmountColumn kAmounts{51, "$##,###,###"};
+constexpr AmountColumn kWide{50, "$###,###,###"};
 
 // A dash and a right-pointing triangle: the arrow that points at a line.
 const std::string kArrow = {'-', 16};
@@ -38,50 +26,45 @@ const std::string kArrow = {'-', 16};
 }  // namespace
 
 void ShowCashFlowReport() {
-  const GameRecord& g = g_game;
-  const double newLoans = g.newLoans, collections = g.collections, interest = g.interestIncome;
-  const double selling =
-      g.advertisingPaid + g.commissions + g.marketResearchExpense + g.promotionExpense;
-  const double payments = g.plantOverhead + g.interestAndFees +
-                          (g.materialsPaid + g.equipmentPaid) + g.wagesPaid + g.loanRepayment +
-                          selling;
+  const GameRecord& g = CurrentGame().record;
+  const CashFlowReport c = ComputeCashFlow(g);
 
   ClearScreen(Colour(role::Background));
   DrawFrame(0, Colour(role::Frame), 1, 10, 24, 69);
   HLine(0, 3, 10, 69, Colour(role::Frame));
   PrintAt(2, 12, std::string(g.companyName, strnlen(g.companyName, sizeof g.companyName)),
           Colour(role::Text));
-  Label(2, 36, "ОТЧЕТ О ДЕНЕЖНОМ ПОТОКЕ - ");
+  ReportLabel(2, 36, "ОТЧЕТ О ДЕНЕЖНОМ ПОТОКЕ - ");
   MonthLabel(-1);
 
-  WideLine(4, 16, "Денежные средства на начало месяца", g.openingCash);
+  kWide.Line(4, 16, "Денежные средства на начало месяца", c.openingCash);
 
-  Label(6, 16, "Денежные поступления");
-  Line(7, 18, "Новые займы", newLoans);
+  ReportLabel(6, 16, "Денежные поступления");
+  kAmounts.Line(7, 18, "Новые займы", c.newLoans);
   // New borrowing is pointed out on both sides of its line.
-  if (std::trunc(newLoans) != 0) {
+  if (std::trunc(c.newLoans) != 0) {
     PrintTotalMark();
     PrintAt(7, 16, kArrow, Colour(role::Series1));
   }
-  Line(8, 18, "Поступления по счетам", collections);
-  Line(9, 18, "Процентный доход", interest);
-  Line(10, 16, "Сумма поступлений", newLoans + collections + interest);
+  kAmounts.Line(8, 18, "Поступления по счетам", c.collections);
+  kAmounts.Line(9, 18, "Процентный доход", c.interestIncome);
+  kAmounts.Line(10, 16, "Сумма поступлений", c.totalReceipts);
 
-  Label(12, 16, "Денежные расходы");
-  Line(13, 18, "Общезаводские расходы", g.plantOverhead);
-  Line(14, 18, "Проценты и банковская комиссия", g.interestAndFees);
-  WideLine(15, 18, "Оплата материалов и оборудования", g.materialsPaid + g.equipmentPaid);
-  Line(16, 18, "Заработная плата", g.wagesPaid);
-  Line(17, 18, "Возврат займов", g.loanRepayment);
-  Line(18, 18, "Торговые расходы", selling);
-  Line(19, 16, "Сумма расходов", payments);
+  ReportLabel(12, 16, "Денежные расходы");
+  kAmounts.Line(13, 18, "Общезаводские расходы", c.plantOverheads);
+  kAmounts.Line(14, 18, "Проценты и банковская комиссия", c.interestAndCharges);
+  kWide.Line(15, 18, "Оплата материалов и оборудования", c.materialsAndEquipment);
+  kAmounts.Line(16, 18, "Заработная плата", c.wages);
+  kAmounts.Line(17, 18, "Возврат займов", c.loanRepayments);
+  kAmounts.Line(18, 18, "Торговые расходы", c.selling);
+  kAmounts.Line(19, 16, "Сумма расходов", c.totalPayments);
 
   PrintAt(21, 12, " " + kArrow, Colour(role::Series1));
   PrintHere(CP(" Чистый денежный поток"), Colour(role::Text));
-  PrintAmount(21, kWideCol, "+$##,###,###", interest + newLoans + collections - payments);
+  PrintAmount(21, kWide.col, "+$##,###,###", c.netCashFlow);
   PrintTotalMark();
 
-  WideLine(23, 16, "Денежные средства на конец месяца", g.bookCash);
+  kWide.Line(23, 16, "Денежные средства на конец месяца", c.closingCash);
 
   FinishReportPage();
 }

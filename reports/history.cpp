@@ -5,8 +5,9 @@
 
 #include "data/game_record.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
+#include "sim/game.h"
 #include "ui/colours.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -17,7 +18,7 @@ constexpr int kRules[6] = {10, 27, 44, 51, 58, 66};
 
 // The six figures of one course (element k of the history arrays) on a row.
 void PrintCourse(int row, int k) {
-  const PlayerRecord& p = g_game.playerRecord;
+  const PlayerRecord& p = CurrentGame().record.playerRecord;
   const int value = Colour(role::Value);
   struct Column {
     int col;
@@ -52,7 +53,7 @@ void ShowPlayerHistory(bool withCurrentCourse) {
     PrintAt(8, col, "\xC5", frame);  // ┼
   }
   Centred(2, 8, 75, "ИСТОРИЯ ИГРОКА - ПОСЛЕДНИЕ 7 КУРСОВ");
-  const PlayerRecord& p = g_game.playerRecord;
+  const PlayerRecord& p = CurrentGame().record.playerRecord;
   PrintCentred(3, 8, 66, std::string(p.name, strnlen(p.name, sizeof p.name)), Colour(role::Value));
   Centred(6, 14, 24, "Накопленный");
   Centred(7, 14, 24, "доход");

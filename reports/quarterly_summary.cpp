@@ -6,12 +6,14 @@
 
 #include "data/arith.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
-#include "shell/windows/message_windows.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 
@@ -24,10 +26,10 @@ struct Sums {
 Sums SumMonths(int first, int count) {
   Sums s;
   for (int m = first; m < first + count && m < series::kLength; ++m) {
-    s.revenue += g_game.revenueHistory()[m];
-    s.profit += g_game.profitHistory()[m];
-    s.demand += g_game.marketDemandHistory()[m];
-    s.sold += g_game.unitsSoldHistory()[m];
+    s.revenue += Hist(CurrentGame().record, series::revenueHistory, m);
+    s.profit += Hist(CurrentGame().record, series::profitHistory, m);
+    s.demand += Hist(CurrentGame().record, series::marketDemandHistory, m);
+    s.sold += Hist(CurrentGame().record, series::unitsSoldHistory, m);
   }
   return s;
 }
@@ -49,10 +51,11 @@ void DrawPageFrame(int page, int pages) {
     VLine(0, col, 4, 17, Colour(role::Frame));
     PrintAt(6, col, std::string(1, char(206)), Colour(role::Frame));
   }
-  PrintCentred(
-      2, 1, 80,
-      std::string(g_game.companyName, strnlen(g_game.companyName, sizeof g_game.companyName)),
-      Colour(role::Text));
+  PrintCentred(2, 1, 80,
+               std::string(CurrentGame().record.companyName,
+                           strnlen(CurrentGame().record.companyName,
+                                   sizeof CurrentGame().record.companyName)),
+               Colour(role::Text));
   PrintAt(3, 27, CP("КРАТКИЙ ПОКВАРТАЛЬНЫЙ ОТЧЕТ"), Colour(role::Text));
   PrintAt(5, 7, CP("Год"), Colour(role::Text));
   PrintAt(5, 14, CP("Квартал"), Colour(role::Text));
@@ -68,12 +71,12 @@ void DrawPageFrame(int page, int pages) {
 // The finished quarters of the page's two years, one row each, and the total
 // of every year whose four quarters are finished.
 void FillPage(int page) {
-  const int counter = g_game.monthCounter;
+  const int counter = CurrentGame().record.monthCounter;
   int row = 7;
   for (int f : {24 * page - 23, 24 * page - 11}) {
     int quarters = 0;
     for (int q = 1; q <= 4 && f + 3 * (q - 1) + 2 < counter; ++q, ++quarters, ++row) {
-      if (q == 1) PrintAmount(row, 7, "####", g_game.baseYear + (f - 1) / 12);
+      if (q == 1) PrintAmount(row, 7, "####", CurrentGame().record.baseYear + (f - 1) / 12);
       const Sums s = SumMonths(f + 3 * (q - 1), 3);
       PrintAmount(row, 16, "##", q);
       PrintAmount(row, 26, "$##,###,###", s.revenue * 1000);
@@ -97,7 +100,7 @@ void ClearPageBody() {
 
 }  // namespace
 
-int QuarterlyPages() { return (g_game.monthCounter - 4) / 24 + 1; }
+int QuarterlyPages() { return (CurrentGame().record.monthCounter - 4) / 24 + 1; }
 
 void ShowQuarterlySummary() {
   const int pages = QuarterlyPages();
@@ -122,9 +125,9 @@ void ShowQuarterlySummary() {
       WaitEsc();
       return;
     }
-    const int r = RunMenu(21, items, choice, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(21, items, choice, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     choice = r;
     if (r == 0) {
       if (page > 1) --page;

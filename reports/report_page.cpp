@@ -2,15 +2,33 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
-#include "shell/windows/message_windows.h"
+#include "data/game_record.h"
+#include "platform/cp866.h"
+#include "sim/game.h"
 #include "ui/colours.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 
 void PrintAmount(int row, int col, std::string_view picture, double value) {
   SetCursor(row, col);
   FormatPicture(picture, value, Colour(role::Value));
+}
+
+void ReportLabel(int row, int col, const char* utf8) {
+  PrintAt(row, col, CP(utf8), Colour(role::Text));
+}
+
+void AmountColumn::Line(int row, int labelCol, const char* utf8, double amount) const {
+  ReportLabel(row, labelCol, utf8);
+  PrintAmount(row, col, picture, amount);
+}
+
+void AmountColumn::Total(int row, int labelCol, const char* utf8, double amount) const {
+  Line(row, labelCol, utf8, amount);
+  PrintTotalMark();
 }
 
 void PrintTotalMark() {

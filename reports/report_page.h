@@ -7,6 +7,17 @@
 
 // The amount laid into the picture at (row, col) in Value.
 void PrintAmount(int row, int col, std::string_view picture, double value);
+// A label of a report page in Text.
+void ReportLabel(int row, int col, const char* utf8);
+// A report's column of amounts: one picture ending in one column.
+struct AmountColumn {
+  int col;
+  std::string_view picture;
+  // The label at (row, labelCol) and its amount in the column.
+  void Line(int row, int labelCol, const char* utf8, double amount) const;
+  // The same with the mark of a total after the amount.
+  void Total(int row, int labelCol, const char* utf8, double amount) const;
+};
 // The mark after a total: a blank, a left-pointing triangle and a dash, in Series1.
 void PrintTotalMark();
 // A field as wide as the picture showing "--": a share or margin that has no

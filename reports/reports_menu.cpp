@@ -1,7 +1,7 @@
 // The reports menu: eleven reports, the bar coming back on the one just shown.
-#include "departments/operations_reports.h"
 #include "platform/cp866.h"
 #include "reports/history.h"
+#include "reports/operations_reports.h"
 #include "reports/reports.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
@@ -49,9 +49,9 @@ void ReportsMenu() {
   int position = 0;
   for (;;) {
     DrawMenu();
-    const int r = RunMenu(32, items, position, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(32, items, position, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     position = r;
     kReports[r].show();
   }

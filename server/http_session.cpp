@@ -2,9 +2,7 @@
 
 #include <boost/beast/websocket.hpp>
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/files.h"
 #include "server/game_host.h"
 #include "server/server.h"
 #include "server/viewer.h"
@@ -31,15 +29,6 @@ void Harden(Message& m) {
   m.set("Content-Security-Policy",
         "default-src 'self'; connect-src 'self'; img-src 'self'; style-src 'self'; "
         "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
 }
 
 }  // namespace
@@ -114,7 +103,7 @@ void HttpSession::Handle(Request req) {
   }
   std::optional<std::string> file = ResolveStatic(server_.config().webRoot, req.target());
   std::string body;
-  if (!file || !ReadFile(*file, body)) {
+  if (!file || !platform::ReadWholeFile(*file, body)) {
     Reply(http::status::not_found, "Not found\n", req.keep_alive());
     return;
   }

@@ -94,7 +94,7 @@ Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& 
       }
       o.graceSeconds = static_cast<int>(g);
     } else {
-      error = "unknown option: " + a;
+      error = "неизвестный ключ / unknown option " + a;
       return Parsed::kError;
     }
   }

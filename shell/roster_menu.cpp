@@ -1,24 +1,28 @@
 #include "shell/roster_menu.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "data/disk.h"
 #include "data/environment.h"
 #include "data/game_record.h"
 #include "data/generation.h"
+#include "data/record_file.h"
 #include "data/rnd.h"
 #include "data/roster.h"
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "reports/history.h"
-#include "shell/windows/message_windows.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/fields.h"
-#include "ui/files.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
+#include "views/environment_chooser.h"
 
 namespace {
 
@@ -77,7 +81,7 @@ void DrawRosterScreen() {
 }
 
 // The list of players and the menu of actions; returns the action chosen.
-int RunActions(Roster& roster) {
+int RunActions(Game& game, Roster& roster) {
   ZCLR(6, 22, 14, 48, Background());
   ZCLR(6, 50, 14, 56, Background());
   const int used = roster.UsedCount();
@@ -89,8 +93,8 @@ int RunActions(Roster& roster) {
   int row = 6;
   for (int slot = 1; slot <= kRosterSlots; ++slot) {
     if (roster.savedFlag[slot] == ' ') continue;
-    GetPlayer(slot);
-    const PlayerRecord& p = g_game.playerRecord;
+    GetPlayer(game.record, slot);
+    const PlayerRecord& p = game.record.playerRecord;
     PrintAt(row, 24, std::string(p.name, strnlen(p.name, sizeof p.name)), TextColour());
     PrintAt(row, 53, CP(roster.savedFlag[slot] == 'Y' ? "Да " : "Нет"), Colour(role::Value));
     ++row;
@@ -98,32 +102,31 @@ int RunActions(Roster& roster) {
   PromptOnRow23("Выберите нужное действие ...");
   int start = 0;
   for (;;) {
-    int choice = RunMenu(kActionBarWidth, items, start, 0, TextColour(), Colour(role::MenuDisabled),
-                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (choice < 100) return choice;
+    const MenuResult choice = ChooseFromMenu(kActionBarWidth, items, start, TextColour());
+    if (choice.chosen()) return choice.item;
     // Esc does not leave the roster: the bar moves to "Окончание игры".
-    const MenuItem& left = items[choice - 100];
+    const MenuItem& left = items[choice.item];
     MODSCREEN(0, left.row, left.col, left.row, left.col + kActionBarWidth, Background());
     start = kEnd;
   }
 }
 
-void AddNewPlayer(Roster& roster) {
+void AddNewPlayer(Game& game, Roster& roster) {
   const int count = roster.UsedCount();
   if (roster.LowestFree() == 0) return;
   PromptOnRow23("Введите полное имя и нажмите <Enter>...");
-  PlayerRecord& p = g_game.playerRecord;
+  PlayerRecord& p = game.record.playerRecord;
   std::memset(&p, 0, sizeof p);
   SetCursor(6 + count, 24);
   char name[24] = {};
   TextField("", 23, name, 2, Colour(role::Value), Colour(role::FieldText), Colour(role::FieldBack));
   std::memcpy(p.name, name, sizeof p.name);
-  AddPlayer(roster);
+  AddPlayer(game.record, roster);
 }
 
 // Lets the player pick one of the roster (during loading only players with a
-// saved game) and reads that record into g_game. Returns the slot, or 0.
-int ChoosePlayer(const Roster& roster, int action) {
+// saved game) and reads that record into the game. Returns the slot, or 0.
+int ChoosePlayer(Game& game, const Roster& roster, int action) {
   std::vector<int> slots;
   std::vector<MenuItem> items;
   int enabledCount = 0, lastEnabled = -1;
@@ -149,42 +152,44 @@ int ChoosePlayer(const Roster& roster, int action) {
   } else {
     PromptOnRow23("Выберите игрока из списка...");
     items.push_back({0, 0, 0});
-    chosen = RunMenu(kListBarWidth, items.data(), 0, 0, TextColour(), Colour(role::MenuDisabled),
-                     Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (chosen >= 100) return 0;
+    const MenuResult choice = ChooseFromMenu(kListBarWidth, items.data(), 0, TextColour());
+    if (!choice.chosen()) return 0;
+    chosen = choice.item;
     if (!AskYesNo(23, 26)) return 0;
   }
   const int slot = slots[static_cast<size_t>(chosen)];
-  GetPlayer(slot);
+  GetPlayer(game.record, slot);
   return slot;
 }
 
 // Reads the chosen player's saved game; true when a game is ready.
-bool LoadGame(Roster& roster, int slot, int16_t keptDrive) {
+bool LoadGame(Game& game, Roster& roster, int slot, int16_t keptDrive) {
   if (!FileExists(SaveFileName(slot))) {
     // The save file went away behind the game's back: the flag follows.
-    ClearSavedGame(roster, slot);
+    ClearSavedGame(game.record, roster, slot);
     return false;
   }
   WorkingMessage(25, 50, "Вызов сохраненной игры ...");
-  if (!LoadSavedGame(roster, slot)) {
+  if (!LoadSavedGame(game.record, roster, slot)) {
     ShowError(CP(" Сохраненная игра повреждена и не может быть загружена. "));
     return false;
   }
-  g_game.dataDrive = keptDrive;
+  game.record.dataDrive = keptDrive;
   return true;
 }
 
-void NewGame(Roster& roster, int slot) {
+void NewGame(Game& game, Roster& roster, int slot) {
   ZCLR(12, 24, 12, 56, Background());
   PrintAt(12, 25, CP("Создание новой игры"), TextColour());
   MODSCREEN(0, 12, 25, 12, 43, Background() + 8);
-  ClearSavedGame(roster, slot);
+  ClearSavedGame(game.record, roster, slot);
   RFILE('c', 1);
-  g_game.playerIndex = static_cast<int16_t>(slot);
-  std::memset(g_game.playerName, 0, sizeof g_game.playerName);
-  std::memcpy(g_game.playerName, g_game.playerRecord.name, sizeof g_game.playerRecord.name);
-  GenerateNewGame();
+  game.record.playerIndex = static_cast<int16_t>(slot);
+  std::memset(game.record.playerName, 0, sizeof game.record.playerName);
+  std::memcpy(game.record.playerName, game.record.playerRecord.name,
+              sizeof game.record.playerRecord.name);
+  SetCursor(12, 44);
+  GenerateNewGame(game.record, game.random, "kvdata.rnd", [] { PrintHere(".", TextColour()); });
 }
 
 [[noreturn]] void EndGame() {
@@ -209,42 +214,43 @@ void ShowTitle() {
   WaitSeconds(colourMode == 1 ? 3 : 5);
 }
 
-void RunRosterMenu() {
-  const int16_t keptDrive = g_game.dataDrive;
-  g_game.dataDrive = 0;
-  g_game.reservedDriveWord = 0;
+std::string RunRosterMenu(Game& game) {
+  const int16_t keptDrive = game.record.dataDrive;
+  game.record.dataDrive = 0;
+  game.record.reservedDriveWord = 0;
   ShowTitle();
   ClearScreen(Background());
-  AdvanceSeeds();
+  AdvanceSeeds(game.random);
   Roster roster;
-  OpenRoster(roster);
+  OpenRoster(game.record, roster);
   for (;;) {
     DrawRosterScreen();
     HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
-    const int action = RunActions(roster);
+    const int action = RunActions(game, roster);
     switch (action) {
       case kAdd:
-        AddNewPlayer(roster);
+        AddNewPlayer(game, roster);
         break;
       case kRemove:
-        if (int slot = ChoosePlayer(roster, action)) RemovePlayer(roster, slot);
+        if (int slot = ChoosePlayer(game, roster, action)) RemovePlayer(game.record, roster, slot);
         break;
       case kHistory:
-        if (ChoosePlayer(roster, action)) ShowPlayerHistory(false);
+        if (ChoosePlayer(game, roster, action)) ShowPlayerHistory(false);
         break;
       case kNewGame:
-        if (int slot = ChoosePlayer(roster, action)) {
-          g_game.playerIndex = static_cast<int16_t>(slot);
-          if (ChooseEnvironment() != 0) break;
-          NewGame(roster, slot);
-          return;
+        if (int slot = ChoosePlayer(game, roster, action)) {
+          game.record.playerIndex = static_cast<int16_t>(slot);
+          const std::optional<std::string> environment = ChooseEnvironment();
+          if (!environment) break;
+          NewGame(game, roster, slot);
+          return *environment;
         }
         break;
       case kLoad:
-        if (int slot = ChoosePlayer(roster, action)) {
-          if (LoadGame(roster, slot, keptDrive)) {
+        if (int slot = ChoosePlayer(game, roster, action)) {
+          if (LoadGame(game, roster, slot, keptDrive)) {
             RFILE('c', 1);
-            return;
+            return "";
           }
         }
         break;

@@ -1,29 +1,32 @@
 #include "shell/session.h"
 
+#include <ctime>
+
 #include "data/game_record.h"
 #include "data/roster.h"
 #include "departments/departments.h"
-#include "departments/operations_reports.h"
 #include "departments/planning.h"
 #include "platform/cp866.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
+#include "records/recorder.h"
 #include "reports/history.h"
+#include "reports/operations_reports.h"
 #include "reports/reports.h"
-#include "shell/windows/message_windows.h"
+#include "shell/main_screen.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "ui/colours.h"
-#include "ui/files.h"
 #include "ui/keyboard.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
 #include "views/graphs.h"
-#include "views/main_screen.h"
 #include "views/memos.h"
 #include "views/text_files.h"
 
 namespace {
-
-constexpr int kFullRedraw = 97;
 
 // A double frame over rows 11 to 13 with a working message on row 12, its
 // background lit from col to lastCol.
@@ -40,8 +43,9 @@ void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 
 // Advances the month and shows what the environment asks for after it; true
 // if anything was shown.
-bool NextMonth() {
-  AdvanceMonth();
+bool NextMonth(Game& game, course::Recorder& record) {
+  AdvanceMonth(game);
+  record.MonthDone(game.record, std::time(nullptr));
   EndOfMonthActions actions;
   actions.isUrgent = MemoIsUrgent;
   actions.showMemo = ShowMemo;
@@ -57,18 +61,18 @@ bool NextMonth() {
     ShowLabourUtilisation();
   };
   actions.showShortages = ShowShortages;
-  return EndOfMonthDisplays(actions);
+  return EndOfMonthDisplays(game, actions);
 }
 
 // True when the game has been written and the session is over.
-bool SaveAndLeave() {
-  if (FreeSpace(0) < kGameRecordSize) {
+bool SaveAndLeave(Game& game) {
+  if (platform::FreeSpace(0) < kGameRecordSize) {
     ShowError(CP(" Нет места на диске для сохранения игры. "));
     return false;
   }
   if (!AskYesNo(19, 37)) return false;
   WorkingMessage(26, 45, "Сохранение игры....");
-  if (!SaveGame()) {
+  if (!SaveGame(game.record)) {
     // Nothing was replaced: the old save file and the roster are as they were,
     // and the game goes on so that the player can try again.
     ShowError(CP(" Не удалось записать игру на диск. "));
@@ -78,17 +82,55 @@ bool SaveAndLeave() {
   return true;
 }
 
+// How the course ends when FinishCourse is called: its last month played,
+// the bank, or the player leaving without saving.
+course::Status CourseEnding(Game& game) {
+  switch (CourseStatusNow(game)) {
+    case CourseStatus::Over:
+      return course::Status::Over;
+    case CourseStatus::Bankrupt:
+      return course::Status::Bankrupt;
+    case CourseStatus::Running:
+      break;
+  }
+  return course::Status::Quit;
+}
+
+// Game text of a path, cut at its start to fit the width.
+std::string PathText(const std::string& utf8, size_t width) {
+  std::string text = CP(utf8);
+  return text.size() > width ? "..." + text.substr(text.size() - (width - 3)) : text;
+}
+
+// Where the course report was written, before the goodbye: a window for up
+// to 15 seconds (a key ends it early).
+void ShowCourseReportName(const std::string& report) {
+  ClearScreen(Colour(role::Background));
+  const int text = Colour(role::Text), value = Colour(role::Value);
+  DrawFrame(0, Colour(role::Frame), 9, 3, 15, 78);
+  if (report.empty()) {
+    PrintAt(12, 5, CP("Отчет о курсе записать не удалось."), text);
+  } else {
+    PrintAt(10, 5, CP("Отчет о курсе записан в файл"), text);
+    PrintAt(11, 5, PathText(report, 72), value);
+    PrintAt(12, 5, CP("в папке игры"), text);
+    PrintAt(13, 5, PathText(platform::CurrentFolder(), 72), value);
+    PrintAt(14, 5, CP("Его можно открыть в любом браузере и распечатать."), text);
+  }
+  WaitSeconds(15);
+}
+
 }  // namespace
 
-void RunSession() {
+void RunSession(Game& game, const std::string& environment) {
   OpenTextFiles();
-  ResetSimRunState();
-  // A saved game already holds the working values of the month it was saved in
-  // (cash spent on a plant, budgets set): only a new game starts them from the
-  // booked figures, so that saving and loading changes nothing.
-  if (g_game.monthCounter == 0) StartWorkingValues();
-  SetWarmUpDisplay(ShowWarmUpHistory);
-  RunWarmUp();
+  const bool newGame = game.record.monthCounter == 0;
+  StartCourse(game, ShowWarmUpHistory);
+  // The course record begins once the warm-up is done; a loaded game finds the
+  // record it continues.
+  course::Recorder record;
+  record.Begin(".", game.record, newGame, newGame ? environment : std::string(),
+               std::time(nullptr));
 
   bool running = true;
   bool urgent = true;
@@ -97,82 +139,87 @@ void RunSession() {
   // course ending soon) come with display 1; the count starts again after every
   // month so that they show right after the month that brings them.
   int displayCount = 0;
-  int lastResult = 0;
+  MainCommand lastResult = MainCommand::NextMonth;
   // The end-of-month displays leave their own pages on the screen: the main
   // screen after them is drawn whole, not only its figures.
   bool shownAfterMonth = false;
   while (running) {
-    const bool redraw = g_lastCommand != 0 || firstDisplay || lastResult == kFullRedraw ||
-                        shownAfterMonth || (g_game.monthCounter - 1) % 12 == 0;
+    const bool redraw = g_lastCommand != MainCommand::NextMonth || firstDisplay ||
+                        lastResult == MainCommand::Redraw || shownAfterMonth ||
+                        (game.record.monthCounter - 1) % 12 == 0;
     firstDisplay = false;
     shownAfterMonth = false;
     ++displayCount;
-    const int result = ShowMainScreen(redraw ? 1 : 0, displayCount, urgent);
-    if (result != kFullRedraw) g_lastCommand = result;
+    const MainCommand result = ShowMainScreen(redraw, displayCount, urgent);
+    if (result != MainCommand::Redraw) g_lastCommand = result;
     lastResult = result;
     switch (result) {
-      case 0:
-        shownAfterMonth = NextMonth();
+      case MainCommand::NextMonth:
+        shownAfterMonth = NextMonth(game, record);
         displayCount = 0;
         break;
-      case 1:
+      case MainCommand::Memos:
         ShowMemoList();
         urgent = false;
         break;
-      case 2:
+      case MainCommand::Descriptions:
         PlanningTools(1);
         break;
-      case 3:
+      case MainCommand::Graphs:
         ShowGraphsMenu();
         break;
-      case 4:
+      case MainCommand::PlanningTable:
         PlanningTools(0);
         break;
-      case 5:
+      case MainCommand::Reports:
         ReportsMenu();
         break;
-      case 6:
-        if (SaveAndLeave()) running = false;
+      case MainCommand::SaveAndLeave:
+        if (SaveAndLeave(game)) running = false;
         break;
-      case 7:
+      case MainCommand::LeaveUnsaved:
         if (AskYesNo(19, 37)) {
           ShowPlayerHistory(true);
-          FinishCourse();
+          FinishCourse(game, record);
         }
         break;
-      case 8:
+      case MainCommand::CourseOver:
+        FinishCourse(game, record);
+      case MainCommand::Finance:
         FinanceDepartment();
         break;
-      case 9:
+      case MainCommand::Purchasing:
         PurchasingDepartment();
         break;
-      case 10:
+      case MainCommand::Production:
         ProductionDepartment();
         break;
-      case 11:
+      case MainCommand::Engineering:
         EngineeringDepartment();
         break;
-      case 12:
+      case MainCommand::Quality:
         QualityDepartment();
         break;
-      case 13:
+      case MainCommand::Research:
         ResearchDepartment();
         break;
-      case 14:
+      case MainCommand::Sales:
         SalesDepartment();
         break;
-      default:
+      case MainCommand::Redraw:
         break;
     }
   }
 }
 
-void FinishCourse() {
+void FinishCourse(Game& game, course::Recorder& record) {
   WorkingMessage(26, 53, "Обновление списка игроков...");
-  ShiftPlayerHistory();
-  PutRosterRecord();
+  const std::string report = record.Finish(game.record, CourseEnding(game), std::time(nullptr));
+  ShiftPlayerHistory(game.record);
+  PutRosterRecord(game.record);
   CloseTextFiles();
-  FlushDisks();
+  platform::FlushDisks();
+  ShowCourseReportName(report);
   ClearScreen(Colour(role::Background));
   PrintAt(12, 33, CP("До Свидания . . ."), Colour(role::Text));
   WaitSeconds(2);

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "data/diagnostics.h"
+#include "data/record_file.h"
 #include "platform/cp866.h"
+#include "platform/folder.h"
 #include "platform/folder_lock.h"
 #include "platform/platform.h"
 #include "shell/roster_menu.h"
 #include "shell/session.h"
 #include "ui/colours.h"
-#include "ui/files.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 // Reads setup.dat into the set-up record; false when there is no such file.
 bool ReadSetup() {
-  if (!FindFile(0, "setup.dat", 0)) return false;
+  if (!platform::FindFile(0, "setup.dat", 0)) return false;
   std::memset(&g_setup, 0, sizeof g_setup);
   // A short file gives the bytes present, an empty one leaves the record zero;
   // RFILE reports the failure itself.
@@ -48,6 +50,13 @@ void Goodbye() {
 }  // namespace
 
 int RunProgram() {
+  Session session;
+  return RunProgram(session);
+}
+
+int RunProgram(Session& session) {
+  // What the file routines report is written to the console, onto the page.
+  SetDiagnosticSink(ConsoleWrite);
   try {
     platform::FolderLock lock;
     if (!lock.held()) {
@@ -64,8 +73,8 @@ int RunProgram() {
       platform::EndProgram(1);
     }
     ChooseDisplay();
-    RunRosterMenu();
-    RunSession();
+    const std::string environment = RunRosterMenu(session.game());
+    RunSession(session.game(), environment);
     Goodbye();
     platform::EndProgram(0);
   } catch (const platform::ProgramExit& e) {

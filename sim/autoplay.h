@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+struct Game;
+
 enum class Strategy {
   Passive,   // makes no decisions
   Steady,    // price near the competitor's, budgets as shares of revenue, sound reserves
@@ -16,4 +18,4 @@ bool ParseStrategy(std::string_view name, Strategy& strategy);
 const char* StrategyName(Strategy strategy);
 
 // The decisions of one month, made before it is advanced.
-void DecideMonth(Strategy strategy);
+void DecideMonth(Game& game, Strategy strategy);

@@ -4,45 +4,47 @@
 // None of them recomputes the cash forecast: the caller does, as its screen says.
 #pragma once
 
+struct Game;
+
 // Finance: pay suppliers after 30, 60 or 90 days (option 0, 1, 2).
-bool SetPayablesPeriod(int option);
+bool SetPayablesPeriod(Game& game, int option);
 // Finance: discount on receivables: 0, the smaller or the larger rate offered (option 0, 1, 2).
-bool SetReceivablesDiscount(int option);
+bool SetReceivablesDiscount(Game& game, int option);
 
 // Finance: repay part of the loans now.
 enum class RepayResult { Accepted, NotEnoughCash, MoreThanLoans };
-bool CanRepayLoans();  // the repayment is offered only while loans are at least $1
-RepayResult RepayLoans(double amount);
+bool CanRepayLoans(Game& game);  // offered while the loans show as at least $1
+RepayResult RepayLoans(Game& game, double amount);
 
 // Purchasing: order (true) or stop the monthly search for new suppliers.
-void SetSupplierSearch(bool search);
+void SetSupplierSearch(Game& game, bool search);
 // Purchasing: raise (+1) or lower (-1) the reserve level of item 0..6, kept in 0..9.
 // Returns whether the level changed.
-bool StepReserveLevel(int item, int step);
+bool StepReserveLevel(Game& game, int item, int step);
 
 // Production: switch overtime for product 0..2 on or off.
-bool ToggleOvertime(int product);
+bool ToggleOvertime(Game& game, int product);
 // Production: price of the next plant (reopening a closed one or building a new one).
-double NextPlantPrice();
+double NextPlantPrice(Game& game);
 // Production: cash plus the unused part of the credit line.
-double AvailableFunds();
+double AvailableFunds(Game& game);
 enum class PlantResult { Reopened, Built, NotEnoughFunds };
-PlantResult OpenPlant();
-bool CanClosePlant();
-bool ClosePlant();
+PlantResult OpenPlant(Game& game);
+bool CanClosePlant(Game& game);
+bool ClosePlant(Game& game);
 
 // Engineering, quality control, research: monthly budgets of 0 to 9,999,999.
 constexpr double kMaxBudget = 9999999;
-bool SetTechBudget(double amount);
-bool SetQualityBudget(double amount);
-bool SetRdBudget(double amount);
+bool SetTechBudget(Game& game, double amount);
+bool SetQualityBudget(Game& game, double amount);
+bool SetRdBudget(Game& game, double amount);
 
 // Sales: the coming month's price, at most 1.4 times the latest competitor's price.
 enum class PriceResult { Accepted, TooHigh, Invalid };
-PriceResult SetPrice(double price);
-bool SetAdvertisingBudget(double amount);
+PriceResult SetPrice(Game& game, double price);
+bool SetAdvertisingBudget(Game& game, double amount);
 // Sales: buy (true) or stop the marketing-firm services; start or stop a promotion.
-void SetMarketResearch(bool buy);
-void SetPromotion(bool start);
+void SetMarketResearch(Game& game, bool buy);
+void SetPromotion(Game& game, bool start);
 // Sales: salaried sales staff (true) or agents on commission.
-void SetSalesForce(bool salaried);
+void SetSalesForce(Game& game, bool salaried);

@@ -1,81 +1,90 @@
 #include "sim/events.h"
 
 #include "data/rnd.h"
+#include "sim/game.h"
 #include "sim/memos.h"
 #include "sim/run_state.h"
 #include "sim/series.h"
 
 namespace {
-double DrawCompetitorThreshold() { return RND(65, 125) / 100.0 * g_game.envParams[50]; }
+double DrawCompetitorThreshold(Game& game) {
+  return game.random.Draw(65, 125) / 100.0 *
+         game.record.envParams[envParam::competitorMoveThreshold];
+}
 }  // namespace
 
-double SpendingRatio(double spend) {
-  const int m = g_game.monthCounter - 1;
-  return RealDiv(spend, Hist(series::priceHistory, m) * g_game.orders) * 100.0;
+double SpendingRatio(Game& game, double spend) {
+  const int m = game.record.monthCounter - 1;
+  return RealDiv(spend, Hist(game.record, series::priceHistory, m) * game.record.orders) * 100.0;
 }
 
-void CompetitorPriceStep() {
-  const int M = g_game.monthCounter, m = M - 1;
+void CompetitorPriceStep(Game& game) {
+  const int M = game.record.monthCounter, m = M - 1;
   if (M < 3) {
-    g_simRun.competitorThreshold = DrawCompetitorThreshold();
+    game.run.competitorThreshold = DrawCompetitorThreshold(game);
     return;
   }
-  double g = g_simRun.competitorThreshold;
-  double c = Hist(series::competitorPriceHistory, m),
-         c1 = Hist(series::competitorPriceHistory, m - 1);
+  double g = game.run.competitorThreshold;
+  double c = Hist(game.record, series::competitorPriceHistory, m),
+         c1 = Hist(game.record, series::competitorPriceHistory, m - 1);
   if (c >= (1 + g) * c1 || c <= (1 - g) * c1) {
     // A move big enough: the competitor follows it and waits for the next one.
-    g_simRun.competitorThreshold = DrawCompetitorThreshold();
+    game.run.competitorThreshold = DrawCompetitorThreshold(game);
   } else {
-    SetHist(series::competitorPriceHistory, m, c1);  // the competitor keeps its price
+    SetHist(game.record, series::competitorPriceHistory, m, c1);  // the competitor keeps its price
   }
 }
 
-void SupplierSearchStep() {
-  GameRecord& g = g_game;
-  if (!(g.supplierSearch == 1 && RND(1, WholeOf(g.envParams[33])) == 1)) return;
-  int material = RND(1, 4);
+void SupplierSearchStep(Game& game) {
+  GameRecord& g = game.record;
+  if (!(g.supplierSearch == 1 &&
+        game.random.Draw(1, WholeOf(g.envParams[envParam::supplierSearchOdds])) == 1))
+    return;
+  int material = game.random.Draw(1, 4);
   g.newSupplierMaterial = material;
-  double f = 1 - RND(5, 32) / 100.0;
+  double f = 1 - game.random.Draw(5, 32) / 100.0;
   // The new supplier's lower price holds from this month to the end of the game.
   const int s = MaterialPriceSeries(material);
-  for (int j = g.monthCounter - 1; j <= kLastMonth; ++j) SetHist(s, j, Hist(s, j) * f);
-  PostMemo(34);
+  for (int j = g.monthCounter - 1; j <= kLastMonth; ++j) SetHist(g, s, j, Hist(g, s, j) * f);
+  PostMemo(game, memo::NewSupplier);
 }
 
-bool TechnologyStep() {
-  GameRecord& g = g_game;
+bool TechnologyStep(Game& game) {
+  GameRecord& g = game.record;
   const int M = g.monthCounter, m = M - 1;
-  double x = SpendingRatio(g.techSpend);
-  if (x > g.envParams[0] && M >= 3) {
+  double x = SpendingRatio(game, g.techSpend);
+  if (x > g.envParams[envParam::techSavingLevel] && M >= 3) {
     // Better methods: every product takes a little less labour.
     g.hoursSemiA *= 0.9957;
     g.hoursSemiB *= 0.9951;
     g.hoursFinal *= 0.9954;
     return false;
   }
-  if (x < g.envParams[1] && RND(1, WholeOf(g.envParams[2])) == 1) {
+  if (x < g.envParams[envParam::techBreakdownLevel] &&
+      game.random.Draw(1, WholeOf(g.envParams[envParam::breakdownOdds])) == 1) {
     // Neglected equipment breaks down; one line stops this month.
-    int latestSatisfaction = Hist(series::satisfactionHistory, m == 1 ? 1 : m - 1);
-    if (RND(1, 2) == 1 && latestSatisfaction < 35)
-      PostMemo(13);
+    int latestSatisfaction = Hist(g, series::satisfactionHistory, m == 1 ? 1 : m - 1);
+    if (game.random.Draw(1, 2) == 1 && latestSatisfaction < 35)
+      PostMemo(game, memo::LineStopped);
     else
-      PostMemo(14);
+      PostMemo(game, memo::Breakdown);
     return true;
   }
-  if (g.envParams[1] < x && x < g.envParams[0] && RND(1, 3) == 1) PostMemo(8);
+  if (g.envParams[envParam::techBreakdownLevel] < x && x < g.envParams[envParam::techSavingLevel] &&
+      game.random.Draw(1, 3) == 1)
+    PostMemo(game, memo::UnitHours);
   return false;
 }
 
-void QualityStep() {
-  GameRecord& g = g_game;
+void QualityStep(Game& game) {
+  GameRecord& g = game.record;
   if (g.monthCounter < 3) return;
-  double x = SpendingRatio(g.techSpend + g.qualitySpend);
-  if (x < g.envParams[3]) {
+  double x = SpendingRatio(game, g.techSpend + g.qualitySpend);
+  if (x < g.envParams[envParam::scrapRiseLevel]) {
     // Too little care: more scrap on every line.
-    if (RND(1, 3) == 2) PostMemo(7);
+    if (game.random.Draw(1, 3) == 2) PostMemo(game, memo::ScrapWarning);
     for (int k = 0; k < 3; ++k) g.yield[k] = g.yield[k] * 0.998;
-  } else if (x > g.envParams[4]) {
+  } else if (x > g.envParams[envParam::scrapFallLevel]) {
     for (int k = 0; k < 3; ++k) {
       double y = g.yield[k] * 1.001;
       g.yield[k] = y > 0.999 ? 0.999 : y;
@@ -83,17 +92,19 @@ void QualityStep() {
   }
 }
 
-bool SupplyRiskStep() {
-  GameRecord& g = g_game;
-  double x = SpendingRatio(g.qualitySpend);
+bool SupplyRiskStep(Game& game) {
+  GameRecord& g = game.record;
+  double x = SpendingRatio(game, g.qualitySpend);
   bool slowPayer = g.payablesDays == 90;
-  if (!((x < g.envParams[5] || slowPayer) && RND(1, WholeOf(g.envParams[6])) == 1)) return false;
+  if (!((x < g.envParams[envParam::deliveryFailureLevel] || slowPayer) &&
+        game.random.Draw(1, WholeOf(g.envParams[envParam::deliveryFailureOdds])) == 1))
+    return false;
   // A supplier fails to deliver one material this month.
   if (slowPayer && x < 2)
-    PostMemo(RND(11, 12));
+    PostMemo(game, game.random.Draw(memo::DeliveryQuality, memo::DeliveriesStopped));
   else if (slowPayer)
-    PostMemo(12);
+    PostMemo(game, memo::DeliveriesStopped);
   else
-    PostMemo(11);
+    PostMemo(game, memo::DeliveryQuality);
   return true;
 }

@@ -2,17 +2,19 @@
 // demand and production are computed.
 #pragma once
 
+struct Game;
+
 // The competitor follows its generated price only in noticeable steps.
-void CompetitorPriceStep();
+void CompetitorPriceStep(Game& game);
 // An ordered search for suppliers may find a cheaper source of one material.
-void SupplierSearchStep();
+void SupplierSearchStep(Game& game);
 // Technology spending: fewer labour hours, or equipment faults. Returns lineFault.
-bool TechnologyStep();
+bool TechnologyStep(Game& game);
 // Quality and technology spending move the yields (from the third month on).
-void QualityStep();
+void QualityStep(Game& game);
 // Low quality spending or 90-day payment risks a failed delivery. Returns supplyFault.
-bool SupplyRiskStep();
+bool SupplyRiskStep(Game& game);
 
 // Spending as a percentage of the month's expected revenue (price x last orders);
 // with no expected revenue the spending itself counts, times 100.
-double SpendingRatio(double spend);
+double SpendingRatio(Game& game, double spend);

@@ -1,13 +1,14 @@
 #include "sim/finance.h"
 
+#include "sim/game.h"
 #include "sim/series.h"
 
 namespace {
-int Month() { return g_game.monthCounter - 1; }
+int Month(Game& game) { return game.record.monthCounter - 1; }
 }  // namespace
 
-double CollectionRate(double gnp) {
-  const GameRecord& g = g_game;
+double CollectionRate(Game& game, double gnp) {
+  const GameRecord& g = game.record;
   double r = (gnp - 1000) / 1500 + 0.3;
   // A discount for prompt payment makes customers pay faster.
   if (g.receivablesDiscount == g.discountOption1)
@@ -17,9 +18,9 @@ double CollectionRate(double gnp) {
   return r;
 }
 
-void AgeBills() {
-  GameRecord& g = g_game;
-  const int m = Month();
+void AgeBills(Game& game) {
+  GameRecord& g = game.record;
+  const int m = Month(game);
   for (int i = 11; i >= 1; --i) g.recentRevenue[i] = g.recentRevenue[i - 1];
   g.recentRevenue[0] = g.revenue;
   for (int j = 3; j >= 1; --j) {
@@ -31,15 +32,15 @@ void AgeBills() {
   g.receivableAge[0] = g.revenue;
   double bill = 0;
   for (int i = 1; i <= 4; ++i)
-    bill += g.actual[2 + i] * static_cast<double>(Hist(MaterialPriceSeries(i), m));
+    bill += g.actual[2 + i] * static_cast<double>(Hist(g, MaterialPriceSeries(i), m));
   g.materialBillAge[0] = bill;
   g.advertisingBillAge[0] = g.advertisingExpense;
 }
 
-void CollectReceivables() {
-  GameRecord& g = g_game;
-  const int m = Month();
-  double r = CollectionRate(Hist(series::gnpHistory, m));
+void CollectReceivables(Game& game) {
+  GameRecord& g = game.record;
+  const int m = Month(game);
+  double r = CollectionRate(game, Hist(g, series::gnpHistory, m));
   // Customers pay what is three months old, most of what is older and part of last month's.
   double a1 = g.receivableAge[1], a2 = g.receivableAge[2], a3 = g.receivableAge[3];
   double gross = a3 + (r + 0.1) * a2 + r * a1;
@@ -50,7 +51,7 @@ void CollectReceivables() {
   g.bookCash = g.bookCash + g.collections;
   g.discountsGiven = gross - g.collections;
   g.receivables = g.receivableAge[0] + g.receivableAge[1] + g.receivableAge[2];
-  SetHistK(series::receivablesHistory, m, g.receivables);
+  SetHistK(g, series::receivablesHistory, m, g.receivables);
 
   // Days of credit: the receivables counted back against the latest months' revenue.
   double days = 0, left = g.receivables;
@@ -66,9 +67,9 @@ void CollectReceivables() {
   g.collectionDays = days;
 }
 
-void PaySuppliers() {
-  GameRecord& g = g_game;
-  const int m = Month();
+void PaySuppliers(Game& game) {
+  GameRecord& g = game.record;
+  const int m = Month(game);
   const double rate = g.latePenaltyRate;
   double paid[2] = {0, 0}, penalties = 0;
   for (int kind = 0; kind < 2; ++kind) {
@@ -98,24 +99,24 @@ void PaySuppliers() {
   double owed = 0;
   for (int j = 0; j < 3; ++j) owed += g.advertisingBillAge[j] + g.materialBillAge[j];
   g.payables = owed;
-  SetHistK(series::payablesHistory, m, g.payables);
+  SetHistK(g, series::payablesHistory, m, g.payables);
 }
 
-void ChargeInterest() {
-  GameRecord& g = g_game;
-  const int m = Month();
+void ChargeInterest(Game& game) {
+  GameRecord& g = game.record;
+  const int m = Month(game);
   // Loans cost the prime rate plus 15 percent of it.
-  g.interestAndFees = Hist(series::primeRateHistory, m) / 10000.0 / 12 * g.bookLoans * 1.15;
+  g.interestAndFees = Hist(g, series::primeRateHistory, m) / 10000.0 / 12 * g.bookLoans * 1.15;
   g.bookCash = g.bookCash - g.interestAndFees;
   // The bank lends a multiple of the company's net worth.
   double worth = g.bookCash + g.inventoryValue + g.receivables + g.bookFixedAssets -
                  (g.bookLoans + g.payables);
-  g.creditLimit = worth > 0 ? worth * g.envParams[57] : 0.0;
+  g.creditLimit = worth > 0 ? worth * g.envParams[envParam::creditLimitPercent] : 0.0;
 }
 
-void CoverDeficit() {
-  GameRecord& g = g_game;
-  const int m = Month();
+void CoverDeficit(Game& game) {
+  GameRecord& g = game.record;
+  const int m = Month(game);
   g.newLoans = 0;
   if (g.bookCash >= 0) {
     g.crisisMonths = 0;
@@ -140,6 +141,6 @@ void CoverDeficit() {
   double fee = -g.bookCash * g.overdraftRate;
   g.bookLoans = g.bookLoans + fee;
   g.interestAndFees = g.interestAndFees + fee;
-  SetHistK(series::interestHistory, m, g.interestAndFees);
+  SetHistK(g, series::interestHistory, m, g.interestAndFees);
   g.newLoans = unused + fee;
 }

@@ -2,11 +2,13 @@
 // cash deficit.
 #pragma once
 
-void AgeBills();
-void CollectReceivables();
-void PaySuppliers();
-void ChargeInterest();
-void CoverDeficit();
+struct Game;
+
+void AgeBills(Game& game);
+void CollectReceivables(Game& game);
+void PaySuppliers(Game& game);
+void ChargeInterest(Game& game);
+void CoverDeficit(Game& game);
 
 // Share of the open receivables customers pay this month (before ageing rules).
-double CollectionRate(double gnp);
+double CollectionRate(Game& game, double gnp);

@@ -3,13 +3,12 @@
 
 #include <functional>
 
-// Simulates month monthCounter and moves the counter on to the next one.
-void AdvanceMonth();
+#include "sim/run_state.h"
 
-// Shown during a long warm-up after every twelfth month (the player history
-// with the course in play). The simulation never draws; the shell installs it.
-using WarmUpDisplay = void (*)();
-void SetWarmUpDisplay(WarmUpDisplay display);
+struct Game;
+
+// Simulates month monthCounter and moves the counter on to the next one.
+void AdvanceMonth(Game& game);
 
 // The displays that the environment's six switches can ask for after a month.
 struct EndOfMonthActions {
@@ -22,14 +21,16 @@ struct EndOfMonthActions {
 };
 
 // Shows what the switched-on displays ask for; returns true if anything was shown.
-bool EndOfMonthDisplays(const EndOfMonthActions& actions);
+bool EndOfMonthDisplays(Game& game, const EndOfMonthActions& actions);
 
 // Session start: the month's working values start from the booked figures and
 // the environment's standing choices.
-void StartWorkingValues();
-// Simulates the months before the player takes over (a new game starts at 1).
-void RunWarmUp();
+void StartWorkingValues(Game& game);
+// Simulates the months before the player takes over (a new game starts at 1),
+// calling display after every twelfth of them (the shell shows the player
+// history with the course in play; the simulation never draws).
+void RunWarmUp(Game& game, WarmUpDisplay display = nullptr);
 
 // Where the course stands between two months, as the main screen judges it.
 enum class CourseStatus { Running, Over, Bankrupt };
-CourseStatus CourseStatusNow();
+CourseStatus CourseStatusNow(Game& game);

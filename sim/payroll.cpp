@@ -2,24 +2,25 @@
 
 #include <cmath>
 
+#include "sim/game.h"
 #include "sim/series.h"
 
-double PlantOverheadOf() {
-  const GameRecord& g = g_game;
+double PlantOverheadOf(Game& game) {
+  const GameRecord& g = game.record;
   return ((1 - g.closedPlantSaving) * g.plantsClosed + g.plantsOpen) * g.overheadPerPlant +
-         g.envParams[61];
+         g.envParams[envParam::fixedPlantOverhead];
 }
 
-double PayrollAndExpenses() {
-  GameRecord& g = g_game;
+double PayrollAndExpenses(Game& game) {
+  GameRecord& g = game.record;
   const int m = g.monthCounter - 1;
   g.revenue =
-      static_cast<double>(Hist(series::priceHistory, m)) * Hist(series::unitsSoldHistory, m);
-  SetHistK(series::revenueHistory, m, g.revenue);
+      static_cast<double>(Hist(g, series::priceHistory, m)) * Hist(g, series::unitsSoldHistory, m);
+  SetHistK(g, series::revenueHistory, m, g.revenue);
 
   // The bank pays 90 percent of the prime rate on a positive balance.
   if (g.bookCash > 0) {
-    g.interestIncome = Hist(series::primeRateHistory, m) / 10000.0 * g.bookCash / 12 * 0.9;
+    g.interestIncome = Hist(g, series::primeRateHistory, m) / 10000.0 * g.bookCash / 12 * 0.9;
     g.bookCash = g.bookCash + g.interestIncome;
   } else {
     g.interestIncome = 0;
@@ -28,8 +29,9 @@ double PayrollAndExpenses() {
   // Closed plants depreciate too.
   g.depreciation = (g.plantsOpen + g.plantsClosed) * g.newPlantCost * 0.01388;
   g.bookFixedAssets = g.bookFixedAssets - g.depreciation;
-  g.commissions = g.envParams[36] == 0 ? g.revenue * g.commissionRate : 0.0;
-  g.plantOverhead = PlantOverheadOf() + g.reopenSpend;
+  g.commissions =
+      g.envParams[envParam::salesForceSalaried] == 0 ? g.revenue * g.commissionRate : 0.0;
+  g.plantOverhead = PlantOverheadOf(game) + g.reopenSpend;
 
   // Pay the month's overheads and budgets; the reopening was paid when it was decided.
   double cash = g.bookCash;
@@ -41,7 +43,7 @@ double PayrollAndExpenses() {
   // Labour: straight time, half-rate premium above normal capacity, idle pay
   // below half of it.
   const double hours[3] = {g.hoursFinal, g.hoursSemiA, g.hoursSemiB};
-  const double wage = Hist(series::wageRateHistory, m);
+  const double wage = Hist(g, series::wageRateHistory, m);
   double straight = 0, overtimePremium = 0, idle = 0;
   for (int k = 0; k < 3; ++k) {
     g.overtimeFlag[k] = StoreInt16(g.overtime[k]);

@@ -2,15 +2,15 @@
 // with the game.
 #pragma once
 
+// Shown during a long warm-up after every twelfth month.
+using WarmUpDisplay = void (*)();
+
 struct SimRunState {
   // Smallest relative move of the generated competitor's price that the
   // competitor follows; 0 until the first threshold is drawn.
   double competitorThreshold = 0.0;
   // True until the first month of this session has computed its price term.
   bool firstPriceTerm = true;
+  // What the warm-up under way shows after every twelfth month (RunWarmUp).
+  WarmUpDisplay warmUpDisplay = nullptr;
 };
-
-extern SimRunState g_simRun;
-
-// Back to the state of a freshly started program (call when a session starts).
-void ResetSimRunState();

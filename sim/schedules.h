@@ -2,8 +2,10 @@
 // material orders, regenerated after every month.
 #pragma once
 
-void ForecastSales();
-void PlanProduction();
-void PlanMaterialOrders();
+struct Game;
+
+void ForecastSales(Game& game);
+void PlanProduction(Game& game);
+void PlanMaterialOrders(Game& game);
 // Sets every negative entry of schedule column `c` to 0.
-void ClampColumn(int c);
+void ClampColumn(Game& game, int c);

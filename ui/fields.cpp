@@ -39,8 +39,8 @@ uint8_t AskKey(std::string_view text, int fg) {
   return WaitKey();
 }
 
-double NumberField(std::string_view prompt, int length, int promptColour, int fieldText,
-                   int fieldBack) {
+NumberEntry NumberField(std::string_view prompt, int length, int promptColour, int fieldText,
+                        int fieldBack) {
   length = std::max(length, 0);
   PrintHere(prompt, promptColour);
   PrintHere("? ", promptColour);
@@ -50,7 +50,7 @@ double NumberField(std::string_view prompt, int length, int promptColour, int fi
   for (;;) {
     uint8_t key = WaitKey();
     if (key == kEnter) break;
-    if (key == kEsc) return FieldCancelled;
+    if (key == kEsc) return {NumberEntry::Kind::Cancelled};
     if (key == kDel) key = kBackspace;
     if (key == kBackspace) {
       if (digits.empty()) {
@@ -66,10 +66,10 @@ double NumberField(std::string_view prompt, int length, int promptColour, int fi
       PutChar(key, fieldText);
     }
   }
-  if (digits.empty()) return FieldEmpty;
+  if (digits.empty()) return {NumberEntry::Kind::Empty};
   double value = 0;
   for (char d : digits) value = value * 10 + (d - '0');
-  return value;
+  return {NumberEntry::Kind::Number, value};
 }
 
 char* TextField(std::string_view prompt, int length, char* buffer, int mode, int promptColour,

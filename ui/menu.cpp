@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include "platform/platform.h"
+#include "ui/colours.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
@@ -178,4 +179,20 @@ int16_t RunMenu(int width, const MenuItem* items, int start, int mode, int textC
     menu.ShowBar(current);
     if (mode == 1) return static_cast<int16_t>(-(current + 1));
   }
+}
+
+MenuResult DecodeMenuResult(int code, MenuMode mode) {
+  constexpr int kEscBase = 100, kRedraw = 97;
+  if (code >= kEscBase) return {MenuResult::Kind::Cancelled, code - kEscBase};
+  if (code < 0) return {MenuResult::Kind::Moved, -code - 1};
+  if (mode == MenuMode::Main && code == kRedraw) return {MenuResult::Kind::Redraw, -1};
+  return {MenuResult::Kind::Chosen, code};
+}
+
+MenuResult ChooseFromMenu(int width, const MenuItem* items, int start, int textColour,
+                          MenuMode mode) {
+  const int code =
+      RunMenu(width, items, start, static_cast<int>(mode), textColour, Colour(role::MenuDisabled),
+              Colour(role::MenuBarText), Colour(role::MenuBarBack));
+  return DecodeMenuResult(code, mode);
 }

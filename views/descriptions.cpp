@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/screen.h"
 #include "views/page_layout.h"
+#include "views/page_print.h"
 #include "views/text_files.h"
 
 namespace {
@@ -79,12 +80,8 @@ void ShowDescriptionPages(const Description& d) {
       PrintAt(4, 7, CP(d.menuText), Colour(role::Text));
       PrintAt(5, 7, CP("Продолжение...."), Colour(role::Text));
     }
-    for (const PageLine& line : pages[p]) {
-      if (line.justified)
-        PrintJustified(line.row, 11, line.text, kPageLineWidth, Colour(role::Value));
-      else
-        PrintAt(line.row, 11, line.text, Colour(role::Value));
-    }
+    PrintLaidOutPage(pages[p], kGeometry, p + 1 < pages.size(), Colour(role::Value),
+                     Colour(role::Text));
   }
   WaitPageEnd();
 }
@@ -98,9 +95,9 @@ void ShowDescriptions() {
   int position = 0;
   for (;;) {
     DrawMenu();
-    const int r = RunMenu(29, items, position, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(29, items, position, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     position = r;
     ShowDescriptionPages(kDescriptions[r]);
   }

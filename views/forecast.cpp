@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
+#include "sim/game.h"
 #include "ui/colours.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
@@ -23,10 +25,10 @@ void ShowDemandForecast() {
 
   // The price set for the current month; after the last month of a course the
   // last element stands in.
-  const int month = std::clamp<int>(g_game.monthCounter, 0, series::kLength - 1);
-  const double price = g_game.priceHistory()[month];
+  const int month = std::clamp<int>(CurrentGame().record.monthCounter, 0, series::kLength - 1);
+  const double price = Hist(CurrentGame().record, series::priceHistory, month);
   for (int r = 0; r < 12; ++r) {
-    const double q = g_game.schedule[r][0];
+    const double q = CurrentGame().record.schedule[r][0];
     SetCursor(8 + r, 18);
     MonthLabel(r);
     SetCursor(8 + r, 31);

@@ -9,11 +9,13 @@
 
 #include "data/arith.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
+#include "sim/game.h"
 #include "ui/colours.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 
@@ -70,7 +72,14 @@ const SeriesInfo kSeries[series::kCount] = {
 };
 
 // Pairs always drawn on one scale when shown together.
-constexpr int kRelated[][2] = {{1, 2}, {4, 14}, {3, 16}, {22, 10}, {12, 13}, {29, 38}};
+constexpr int kRelated[][2] = {
+    {series::inflationHistory, series::primeRateHistory},
+    {series::competitorPriceHistory, series::priceHistory},
+    {series::marketDemandHistory, series::unitsSoldHistory},
+    {series::directCostHistory, series::revenueHistory},
+    {series::receivablesHistory, series::payablesHistory},
+    {series::unitDirectCostHistory, series::unitScrapHistory},
+};
 
 bool Related(int a, int b) {
   for (const auto& p : kRelated)
@@ -79,11 +88,13 @@ bool Related(int a, int b) {
 }
 
 double SeriesValue(int s, int month) {
-  return double(g_game.monthSeries[s][month]) / kSeries[s].divisor;
+  return double(Hist(CurrentGame().record, s, month)) / kSeries[s].divisor;
 }
 
 // The last month with data; at least month 1.
-int LastFinishedMonth() { return std::clamp(g_game.monthCounter - 1, 1, series::kLength - 1); }
+int LastFinishedMonth() {
+  return std::clamp(CurrentGame().record.monthCounter - 1, 1, series::kLength - 1);
+}
 
 // Ten to the number of digit places before the point: the largest value the picture holds.
 double Capacity(std::string_view picture) {
@@ -93,7 +104,7 @@ double Capacity(std::string_view picture) {
 }
 
 GraphScale ScaleOf(int s) {
-  const bool centred = g_game.monthSeries[s][0] != 0;
+  const bool centred = AxisFlag(CurrentGame().record, s) != 0;
   const double first = SeriesValue(s, 1);
   double hi = first, lo = first;
   for (int m = 1; m <= LastFinishedMonth(); ++m) {
@@ -138,7 +149,7 @@ class Chart {
   Chart(int a, int b) : series_{a, b}, two_(b >= 0) {
     ComputeGraphScales(a, b, scales_);
     same_ = two_ && scales_[0].base == scales_[1].base && scales_[0].step == scales_[1].step;
-    first_ = 12 * ((g_game.monthCounter - 2) / 12) + 1;
+    first_ = 12 * ((CurrentGame().record.monthCounter - 2) / 12) + 1;
     if (first_ < 1) first_ = 1;
   }
 
@@ -210,7 +221,8 @@ void Chart::DrawBars() {
   const uint8_t fill[2] = {g_fillSeries1, g_fillSeries2};
   const int colour[2] = {Colour(role::Series1), Colour(role::Series2)};
   for (int k = 0; k < (two_ ? 2 : 1); ++k) {
-    for (int i = first_; i < first_ + 12 && i < g_game.monthCounter && i < series::kLength; ++i) {
+    for (int i = first_;
+         i < first_ + 12 && i < CurrentGame().record.monthCounter && i < series::kLength; ++i) {
       // Values beyond the top of the axis are cut at row 2.
       const int top = std::max(2, BarTopRow(scales_[k], SeriesValue(series_[k], i)));
       for (int row = top; row <= 18; ++row) {
@@ -223,11 +235,11 @@ void Chart::DrawBars() {
 
 void Chart::DrawYear() {
   SetCursor(22, 31);
-  FormatPicture("####", g_game.baseYear + first_ / 12, Colour(role::Value));
+  FormatPicture("####", CurrentGame().record.baseYear + first_ / 12, Colour(role::Value));
 }
 
 void Chart::UpdateCommands() {
-  items_[0].enabled = first_ + 12 < g_game.monthCounter;
+  items_[0].enabled = first_ + 12 < CurrentGame().record.monthCounter;
   items_[1].enabled = first_ > 1;
   items_[2].enabled = two_ && !same_;
 }
@@ -235,7 +247,7 @@ void Chart::UpdateCommands() {
 void Chart::Run() {
   ClearScreen(Colour(role::Background));
   DrawLegend();
-  const bool commands = g_game.monthCounter >= 14 || (two_ && !same_);
+  const bool commands = CurrentGame().record.monthCounter >= 14 || (two_ && !same_);
   if (commands) {
     HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
     DrawFrame(0, Colour(role::Frame), 13, 54, 19, 80);
@@ -260,9 +272,9 @@ void Chart::Run() {
   }
   int choice = 0;
   for (;;) {
-    const int r = RunMenu(23, items_, choice, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                          Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (r > 99) return;
+    const MenuResult result = ChooseFromMenu(23, items_, choice, Colour(role::Text));
+    if (!result.chosen()) return;
+    const int r = result.item;
     choice = r;
     if (r == 2) {
       shown_ = 1 - shown_;
@@ -284,9 +296,43 @@ void Chart::Run() {
 // ---- the graphs menu ----
 
 // Series of the menu's items, column by column: market, finance, production.
-constexpr int kMenuSeries[35] = {5,  4,  1,  3,  17, 2,  0,  14, 33, 32, 16, 15,
-                                 21, 22, 25, 26, 13, 11, 12, 10, 18, 24, 23, 31,
-                                 30, 28, 29, 20, 19, 38, 27, 6,  7,  8,  9};
+constexpr int kMenuSeries[35] = {
+    series::wageRateHistory,
+    series::competitorPriceHistory,
+    series::inflationHistory,
+    series::marketDemandHistory,
+    series::marketShareHistory,
+    series::primeRateHistory,
+    series::gnpHistory,
+    series::priceHistory,
+    series::satisfactionHistory,
+    series::uniquenessHistory,
+    series::unitsSoldHistory,
+    series::advertisingHistory,
+    series::cashFlowHistory,
+    series::directCostHistory,
+    series::interestHistory,
+    series::loansHistory,
+    series::payablesHistory,
+    series::profitHistory,
+    series::receivablesHistory,
+    series::revenueHistory,
+    series::rdSpendHistory,
+    series::retainedEarningsHistory,
+    series::overheadsHistory,
+    series::unitHoursHistory,
+    series::inventoryTurnsHistory,
+    series::inventoryValueHistory,
+    series::unitDirectCostHistory,
+    series::techSpendHistory,
+    series::qualitySpendHistory,
+    series::unitScrapHistory,
+    series::scrapHistory,
+    series::materialPriceHistory,
+    series::materialPriceHistory + 1,
+    series::materialPriceHistory + 2,
+    series::materialPriceHistory + 3,
+};
 
 void MenuPosition(int i, int& row, int& col) {
   if (i < 11) {
@@ -314,19 +360,18 @@ void DrawGraphsMenu() {
   HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
 }
 
-int RunGraphsMenu(const MenuItem* items, int& position) {
-  const int r = RunMenu(23, items, position, 0, Colour(role::Text), Colour(role::MenuDisabled),
-                        Colour(role::MenuBarText), Colour(role::MenuBarBack));
-  position = r > 99 ? r - 100 : r;
-  return r;
+// True when a series was chosen; position follows the bar either way.
+bool RunGraphsMenu(const MenuItem* items, int& position) {
+  const MenuResult r = ChooseFromMenu(23, items, position, Colour(role::Text));
+  position = r.item;
+  return r.chosen();
 }
 
 }  // namespace
 
 std::string SeriesName(int s) {
   if (s >= series::materialPriceHistory && s < series::materialPriceHistory + 4) {
-    const char* name = g_game.productNames[s - 3];
-    return CP("Цена: ") + std::string(name, strnlen(name, sizeof g_game.productNames[0]));
+    return CP("Цена: ") + ItemName(CurrentGame().record, s - 3);
   }
   return CP(kSeries[s].name);
 }
@@ -337,7 +382,7 @@ void ComputeGraphScales(int a, int b, GraphScale scales[2]) {
   if (b < 0) return;
   const SeriesInfo &ia = kSeries[a], &ib = kSeries[b];
   if (std::strcmp(ia.picture, ib.picture) != 0 || std::strcmp(ia.unit, ib.unit) != 0 ||
-      g_game.monthSeries[a][0] == 0 || g_game.monthSeries[b][0] == 0)
+      AxisFlag(CurrentGame().record, a) == 0 || AxisFlag(CurrentGame().record, b) == 0)
     return;
   const double top = std::max(scales[0].levels[0], scales[1].levels[0]);
   const double bottom = std::min(scales[0].levels[8], scales[1].levels[8]);
@@ -368,7 +413,7 @@ void ShowGraphsMenu() {
       ClearRows(22, 22, Colour(role::Background));
       for (int col : {6, 30, 54}) ZCLR(6, col, 18, col, Colour(role::Background));
       PrintAt(22, 29, CP("Выберите первый график..."), Colour(role::Text));
-      if (RunGraphsMenu(items, position) > 99) return;
+      if (!RunGraphsMenu(items, position)) return;
       a = kMenuSeries[position];
       int row, col;
       MenuPosition(position, row, col);
@@ -376,7 +421,7 @@ void ShowGraphsMenu() {
       ClearRows(22, 22, Colour(role::Background));
       PrintAt(22, 29, CP("Выберите второй график..."), Colour(role::Text));
       // Esc here goes back to choosing the first series.
-      if (RunGraphsMenu(items, position) > 99) continue;
+      if (!RunGraphsMenu(items, position)) continue;
       b = kMenuSeries[position];
     }
     ShowGraph(a, b == a ? -1 : b);

@@ -1,5 +1,6 @@
 #include "views/memos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -7,13 +8,16 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
-#include "shell/windows/message_windows.h"
+#include "sim/game.h"
+#include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/message_windows.h"
 #include "ui/picture.h"
 #include "ui/screen.h"
 #include "views/month_label.h"
 #include "views/page_layout.h"
+#include "views/page_print.h"
 #include "views/text_files.h"
 
 namespace {
@@ -24,7 +28,7 @@ struct MemoKind {
   bool urgent;
 };
 
-const MemoKind kKinds[kMemoKinds] = {
+const MemoKind kKinds[memo::kCount] = {
     {"Общий экономический обзор", 2, false},
     {"Тенденции рынка товаров", 5, false},
     {"Тенденции рынка матеpиалов", 3, false},
@@ -72,7 +76,7 @@ const char* const kDepartments[7] = {
     "Технологического отдела",
 };
 
-bool KnownMemo(int memo) { return memo >= 0 && memo < kMemoKinds; }
+bool KnownMemo(int memo) { return memo >= 0 && memo < memo::kCount; }
 
 // A fixed-size text field of the record, up to its first NUL.
 std::string FieldText(const char* field, size_t size) {
@@ -82,7 +86,7 @@ std::string FieldText(const char* field, size_t size) {
 // Element m of a monthly series; 0 outside the months of the record.
 int Hist(int s, int m) {
   if (m < 0 || m >= series::kLength) return 0;
-  return g_game.monthSeries[s][m];
+  return Hist(CurrentGame().record, s, m);
 }
 
 // The MemoText builder: the text of one memo as it is put together.
@@ -100,7 +104,7 @@ class MemoText {
 
 // ---- the three composed memos ----
 
-float Trend(int group, int point) { return g_game.trends[3 * group + point]; }
+float Trend(int group, int point) { return CurrentGame().record.trends[3 * group + point]; }
 
 // The three ways a figure can have moved this quarter, with the change in
 // percent after the rise or fall.
@@ -169,7 +173,7 @@ std::string ProductMarket() {
   MemoText t;
   t.Start();
   t.AddUtf8("Спрос на товар ");
-  t.Add(FieldText(g_game.productName, sizeof g_game.productName));
+  t.Add(FieldText(CurrentGame().record.productName, sizeof CurrentGame().record.productName));
   AddChange(t, PercentChange(Trend(3, 1), Trend(3, 0)), 0.1, -0.1, " возpос ", " понизился ",
             " остался неизменным ", kQuarter, kQuarterBy);
   t.AddUtf8(" и составляет ");
@@ -202,7 +206,7 @@ std::string MaterialsMarket() {
   for (int k = 0; k < 4; ++k) {
     if (k > 0) t.Add("&");
     t.AddUtf8("Цена на материал ");
-    t.Add(FieldText(g_game.productNames[3 + k], sizeof g_game.productNames[0]));
+    t.Add(ItemName(CurrentGame().record, 3 + k));
     AddChange(t, PercentChange(Trend(6 + k, 1), Trend(6 + k, 0)), 0.1, -0.1, " возpосла ",
               " понизилась ", " осталась неизменной ", kQuarter, kQuarterBy);
     t.AddUtf8(" и составляет ");
@@ -223,113 +227,144 @@ std::string MaterialsMarket() {
 // The name of the first item from..to whose count this month is 0, or nothing.
 std::string FirstItemWithNone(int from, int to) {
   for (int k = from; k <= to; ++k) {
-    if (g_game.actual[k] == 0)
-      return FieldText(g_game.productNames[k], sizeof g_game.productNames[0]);
+    if (CurrentGame().record.actual[k] == 0) return ItemName(CurrentGame().record, k);
   }
   return {};
 }
 
-// One pair of the course summary: which way a figure went, and by how much.
-struct SummaryPair {
-  double d;
-  double t;
+// The course summary: for each of its four figures, how far it moved and the
+// words that agree with the figure's noun. Revenue and profit compare the
+// course's last twelve months with its first twelve (the two halves of a course
+// shorter than two years); the share and the retained earnings compare the end
+// of the course with the month before its start.
+struct SummaryLine {
+  double change;
+  double threshold;  // a smaller move counts as none
   const char* picture;
+  const char *rose, *fell, *same;  // UTF-8
 };
 
-double SumFirstYear(int s) {
+int CourseMonths(const GameRecord& g) { return g.endMonth - g.startMonth + 1; }
+
+// Whole dollars of a money series (thousands) over `count` months from `first`.
+double SumMonths(int s, int first, int count) {
   double sum = 0;
-  for (int m = 1; m <= 12; ++m) sum += Hist(s, m);
-  return sum;
+  for (int m = first; m < first + count; ++m) sum += Hist(s, m);
+  return 1000 * sum;
 }
 
-SummaryPair CoursePair(int even) {
-  const GameRecord& g = g_game;
+double LastAgainstFirst(int s, const GameRecord& g) {
+  const int months = std::clamp(CourseMonths(g) / 2, 0, 12);
+  return SumMonths(s, g.endMonth - months + 1, months) - SumMonths(s, g.startMonth, months);
+}
+
+double EndAgainstStart(int s, const GameRecord& g) {
+  return Hist(s, g.endMonth) - Hist(s, g.startMonth - 1);
+}
+
+SummaryLine CourseLine(int even) {
+  const GameRecord& g = CurrentGame().record;
   switch (even) {
-    case 2:
-      return {(Hist(series::marketShareHistory, g.endMonth) -
-               Hist(series::marketShareHistory, g.startMonth - 1)) /
-                  100.0,
-              0.1, "###.#%"};
-    case 4:
-      return {g.ytd[0] - 1000 * SumFirstYear(series::revenueHistory), 1000, "$##,###,###"};
-    case 6:
-      return {g.profitYtd - 1000 * SumFirstYear(series::profitHistory), 1000, "$##,###,###"};
-    default:
-      return {1000.0 * (Hist(series::retainedEarningsHistory, g.endMonth) -
-                        Hist(series::retainedEarningsHistory, g.startMonth - 1)),
-              1000, "$##,###,###"};
+    case 2:  // доля
+      return {EndAgainstStart(series::marketShareHistory, g) / 100.0,
+              0.1,
+              "###.#%",
+              "выросла",
+              "снизилась",
+              "не изменилась"};
+    case 4:  // доход
+      return {LastAgainstFirst(series::revenueHistory, g),
+              1000,
+              "$##,###,###",
+              "вырос",
+              "снизился",
+              "не изменился"};
+    case 6:  // прибыль
+      return {LastAgainstFirst(series::profitHistory, g),
+              1000,
+              "$##,###,###",
+              "выросла",
+              "снизилась",
+              "не изменилась"};
+    default:  // нераспределенная прибыль
+      return {1000.0 * EndAgainstStart(series::retainedEarningsHistory, g),
+              1000,
+              "$##,###,###",
+              "выросла",
+              "снизилась",
+              "не изменилась"};
   }
 }
 
+// Mark 1 is the course's length in months; marks 2 to 9 come in pairs: the
+// word of the move, then " на " and its size (nothing when it did not move).
 void AddCourseSummary(MemoText& t, int mark) {
-  const GameRecord& g = g_game;
   if (mark == 1) {
-    t.AddNumber("#", (g.endMonth - g.startMonth) / 12.0);
+    t.AddNumber("##", CourseMonths(CurrentGame().record));
     return;
   }
   if (mark > 9) return;
-  SummaryPair p = CoursePair(mark % 2 == 0 ? mark : mark - 1);
-  const bool moved = p.d > p.t || p.d < -p.t;
+  const SummaryLine line = CourseLine(mark % 2 == 0 ? mark : mark - 1);
+  const bool rose = line.change > line.threshold, fell = line.change < -line.threshold;
   if (mark % 2 == 0) {
-    t.Add(p.d > p.t ? "increased" : p.d < -p.t ? "decreased" : "remained");
-  } else if (moved) {
-    t.AddNumber(p.picture, std::fabs(p.d));
-  } else {
-    t.Add("unchanged");
+    t.AddUtf8(rose ? line.rose : fell ? line.fell : line.same);
+  } else if (rose || fell) {
+    t.AddUtf8(" на ");
+    t.AddNumber(line.picture, std::fabs(line.change));
   }
 }
 
 // Appends the value of mark number `mark` (from 1) of memo m.
 void AddMarkValue(MemoText& t, int memo, int mark) {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   const int j = g.monthCounter - 1;  // the last finished month
   const std::string envName3 = FieldText(g.envName3, sizeof g.envName3);
   const double perOrder = RealDiv(g.envParams[envParam::salesStaffPayroll], g.orders);
   const double price = Hist(series::priceHistory, j);
   switch (memo) {
-    case 3:
+    case memo::LostOrders:
       t.AddNumber("###,###", g.lostOrders);
       break;
-    case 4:
+    case memo::RepeatOrders:
       t.AddNumber("###,###", g.repeatOrders);
       break;
-    case 8:
+    case memo::UnitHours:
       if (mark == 1)
         t.AddNumber("###.#", Hist(series::unitHoursHistory, j) / 10.0);
       else
         t.Add(envName3);
       break;
-    case 11:
-    case 12:
+    case memo::DeliveryQuality:
+    case memo::DeliveriesStopped:
       t.Add(FirstItemWithNone(3, 6));
       break;
-    case 13:
-    case 14:
+    case memo::LineStopped:
+    case memo::Breakdown:
       t.Add(FirstItemWithNone(0, 2));
       break;
-    case 19:
-    case 31:
+    case memo::PriceCut:
+    case memo::Breakthrough:
       t.Add(envName3);
       break;
-    case 20:
+    case memo::MarketShare:
       t.AddNumber("###.#%", Hist(series::marketShareHistory, j) / 100.0);
       break;
-    case 22:
+    case memo::CreditUse:
       t.AddNumber("$##,###,###", g.newLoans);
       break;
-    case 23:
+    case memo::ReduceStocks:
       if (mark == 1)
         t.AddNumber("$##,###,###", g.inventoryValue);
       else
         t.AddNumber("##.#", Hist(series::inventoryTurnsHistory, j) / 10.0);
       break;
-    case 25:
+    case memo::SellingPrice:
       t.AddNumber("$##,###", price);
       break;
-    case 26:
+    case memo::CreditExceeded:
       t.AddNumber("$##,###,###", -0.05 * g.bookCash);
       break;
-    case 29:
+    case memo::ShortageWarning:
       // Page 2: the units the plan lets the company sell, the figure the memo
       // rule compared with the forecast.
       if (mark == 1)
@@ -337,21 +372,21 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       else
         t.AddNumber("###,###", g.plannedSalesUnits);
       break;
-    case 32:
+    case memo::MarketResearchResults:
       t.Add(FieldText(g.productName, sizeof g.productName));
       break;
-    case 34: {
+    case memo::NewSupplier: {
       const int n = static_cast<int>(g.newSupplierMaterial);
       if (n < 1 || n > 4) break;
       if (mark == 1) {
-        t.Add(FieldText(g.productNames[n + 2], sizeof g.productNames[0]));
+        t.Add(ItemName(g, n + 2));
       } else {
         const int s = series::materialPriceHistory + n - 1;
         t.AddNumber("$##,###", Hist(s, j - 1) - Hist(s, j));
       }
       break;
     }
-    case 35:
+    case memo::SalesStaff:
       if (mark == 1)
         t.AddNumber("$##,###", price);
       else if (mark == 2)
@@ -359,13 +394,13 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       else
         t.AddNumber("$##,###", perOrder);
       break;
-    case 36:
+    case memo::SalesAgents:
       if (mark == 1)
         t.AddNumber("$##,###", perOrder);
       else
         t.AddNumber("$##,###", price * g.commissionRate);
       break;
-    case 38:
+    case memo::CourseSummary:
       AddCourseSummary(t, mark);
       break;
     default:
@@ -380,7 +415,8 @@ constexpr int kPageMemos = 12;  // with more queued, row 19 turns the page
 
 std::vector<int> QueuedMemos() {
   std::vector<int> memos;
-  for (int i = 0; i < 20 && g_game.memoQueue[i] != -1; ++i) memos.push_back(g_game.memoQueue[i]);
+  for (int i = 0; i < 20 && CurrentGame().record.memoQueue[i] != -1; ++i)
+    memos.push_back(CurrentGame().record.memoQueue[i]);
   return memos;
 }
 
@@ -402,9 +438,9 @@ bool UrgentMemoQueued() {
 
 std::string ComposeMemo(int memo) {
   switch (memo) {
-    case 0:
+    case memo::EconomicOverview:
       return EconomicOverview();
-    case 1:
+    case memo::ProductMarket:
       return ProductMarket();
     default:
       return MaterialsMarket();
@@ -446,12 +482,7 @@ void ShowMemoPage(std::string_view name, std::string_view department, std::strin
       PrintAt(4, 7, subject, value);
       PrintAt(5, 7, CP("Продолжение..."), value);
     }
-    for (const PageLine& line : pages[p]) {
-      if (line.justified)
-        PrintJustified(line.row, 11, line.text, kPageLineWidth, value);
-      else
-        PrintAt(line.row, 11, line.text, value);
-    }
+    PrintLaidOutPage(pages[p], kMemoPage, p + 1 < pages.size(), value, text);
   }
   HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));
   WaitEsc();
@@ -461,7 +492,8 @@ void ShowMemo(int memo) {
   if (!KnownMemo(memo)) return;
   std::string body = memo <= 2 ? ComposeMemo(memo) : FillMemo(memo, MemoRecord(memo - 2));
   const int dept = MemoDepartment(memo);
-  ShowMemoPage(FieldText(g_game.managerNames[dept], sizeof g_game.managerNames[0]),
+  ShowMemoPage(FieldText(CurrentGame().record.managerNames[dept],
+                         sizeof CurrentGame().record.managerNames[0]),
                DepartmentWords(dept), MemoSubject(memo), body);
 }
 
@@ -502,9 +534,9 @@ void ShowMemoList() {
     if (turned) bar = shown + 1;
     turned = false;
     PrintAt(22, 28, CP("Выберите нужную сводку..."), text);
-    int choice = RunMenu(32, items.data(), bar, 0, text, Colour(role::MenuDisabled),
-                         Colour(role::MenuBarText), Colour(role::MenuBarBack));
-    if (choice >= 100) return;
+    const MenuResult result = ChooseFromMenu(32, items.data(), bar, text);
+    if (!result.chosen()) return;
+    const int choice = result.item;
     bar = choice;
     if (choice == 0) {
       for (int memo : memos) ShowMemo(memo);

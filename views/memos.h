@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-constexpr int kMemoKinds = 39;
+#include "sim/memos.h"
 
 // The kind of memo m (0..38): its subject (CP866), sending department (0..6)
 // and whether it is urgent. Numbers outside 0..38 give an empty subject.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ui/files.h"
+#include "data/record_file.h"
 
 namespace {
 

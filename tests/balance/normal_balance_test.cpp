@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "tests/support/screen_fixture.h"
 #include "tools/balance/course_outcome.h"
 
 namespace {
@@ -22,16 +19,13 @@ SeedFile ShippedSeedFile() {
 }  // namespace
 
 TEST(NormalBalance, SteadyBeatsPassiveAndRecklessFails) {
-  platform::Headless headless;
-  platform::Install(&headless);
-  testkit::TempDir work;
   std::vector<SeedFile> seedFiles = {ShippedSeedFile()};
   ASSERT_GT(seedFiles[0].seedCounter, 0);
   for (int run = 1; run <= 8; ++run) seedFiles.push_back(SeedFileOfRun(run));
 
   for (const SeedFile& seeds : seedFiles) {
     auto play = [&](Strategy s) {
-      return PlayWholeCourse(VELMORA_DATA_DIR, "NORMAL.ENV", work.path(), seeds, s);
+      return PlayWholeCourse(VELMORA_DATA_DIR, "NORMAL.ENV", seeds, s);
     };
     const CourseOutcome passive = play(Strategy::Passive), steady = play(Strategy::Steady),
                         reckless = play(Strategy::Reckless);
@@ -43,4 +37,32 @@ TEST(NormalBalance, SteadyBeatsPassiveAndRecklessFails) {
     EXPECT_GT(steady.cumProfit, passive.cumProfit) << where;
     EXPECT_TRUE(reckless.bankrupt) << where;
   }
+}
+
+// Courses on several threads, each a game of its own, come out exactly as one
+// after the other.
+TEST(NormalBalance, ThreadsChangeNoOutcome) {
+  std::vector<CourseJob> jobs;
+  for (const char* env : {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"})
+    for (int run = 0; run < 4; ++run)
+      for (Strategy s : {Strategy::Passive, Strategy::Steady, Strategy::Reckless})
+        jobs.push_back({env, SeedFileOfRun(run), s});
+  const std::vector<CourseOutcome> alone = PlayCourses(VELMORA_DATA_DIR, jobs, 1);
+  const std::vector<CourseOutcome> together = PlayCourses(VELMORA_DATA_DIR, jobs, 6);
+  ASSERT_EQ(alone.size(), jobs.size());
+  ASSERT_EQ(together.size(), jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(jobs[i].envName + " job " + std::to_string(i));
+    EXPECT_TRUE(alone[i].readable);
+    EXPECT_EQ(together[i].bankrupt, alone[i].bankrupt);
+    EXPECT_EQ(together[i].lastMonth, alone[i].lastMonth);
+    EXPECT_EQ(together[i].finalShare, alone[i].finalShare);
+    EXPECT_EQ(together[i].cumProfit, alone[i].cumProfit);
+  }
+}
+
+TEST(NormalBalance, AnUnreadableEnvironmentIsReported) {
+  const CourseOutcome out =
+      PlayWholeCourse(VELMORA_DATA_DIR, "MISSING.ENV", SeedFileOfRun(0), Strategy::Passive);
+  EXPECT_FALSE(out.readable);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/game_record.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
 
 // A field of the packed record as a plain value (the test macros take
@@ -17,7 +18,7 @@ class DataTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::memset(&g_game, 0, sizeof g_game);
+    std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
   }
   testkit::TempDir dir;
 };

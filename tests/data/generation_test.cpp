@@ -7,9 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include "data/record_file.h"
 #include "data/rnd.h"
+#include "data/series.h"
+#include "sim/game.h"
 #include "tests/data/data_fixture.h"
-#include "ui/files.h"
 
 namespace {
 
@@ -35,11 +37,11 @@ std::string ReadFile(const std::string& path) {
 
 class GenerationTest : public DataTest {
  protected:
-  int16_t S(int s, int m) const { return g_game.monthSeries[s][m]; }
+  int16_t S(int s, int m) const { return CurrentGame().record.monthSeries[s][m]; }
 
   // The few environment values that generation reads.
   void SmallEnvironment() {
-    GameRecord& g = g_game;
+    GameRecord& g = CurrentGame().record;
     const double divisors[8] = {4, 4, 4, 4, 12, 12, 12, 4};
     for (int i = 0; i < 8; ++i) g.influenceDivisors[i] = divisors[i];
     const double bands[8] = {900, 300, 1400, 600, 1500, 900, 1.3, 0.9};
@@ -60,17 +62,18 @@ class GenerationTest : public DataTest {
 TEST_F(GenerationTest, TableWindowRunsBackwardFrom72ToTheFirstRecord) {
   dir.Write("kvdata.rnd", NumberedTables());
   int16_t value = 0;
-  RFILE('o', 1, &value, 2, "kvdata.rnd");
-  CopyTableWindow(series::gnpHistory, 3, -1, 72, value);
-  RFILE('c', 1);
+  RecordFiles tables;
+  tables.Open(1, &value, 2, "kvdata.rnd");
+  CopyTableWindow(CurrentGame().record, tables, series::gnpHistory, 3, -1, 72, value);
+  tables.Close(1);
   for (int m = 1; m <= 72; ++m) EXPECT_EQ(S(series::gnpHistory, m), 2 * 144 + 73 - m) << m;
 }
 
 TEST_F(GenerationTest, EverySeriesIsAWindowOfOneOfItsTwoTables) {
   dir.Write("kvdata.rnd", NumberedTables());
   for (int seed : {1, 2, 3, 500, 19999}) {
-    RND(0, seed);
-    PickRandomSeries();
+    CurrentGame().random.Draw(0, seed);
+    PickRandomSeries(CurrentGame().record, CurrentGame().random);
     for (int j = 0; j < 14; ++j) {
       const int s = j <= 9 ? j : j + 24;
       const int first = S(s, 1), d = S(s, 2) - S(s, 1);
@@ -90,14 +93,14 @@ TEST_F(GenerationTest, GeneratedGameMeetsTheEnvironment) {
   const std::string shipped = std::string(VELMORA_DATA_DIR) + "/kvdata.rnd";
   dir.Write("kvdata.rnd", ReadFile(shipped));
   for (int seed : {1, 77, 4242, 20000}) {
-    std::memset(&g_game, 0, sizeof g_game);
+    std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
     SmallEnvironment();
-    RND(0, seed);
-    testkit::ResetPage();
-    GenerateNewGame();
-    const GameRecord& g = g_game;
+    CurrentGame().random.Draw(0, seed);
+    int dots = 0;
+    GenerateNewGame(CurrentGame().record, CurrentGame().random, "kvdata.rnd", [&dots] { ++dots; });
+    const GameRecord& g = CurrentGame().record;
     EXPECT_EQ(Value(g.monthCounter), 0);
-    EXPECT_EQ(testkit::Text(12, 44, 13), "............ ");
+    EXPECT_EQ(dots, 12);  // the new-game screen's row of dots
 
     for (int s = 0; s < series::kCount; ++s) {
       const bool aroundZero = s == series::profitHistory || s == series::cashFlowHistory ||
@@ -133,7 +136,7 @@ TEST_F(GenerationTest, GeneratedGameMeetsTheEnvironment) {
       EXPECT_LE(S(series::competitorPriceHistory, m), first * 1.3) << m;
     }
     for (int i = 1; i <= 4; ++i) {
-      const int lead = g_game.leadTimeHistory(i)[1];
+      const int lead = Hist(CurrentGame().record, LeadTimeSeries(i), 1);
       EXPECT_EQ(Value(g.reserveMonths[2 + i]), lead > 1 ? lead : 2.0);
     }
   }
@@ -142,19 +145,20 @@ TEST_F(GenerationTest, GeneratedGameMeetsTheEnvironment) {
 TEST_F(GenerationTest, ZeroDivisorsAndRangesGiveZerosNotGarbage) {
   // An empty environment and flat tables: every range, divisor and count is 0.
   dir.Write("kvdata.rnd", std::string(kTables * kTableLength * 2, '\0'));
-  RND(0, 5);
-  GenerateNewGame();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Value(g_game.capacityPerPlant[i]), 50);
-  for (double v : {g_game.hoursSemiA, g_game.hoursSemiB, g_game.hoursFinal, g_game.stock[0],
-                   g_game.bookFixedAssets})
+  CurrentGame().random.Draw(0, 5);
+  GenerateNewGame(CurrentGame().record, CurrentGame().random);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Value(CurrentGame().record.capacityPerPlant[i]), 50);
+  for (double v : {CurrentGame().record.hoursSemiA, CurrentGame().record.hoursSemiB,
+                   CurrentGame().record.hoursFinal, CurrentGame().record.stock[0],
+                   CurrentGame().record.bookFixedAssets})
     EXPECT_TRUE(std::isfinite(v));
   for (int s = 0; s < 10; ++s)
     for (int m = 1; m <= 72; ++m) EXPECT_EQ(S(s, m), 0) << s << " " << m;
 }
 
 TEST_F(GenerationTest, MissingTableFileIsNotCreated) {
-  RND(0, 5);
-  GenerateNewGame();
+  CurrentGame().random.Draw(0, 5);
+  GenerateNewGame(CurrentGame().record, CurrentGame().random);
   EXPECT_FALSE(std::filesystem::exists("kvdata.rnd"));
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "sim/game.h"
 #include "tests/data/data_fixture.h"
 
 namespace {
@@ -12,25 +13,25 @@ uint32_t Step(uint32_t seed) { return (seed * 65539u) & 0x7FFFFFFFu; }
 class RndTest : public DataTest {};
 
 TEST_F(RndTest, FixedSeedGivesTheKnownFirstDraw) {
-  EXPECT_EQ(RND(0, 0), 0);
-  EXPECT_EQ(RndSeed(), 1234567u);
+  EXPECT_EQ(CurrentGame().random.Draw(0, 0), 0);
+  EXPECT_EQ(CurrentGame().random.State(), 1234567u);
   const uint32_t next = Step(1234567u);
   const int expected = int(9 * (next * 4.656613e-10) + 1 + 0.5);
-  EXPECT_EQ(RND(1, 10), expected);
-  EXPECT_EQ(RndSeed(), next);
+  EXPECT_EQ(CurrentGame().random.Draw(1, 10), expected);
+  EXPECT_EQ(CurrentGame().random.State(), next);
 }
 
 TEST_F(RndTest, SingleValueRangeStillAdvances) {
-  RND(0, 77);
-  EXPECT_EQ(RND(5, 5), 5);
-  EXPECT_EQ(RndSeed(), Step(77));
+  CurrentGame().random.Draw(0, 77);
+  EXPECT_EQ(CurrentGame().random.Draw(5, 5), 5);
+  EXPECT_EQ(CurrentGame().random.State(), Step(77));
 }
 
 TEST_F(RndTest, DrawsStayInRangeWithHalfWeightEnds) {
-  RND(0, 4321);
+  CurrentGame().random.Draw(0, 4321);
   int counts[4] = {};
   for (int i = 0; i < 30000; ++i) {
-    const int v = RND(1, 3);
+    const int v = CurrentGame().random.Draw(1, 3);
     ASSERT_GE(v, 1);
     ASSERT_LE(v, 3);
     ++counts[v];
@@ -44,11 +45,11 @@ TEST_F(RndTest, DrawsStayInRangeWithHalfWeightEnds) {
 TEST_F(RndTest, BadArgumentsReportAndKeepTheSeed) {
   const int cases[][2] = {{1, 10000}, {7, 3}, {1, -1}};
   for (const auto& c : cases) {
-    RND(0, 99);
+    CurrentGame().random.Draw(0, 99);
     hl.ClearCounters();
-    EXPECT_EQ(RND(c[0], c[1]), 0);
+    EXPECT_EQ(CurrentGame().random.Draw(c[0], c[1]), 0);
     EXPECT_EQ(hl.diagnostics(), "\nRND ERROR");
-    EXPECT_EQ(RndSeed(), 99u);
+    EXPECT_EQ(CurrentGame().random.State(), 99u);
   }
 }
 
@@ -75,13 +76,13 @@ TEST_F(RndTest, SeedFileCountersAdvanceAndWrap) {
     std::remove("rnd.rnd");
     if (!c.file.empty()) dir.Write("rnd.rnd", c.file);
     hl.ClearCounters();
-    AdvanceSeeds();
+    AdvanceSeeds(CurrentGame().random);
     EXPECT_EQ(dir.Read("rnd.rnd").substr(0, 4), record(c.counter, c.discard));
     EXPECT_EQ(hl.diagnostics(), "");
     // Seeded from the counter, then discard count + 1 draws thrown away.
     uint32_t seed = uint16_t(c.counter);
     for (int i = 0; i <= c.discard; ++i) seed = Step(seed);
-    EXPECT_EQ(RndSeed(), seed);
+    EXPECT_EQ(CurrentGame().random.State(), seed);
   }
 }
 

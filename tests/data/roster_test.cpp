@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "data/record_file.h"
 #include "data/validate.h"
 #include "platform/files.h"
+#include "sim/game.h"
 #include "tests/data/data_fixture.h"
-#include "ui/files.h"
 
 namespace {
 
@@ -22,26 +23,26 @@ class RosterTest : public DataTest {
     return dir.Read("PLAYER.DAT").at((slot - 1) * kPlayerRecordSize + 24);
   }
   int Add(const char* name) {
-    std::memset(&g_game.playerRecord, 0, sizeof g_game.playerRecord);
-    std::strcpy(g_game.playerRecord.name, name);
-    return AddPlayer(roster);
+    std::memset(&CurrentGame().record.playerRecord, 0, sizeof CurrentGame().record.playerRecord);
+    std::strcpy(CurrentGame().record.playerRecord.name, name);
+    return AddPlayer(CurrentGame().record, roster);
   }
   // A game in progress for the player in `slot`, every byte set from a pattern.
   void FillGame(int slot) {
-    auto* bytes = reinterpret_cast<unsigned char*>(&g_game);
+    auto* bytes = reinterpret_cast<unsigned char*>(&CurrentGame().record);
     for (int i = 0; i < kGameRecordSize; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
-    GetPlayer(slot);
-    g_game.playerIndex = static_cast<int16_t>(slot);
-    g_game.monthCounter = 17;
-    g_game.startMonth = 13;
-    g_game.endMonth = 48;
-    g_game.dataDrive = 0;
+    GetPlayer(CurrentGame().record, slot);
+    CurrentGame().record.playerIndex = static_cast<int16_t>(slot);
+    CurrentGame().record.monthCounter = 17;
+    CurrentGame().record.startMonth = 13;
+    CurrentGame().record.endMonth = 48;
+    CurrentGame().record.dataDrive = 0;
   }
   Roster roster;
 };
 
 TEST_F(RosterTest, MissingFileIsCreatedWithNineFreeSlots) {
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   EXPECT_EQ(dir.Read("PLAYER.DAT").size(), 9u * kPlayerRecordSize);
   for (int k = 1; k <= kRosterSlots; ++k) {
     EXPECT_EQ(roster.savedFlag[k], ' ');
@@ -51,23 +52,23 @@ TEST_F(RosterTest, MissingFileIsCreatedWithNineFreeSlots) {
 }
 
 TEST_F(RosterTest, AddsAtTheLowestFreeSlotUntilFull) {
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   for (int k = 1; k <= kRosterSlots; ++k) EXPECT_EQ(Add("PLAYER"), k);
   EXPECT_EQ(Add("TENTH"), 0);
-  RemovePlayer(roster, 4);
+  RemovePlayer(CurrentGame().record, roster, 4);
   EXPECT_EQ(FlagOnDisk(4), ' ');
   EXPECT_EQ(Add("NEW"), 4);
   EXPECT_EQ(FlagOnDisk(4), 'N');
   RFILECloseAll();
   Roster reread;
-  OpenRoster(reread);
-  GetPlayer(4);
-  EXPECT_STREQ(g_game.playerRecord.name, "NEW");
+  OpenRoster(CurrentGame().record, reread);
+  GetPlayer(CurrentGame().record, 4);
+  EXPECT_STREQ(CurrentGame().record.playerRecord.name, "NEW");
   EXPECT_EQ(reread.UsedCount(), 9);
 }
 
 TEST_F(RosterTest, EmptyOrBangNameAddsNobody) {
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   const std::string before = dir.Read("PLAYER.DAT");
   for (const char* name : {"", "!IVAN"}) {
     EXPECT_EQ(Add(name), 0) << name;
@@ -77,25 +78,25 @@ TEST_F(RosterTest, EmptyOrBangNameAddsNobody) {
 }
 
 TEST_F(RosterTest, NewPlayerStartsWithZeroHistories) {
-  OpenRoster(roster);
-  g_game.playerRecord.cumProfit[3] = 99;
-  g_game.playerRecord.endReturn[7] = 5;
+  OpenRoster(CurrentGame().record, roster);
+  CurrentGame().record.playerRecord.cumProfit[3] = 99;
+  CurrentGame().record.playerRecord.endReturn[7] = 5;
   ASSERT_EQ(Add("ANNA"), 1);
-  GetPlayer(1);
-  EXPECT_EQ(Value(g_game.playerRecord.cumProfit[3]), 0);
-  EXPECT_EQ(Value(g_game.playerRecord.endReturn[7]), 0);
-  EXPECT_EQ(Value(g_game.playerRecord.savedFlag), 'N');
+  GetPlayer(CurrentGame().record, 1);
+  EXPECT_EQ(Value(CurrentGame().record.playerRecord.cumProfit[3]), 0);
+  EXPECT_EQ(Value(CurrentGame().record.playerRecord.endReturn[7]), 0);
+  EXPECT_EQ(Value(CurrentGame().record.playerRecord.savedFlag), 'N');
 }
 
 TEST_F(RosterTest, SavedGameReadsBackWholeAndOnce) {
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   Add("ANNA");
   ASSERT_EQ(Add("BORIS"), 2);
   FillGame(2);
-  ValidateGame(g_game, 2);  // the pattern made into a playable game
-  ASSERT_TRUE(SaveGame());
+  ValidateGame(CurrentGame().record, 2);  // the pattern made into a playable game
+  ASSERT_TRUE(SaveGame(CurrentGame().record));
   GameRecord saved;
-  std::memcpy(&saved, &g_game, sizeof saved);
+  std::memcpy(&saved, &CurrentGame().record, sizeof saved);
 
   // The roster record goes to disk with "Y", and the saved record carries "Y" too.
   EXPECT_EQ(FlagOnDisk(2), 'Y');
@@ -104,29 +105,29 @@ TEST_F(RosterTest, SavedGameReadsBackWholeAndOnce) {
   EXPECT_EQ(file[offsetof(GameRecord, playerRecord) + 24], 'Y');
 
   RFILECloseAll();
-  std::memset(&g_game, 0, sizeof g_game);
-  OpenRoster(roster);
+  std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
+  OpenRoster(CurrentGame().record, roster);
   EXPECT_EQ(roster.savedFlag[2], 'Y');
-  g_game.dataDrive = 0;
-  ASSERT_TRUE(LoadSavedGame(roster, 2));
+  CurrentGame().record.dataDrive = 0;
+  ASSERT_TRUE(LoadSavedGame(CurrentGame().record, roster, 2));
 
   // Identical except dataDrive (back to its value before the read) and the flag,
   // which says the save is used up.
   saved.dataDrive = 0;
   saved.playerRecord.savedFlag = 'N';
-  EXPECT_EQ(std::memcmp(&g_game, &saved, sizeof saved), 0);
+  EXPECT_EQ(std::memcmp(&CurrentGame().record, &saved, sizeof saved), 0);
   EXPECT_TRUE(dir.Read("two.sav").empty());
   EXPECT_EQ(FlagOnDisk(2), 'N');
   EXPECT_EQ(roster.savedFlag[2], 'N');
 }
 
 TEST_F(RosterTest, MissingSaveTurnsTheFlagBackToN) {
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   ASSERT_EQ(Add("VERA"), 1);
-  g_game.playerRecord.savedFlag = 'Y';
+  CurrentGame().record.playerRecord.savedFlag = 'Y';
   PutPlayer(1);
   roster.savedFlag[1] = 'Y';
-  EXPECT_FALSE(LoadSavedGame(roster, 1));
+  EXPECT_FALSE(LoadSavedGame(CurrentGame().record, roster, 1));
   EXPECT_EQ(FlagOnDisk(1), 'N');
   EXPECT_EQ(roster.savedFlag[1], 'N');
 }
@@ -142,15 +143,16 @@ TEST_F(RosterTest, DamagedSaveIsRefusedAndKept) {
       {"month out of range", std::string(kGameRecordSize, '\x7f')},
   };
   for (const Case& c : cases) {
-    OpenRoster(roster);
+    OpenRoster(CurrentGame().record, roster);
     ASSERT_EQ(Add("VERA"), 1);
-    g_game.playerRecord.savedFlag = 'Y';
+    CurrentGame().record.playerRecord.savedFlag = 'Y';
     PutPlayer(1);
     roster.savedFlag[1] = 'Y';
     dir.Write("one.sav", c.contents);
-    g_game.monthCounter = 3;
-    EXPECT_FALSE(LoadSavedGame(roster, 1)) << c.what;
-    EXPECT_EQ(Value(g_game.monthCounter), 3) << c.what;  // the game in memory is untouched
+    CurrentGame().record.monthCounter = 3;
+    EXPECT_FALSE(LoadSavedGame(CurrentGame().record, roster, 1)) << c.what;
+    EXPECT_EQ(Value(CurrentGame().record.monthCounter), 3)
+        << c.what;  // the game in memory is untouched
     // Nothing is lost by trying: the roster still offers the save, the file is kept.
     EXPECT_EQ(FlagOnDisk(1), 'Y') << c.what;
     EXPECT_EQ(roster.savedFlag[1], 'Y') << c.what;
@@ -162,19 +164,19 @@ TEST_F(RosterTest, DamagedSaveIsRefusedAndKept) {
 }
 
 TEST_F(RosterTest, SaveWithValuesOutOfRangeLoadsRepaired) {
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   ASSERT_EQ(Add("ZOYA"), 1);
   FillGame(1);
-  ValidateGame(g_game, 1);
-  g_game.memoQueue[0] = 1234;
-  g_game.envParams[8] = -1;
-  ASSERT_TRUE(SaveGame());
+  ValidateGame(CurrentGame().record, 1);
+  CurrentGame().record.memoQueue[0] = 1234;
+  CurrentGame().record.envParams[envParam::advertisingMonths] = -1;
+  ASSERT_TRUE(SaveGame(CurrentGame().record));
   RFILECloseAll();
-  std::memset(&g_game, 0, sizeof g_game);
-  OpenRoster(roster);
-  ASSERT_TRUE(LoadSavedGame(roster, 1));
-  EXPECT_NE(Value(g_game.memoQueue[0]), 1234);
-  EXPECT_EQ(Value(g_game.envParams[8]), 1);
+  std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
+  OpenRoster(CurrentGame().record, roster);
+  ASSERT_TRUE(LoadSavedGame(CurrentGame().record, roster, 1));
+  EXPECT_NE(Value(CurrentGame().record.memoQueue[0]), 1234);
+  EXPECT_EQ(Value(CurrentGame().record.envParams[envParam::advertisingMonths]), 1);
   EXPECT_TRUE(dir.Read("one.sav").empty());
 }
 
@@ -235,22 +237,22 @@ TEST_F(RosterTest, FailedSaveLosesNothing) {
        false},
   };
   for (const Case& c : cases) {
-    OpenRoster(roster);
+    OpenRoster(CurrentGame().record, roster);
     ASSERT_EQ(Add("GLEB"), 1);
     dir.Write("one.sav", "old");
     FillGame(1);
-    ValidateGame(g_game, 1);
-    g_game.playerRecord.savedFlag = 'N';
+    ValidateGame(CurrentGame().record, 1);
+    CurrentGame().record.playerRecord.savedFlag = 'N';
     const std::string rosterBefore = dir.Read("PLAYER.DAT");
     GameRecord before;
-    std::memcpy(&before, &g_game, sizeof before);
+    std::memcpy(&before, &CurrentGame().record, sizeof before);
     g_callsLeft = c.okCalls;
     c.inject(platform::Files());
-    const bool saved = SaveGame();
+    const bool saved = SaveGame(CurrentGame().record);
     platform::Files() = real;
     EXPECT_FALSE(saved) << c.what;
     EXPECT_EQ(dir.Read("PLAYER.DAT"), rosterBefore) << c.what;
-    EXPECT_EQ(std::memcmp(&g_game, &before, sizeof before), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&CurrentGame().record, &before, sizeof before), 0) << c.what;
     if (c.oldSaveKept) {
       EXPECT_EQ(dir.Read("one.sav"), "old") << c.what;
     }
@@ -259,7 +261,7 @@ TEST_F(RosterTest, FailedSaveLosesNothing) {
       EXPECT_TRUE(name == "PLAYER.DAT" || name == "one.sav") << c.what << ": left " << name;
     }
     // Once the disk is fine again the save succeeds.
-    EXPECT_TRUE(SaveGame()) << c.what;
+    EXPECT_TRUE(SaveGame(CurrentGame().record)) << c.what;
     EXPECT_EQ(FlagOnDisk(1), 'Y') << c.what;
     EXPECT_EQ(dir.Read("one.sav").size(), size_t(kGameRecordSize)) << c.what;
     RFILECloseAll();
@@ -271,22 +273,23 @@ TEST_F(RosterTest, FailedSaveLosesNothing) {
 TEST_F(RosterTest, DamagedRosterFileIsReadSafely) {
   // A short file of junk: no record may show an unterminated name or a strange flag.
   dir.Write("PLAYER.DAT", std::string(kPlayerRecordSize + 100, '\xff'));
-  OpenRoster(roster);
+  OpenRoster(CurrentGame().record, roster);
   EXPECT_EQ(dir.Read("PLAYER.DAT").size(), 9u * kPlayerRecordSize);
   for (int k = 1; k <= kRosterSlots; ++k) {
     EXPECT_EQ(roster.savedFlag[k], ' ') << k;
-    GetPlayer(k);
-    EXPECT_LT(std::strlen(g_game.playerRecord.name), sizeof g_game.playerRecord.name);
+    GetPlayer(CurrentGame().record, k);
+    EXPECT_LT(std::strlen(CurrentGame().record.playerRecord.name),
+              sizeof CurrentGame().record.playerRecord.name);
   }
 }
 
 TEST_F(RosterTest, FinishedCourseMovesDownTheHistory) {
-  PlayerRecord& p = g_game.playerRecord;
+  PlayerRecord& p = CurrentGame().record.playerRecord;
   for (int k = 0; k < 8; ++k) {
     p.cumRevenue[k] = 100 + k;
     p.endReturn[k] = 200 + k;
   }
-  ShiftPlayerHistory();
+  ShiftPlayerHistory(CurrentGame().record);
   EXPECT_EQ(Value(p.cumRevenue[0]), 0);
   EXPECT_EQ(Value(p.endReturn[0]), 0);
   for (int k = 1; k < 8; ++k) {

@@ -1,4 +1,5 @@
 #include "departments/departments.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "tests/departments/department_fixture.h"
 
@@ -19,12 +20,12 @@ struct BudgetScreen {
   int shareCol;
 };
 const BudgetScreen kScreens[] = {
-    {"engineering", EngineeringDepartment, [] { return double(g_game.techBudget); },
-     [](double v) { g_game.techBudget = v; }, 10, 23, 27},
-    {"quality", QualityDepartment, [] { return double(g_game.qualityBudget); },
-     [](double v) { g_game.qualityBudget = v; }, 11, 20, 24},
-    {"research", ResearchDepartment, [] { return double(g_game.rdBudget); },
-     [](double v) { g_game.rdBudget = v; }, 12, 21, 25},
+    {"engineering", EngineeringDepartment, [] { return double(CurrentGame().record.techBudget); },
+     [](double v) { CurrentGame().record.techBudget = v; }, 10, 23, 27},
+    {"quality", QualityDepartment, [] { return double(CurrentGame().record.qualityBudget); },
+     [](double v) { CurrentGame().record.qualityBudget = v; }, 11, 20, 24},
+    {"research", ResearchDepartment, [] { return double(CurrentGame().record.rdBudget); },
+     [](double v) { CurrentGame().record.rdBudget = v; }, 12, 21, 25},
 };
 
 TEST_F(BudgetsTest, NewBudgetAndItsShare) {
@@ -44,14 +45,14 @@ TEST_F(BudgetsTest, NewBudgetAndItsShare) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(s.name) + " " + c.typed);
       SetUp();
-      g_game.revenue = c.revenue;
+      CurrentGame().record.revenue = c.revenue;
       s.set(777);
-      g_game.projectedCashFlow = 12345;
+      CurrentGame().record.projectedCashFlow = 12345;
       Play(s.department, std::string("Enter \"") + c.typed + "\" Enter Esc");
       EXPECT_EQ(s.get(), c.budget);
       EXPECT_EQ(Text(s.row, s.col, 9), c.shown);
       EXPECT_EQ(Text(s.row + 1, s.shareCol, 6), c.share);
-      EXPECT_NE(g_game.projectedCashFlow, 12345);
+      EXPECT_NE(CurrentGame().record.projectedCashFlow, 12345);
     }
   }
 }
@@ -69,7 +70,7 @@ TEST_F(BudgetsTest, EscOrEmptyFieldKeepsTheBudget) {
 }
 
 TEST_F(BudgetsTest, EngineeringProductTable) {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   g.hoursFinal = 2.5;
   g.hoursSemiA = 1.25;
   g.yield[0] = 1.0;
@@ -97,10 +98,10 @@ TEST_F(BudgetsTest, IndexesOfQualityAndResearch) {
     const char* shown;
   } cases[] = {{100, "%0"}, {99, "99"}, {1, " 1"}};
   for (const auto& c : cases) {
-    g_game.monthSeries[series::satisfactionHistory][1] = c.index;
-    g_game.monthSeries[series::uniquenessHistory][1] = c.index;
-    g_game.scrapCost = 2500;
-    g_game.revenue = 10000;
+    CurrentGame().record.monthSeries[series::satisfactionHistory][1] = c.index;
+    CurrentGame().record.monthSeries[series::uniquenessHistory][1] = c.index;
+    CurrentGame().record.scrapCost = 2500;
+    CurrentGame().record.revenue = 10000;
     Play(QualityDepartment, "Esc");
     EXPECT_EQ(Text(15, 28, 2), c.shown);
     EXPECT_EQ(Text(16, 27, 9), "   $2,500");

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "platform/cp866.h"
+#include "sim/game.h"
 
 void DepartmentTest::SetUp() {
   ScreenTest::SetUp();
-  std::memset(&g_game, 0, sizeof g_game);
-  GameRecord& g = g_game;
+  std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
+  GameRecord& g = CurrentGame().record;
   g.monthCounter = 2;
   const char* names[7] = {"Изделие", "Узел А", "Узел Б", "Сталь", "Медь", "Пластик", "Краска"};
   for (int i = 0; i < 7; ++i) {
@@ -56,5 +57,5 @@ void DepartmentTest::Play(void (*department)(), const std::string& script) {
 }
 
 bool DepartmentTest::RecordUnchanged() const {
-  return std::memcmp(&g_game, &kept_, sizeof g_game) == 0;
+  return std::memcmp(&CurrentGame().record, &kept_, sizeof CurrentGame().record) == 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
 
 class DepartmentTest : public ScreenTest {
@@ -14,7 +15,7 @@ class DepartmentTest : public ScreenTest {
   // with its last key (the screen stays as the department left it).
   void Play(void (*department)(), const std::string& script);
   // The record as it was after SetUp and any changes made before Play.
-  void Keep() { kept_ = g_game; }
+  void Keep() { kept_ = CurrentGame().record; }
   bool RecordUnchanged() const;
   // Whether a "snap" of the script showed the text (UTF-8).
   bool Showed(const std::string& text) const { return printed.find(text) != std::string::npos; }

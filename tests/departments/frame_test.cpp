@@ -1,6 +1,7 @@
 #include "departments/department_frame.h"
 #include "departments/departments.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/departments/department_fixture.h"
 #include "ui/colours.h"
 
@@ -50,7 +51,7 @@ TEST_F(FrameTest, ShareOfRevenue) {
       {200, 50, 25}, {1000, 50000, 999.0}, {1000, 9990, 999.0}, {0, 5, 500}, {0, 20, 999.0},
   };
   for (const auto& c : cases) {
-    g_game.revenue = c.revenue;
+    CurrentGame().record.revenue = c.revenue;
     EXPECT_DOUBLE_EQ(RevenueShare(c.amount), c.share) << c.revenue << " " << c.amount;
   }
 }

@@ -1,5 +1,6 @@
 #include "departments/departments.h"
 #include "sim/cash_forecast.h"
+#include "sim/game.h"
 #include "tests/departments/department_fixture.h"
 #include "ui/colours.h"
 
@@ -28,7 +29,7 @@ TEST_F(ProductionTest, OpeningAPlant) {
     SCOPED_TRACE(c.what);
     SetUp();
     printed.clear();
-    GameRecord& g = g_game;
+    GameRecord& g = CurrentGame().record;
     g.cash = c.cash;
     g.loans = c.loans;
     g.plantsClosed = c.closed;
@@ -43,7 +44,7 @@ TEST_F(ProductionTest, OpeningAPlant) {
     EXPECT_EQ(double(g.reopenPaid), reopened ? price : 0);
     EXPECT_EQ(double(g.fixedAssets), c.opened && !reopened ? price : 0);
     EXPECT_EQ(double(g.plantPurchasePaid), c.opened && !reopened ? price : 0);
-    EXPECT_TRUE(Showed(c.closed ? "Расходы:  $120,000" : "Расходы: $1000,000"));
+    EXPECT_TRUE(Showed(c.closed ? "Расходы:   $120,000" : "Расходы: $1,000,000"));
     EXPECT_EQ(Showed("У Вас недостаточно денег или кредита!"), !c.opened);
     EXPECT_EQ(Text(9, 30, 3), c.opened ? "  3" : "  2");
     EXPECT_EQ(Text(16, 32, 7), c.opened ? " 11,250" : "  7,500");
@@ -55,7 +56,7 @@ TEST_F(ProductionTest, NoAnswerChangesNothing) {
                              "Down Down Enter Right Enter Esc", "Down Down Enter Esc Esc"}) {
     SCOPED_TRACE(script);
     // The dialog computes the forecast again in any case: start from a fresh one.
-    RecomputeCashForecast();
+    RecomputeCashForecast(CurrentGame());
     Keep();
     Play(ProductionDepartment, script);
     EXPECT_TRUE(RecordUnchanged());
@@ -63,30 +64,30 @@ TEST_F(ProductionTest, NoAnswerChangesNothing) {
 }
 
 TEST_F(ProductionTest, ClosingDownToTheMinimum) {
-  g_game.plantsOpen = 3;
-  g_game.minPlantsOpen = 2;
+  CurrentGame().record.plantsOpen = 3;
+  CurrentGame().record.minPlantsOpen = 2;
   Play(ProductionDepartment, "Down Down Enter Enter Esc");
-  EXPECT_EQ(double(g_game.plantsOpen), 2);
-  EXPECT_EQ(double(g_game.plantsClosed), 1);
-  EXPECT_EQ(double(g_game.cash), 200000);
+  EXPECT_EQ(double(CurrentGame().record.plantsOpen), 2);
+  EXPECT_EQ(double(CurrentGame().record.plantsClosed), 1);
+  EXPECT_EQ(double(CurrentGame().record.cash), 200000);
   EXPECT_EQ(Text(10, 30, 3), "  1");
   // Two open at 20,000 and one closed at half of it.
   EXPECT_EQ(Text(11, 30, 9), "  $50,000");
   // At the minimum the item is shown disabled and the bar passes it.
   EXPECT_EQ(Fg(10, 45), Colour(role::MenuDisabled));
   Play(ProductionDepartment, "Down Down Up Up Esc");
-  EXPECT_EQ(double(g_game.plantsOpen), 2);
+  EXPECT_EQ(double(CurrentGame().record.plantsOpen), 2);
 }
 
 TEST_F(ProductionTest, Overtime) {
   Play(ProductionDepartment, "Enter Enter Esc");
-  EXPECT_EQ(g_game.overtime[0], 1);
+  EXPECT_EQ(CurrentGame().record.overtime[0], 1);
   EXPECT_EQ(Text(16, 16, 3), "Да ");
   EXPECT_EQ(Text(16, 32, 7), " 11,250");
   // The dialog starts on the first product again; one product per opening.
   Play(ProductionDepartment, "Enter Down Enter Enter Enter Esc");
-  EXPECT_EQ(g_game.overtime[1], 1);
-  EXPECT_EQ(g_game.overtime[0], 0);
+  EXPECT_EQ(CurrentGame().record.overtime[1], 1);
+  EXPECT_EQ(CurrentGame().record.overtime[0], 0);
   EXPECT_EQ(Text(16, 16, 3), "Нет");
   EXPECT_EQ(Text(17, 16, 3), "Да ");
   EXPECT_EQ(Text(16, 32, 7), "  7,500");

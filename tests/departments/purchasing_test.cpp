@@ -1,4 +1,5 @@
 #include "departments/departments.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "tests/departments/department_fixture.h"
 #include "ui/colours.h"
@@ -10,7 +11,7 @@ using testkit::Text;
 class PurchasingTest : public DepartmentTest {};
 
 TEST_F(PurchasingTest, Panel) {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   g.revenue = 1000;
   g.holdingCost = 9000;
   g.supplierSearchBudget = 1000;  // with the holding cost ten times the revenue
@@ -31,20 +32,21 @@ TEST_F(PurchasingTest, Panel) {
 }
 
 TEST_F(PurchasingTest, ReserveLevelsStopAt0And9) {
-  g_game.reserveMonths[0] = 5;
-  g_game.reserveMonths[1] = 0;
-  g_game.projectedCashFlow = 777;
+  CurrentGame().record.reserveMonths[0] = 5;
+  CurrentGame().record.reserveMonths[1] = 0;
+  CurrentGame().record.projectedCashFlow = 777;
   std::string tenTimes;
   for (int k = 0; k < 10; ++k) tenTimes += " Enter";
   // Item 0 raised ten times; item 1 lowered twice; then leave both windows.
   Play(PurchasingDepartment,
        "Down Enter Enter" + tenTimes + " Esc Down Enter Down Enter Enter Esc Esc Esc");
-  EXPECT_EQ(g_game.reserveMonths[0], 9);
-  EXPECT_EQ(g_game.reserveMonths[1], 0);
+  EXPECT_EQ(CurrentGame().record.reserveMonths[0], 9);
+  EXPECT_EQ(CurrentGame().record.reserveMonths[1], 0);
   EXPECT_EQ(Text(16, 16, 3), "  9");
   EXPECT_EQ(Text(16, 20, 3), "   ");                   // the mark is gone
   EXPECT_EQ(Text(8, 50, 20), "════════════════════");  // the department frame is back
-  EXPECT_EQ(double(g_game.projectedCashFlow), 777);            // reserve levels act at the month's end
+  EXPECT_EQ(double(CurrentGame().record.projectedCashFlow),
+            777);  // reserve levels act at the month's end
 }
 
 TEST_F(PurchasingTest, ReserveWindowMarksTheItem) {
@@ -52,7 +54,7 @@ TEST_F(PurchasingTest, ReserveWindowMarksTheItem) {
   Play(PurchasingDepartment, "Down Enter Down Down Enter snap Down Enter Esc Esc Esc");
   EXPECT_TRUE(Showed("◄-"));
   EXPECT_TRUE(Showed("Увеличить"));
-  EXPECT_EQ(g_game.reserveMonths[2], 0);
+  EXPECT_EQ(CurrentGame().record.reserveMonths[2], 0);
   EXPECT_EQ(Text(18, 20, 3), "   ");
 }
 
@@ -69,11 +71,11 @@ TEST_F(PurchasingTest, SupplierSearch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     SetUp();
-    g_game.supplierSearch = c.searching;
-    g_game.supplierSearchBudget = c.budget;
+    CurrentGame().record.supplierSearch = c.searching;
+    CurrentGame().record.supplierSearchBudget = c.budget;
     Play(PurchasingDepartment, c.script);
-    EXPECT_EQ(double(g_game.supplierSearch), c.nowSearching);
-    EXPECT_EQ(double(g_game.supplierSearchBudget), c.nowBudget);
+    EXPECT_EQ(double(CurrentGame().record.supplierSearch), c.nowSearching);
+    EXPECT_EQ(double(CurrentGame().record.supplierSearchBudget), c.nowBudget);
     EXPECT_EQ(Text(9, 28, 9), c.nowBudget ? "   $5,000" : "       $0");
     EXPECT_EQ(Text(11, 32, 6), c.nowBudget ? "  5.0%" : "  0.0%");
   }
@@ -84,7 +86,7 @@ TEST_F(PurchasingTest, SearchCostShownOnlyWhileNotSearching) {
   EXPECT_TRUE(Showed("Стоимость: $5,000 в мес."));
   EXPECT_TRUE(RecordUnchanged());
   printed.clear();
-  g_game.supplierSearch = 1;
+  CurrentGame().record.supplierSearch = 1;
   Keep();
   Play(PurchasingDepartment, "Enter snap Esc Esc");
   EXPECT_FALSE(Showed("Стоимость: "));

@@ -1,4 +1,5 @@
 #include "departments/departments.h"
+#include "sim/game.h"
 #include "sim/series.h"
 #include "tests/departments/department_fixture.h"
 
@@ -11,8 +12,8 @@ class SalesTest : public DepartmentTest {
   void SetUp() override {
     DepartmentTest::SetUp();
     // Expected sales of 500 units: the demand, with enough stock.
-    g_game.schedule[0][0] = 500;
-    g_game.stock[0] = 1000;
+    CurrentGame().record.schedule[0][0] = 500;
+    CurrentGame().record.stock[0] = 1000;
     Keep();
   }
 };
@@ -31,7 +32,7 @@ TEST_F(SalesTest, PriceAgainstTheCompetitor) {
     SetUp();
     printed.clear();
     Play(SalesDepartment, std::string("Enter \"") + c.typed + "\" Enter snap wait 6 Esc");
-    EXPECT_EQ(g_game.monthSeries[series::priceHistory][2], c.price);
+    EXPECT_EQ(CurrentGame().record.monthSeries[series::priceHistory][2], c.price);
     EXPECT_EQ(Text(10, 29, 7), c.shown);
     EXPECT_EQ(Showed("Цена слишком высока! Никто не купит Ваш товар! Введите новое значение."),
               c.refused);
@@ -48,28 +49,28 @@ TEST_F(SalesTest, SpendingDecisions) {
     int row;
     const char* shown;
   } cases[] = {
-      {"Down Enter \"5000\" Enter Esc", [] { return double(g_game.advertisingBudget); }, 5000, 14,
-       "   $5,000"},
-      {"Down Down Enter Enter Esc", [] { return double(g_game.marketResearchSpend); }, 12000, 15,
-       "  $12,000"},
-      {"Down Down Enter Right Enter Esc", [] { return double(g_game.marketResearchSpend); }, 0, 15,
-       "       $0"},
-      {"Down Down Down Enter Enter Esc", [] { return double(g_game.promotionSpend); }, 20000, 16,
-       "  $20,000"},
+      {"Down Enter \"5000\" Enter Esc",
+       [] { return double(CurrentGame().record.advertisingBudget); }, 5000, 14, "   $5,000"},
+      {"Down Down Enter Enter Esc", [] { return double(CurrentGame().record.marketResearchSpend); },
+       12000, 15, "  $12,000"},
+      {"Down Down Enter Right Enter Esc",
+       [] { return double(CurrentGame().record.marketResearchSpend); }, 0, 15, "       $0"},
+      {"Down Down Down Enter Enter Esc", [] { return double(CurrentGame().record.promotionSpend); },
+       20000, 16, "  $20,000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     SetUp();
-    g_game.projectedCashFlow = 12345;
+    CurrentGame().record.projectedCashFlow = 12345;
     Play(SalesDepartment, c.script);
     EXPECT_EQ(c.field(), c.value);
     EXPECT_EQ(Text(c.row, 27, 9), c.shown);
-    EXPECT_NE(double(g_game.projectedCashFlow), 12345);
+    EXPECT_NE(double(CurrentGame().record.projectedCashFlow), 12345);
   }
 }
 
 TEST_F(SalesTest, BreakEvenFollowsTheDecision) {
-  g_game.unitCost = 20;
+  CurrentGame().record.unitCost = 20;
   Play(SalesDepartment, "Down Enter \"5000\" Enter Esc");
   // Staff 30,000, advertising 5,000 and two plants at 20,000 over 500 units, plus $20.
   EXPECT_EQ(Text(12, 29, 7), "   $170");
@@ -78,19 +79,19 @@ TEST_F(SalesTest, BreakEvenFollowsTheDecision) {
 TEST_F(SalesTest, BoughtServicesStartOnNoAndShowNoCost) {
   Play(SalesDepartment, "Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость: $12,000"));
-  EXPECT_EQ(double(g_game.marketResearchSpend), 12000);
+  EXPECT_EQ(double(CurrentGame().record.marketResearchSpend), 12000);
   printed.clear();
   Play(SalesDepartment, "Down Down Enter snap Enter Esc");
   EXPECT_FALSE(Showed("Стоимость: "));
-  EXPECT_EQ(double(g_game.marketResearchSpend), 0);
+  EXPECT_EQ(double(CurrentGame().record.marketResearchSpend), 0);
 }
 
 TEST_F(SalesTest, SwitchingToAgents) {
   // Salaried staff: the dialog starts on the other way, commission.
   Play(SalesDepartment, "Down Down Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость:  5% от продаж"));
-  EXPECT_EQ(g_game.salesForceSalaried(), 0);
-  EXPECT_EQ(double(g_game.salesStaffSalaries), 0);
+  EXPECT_EQ(CurrentGame().record.salesForceSalaried(), 0);
+  EXPECT_EQ(double(CurrentGame().record.salesStaffSalaries), 0);
   EXPECT_EQ(Text(17, 27, 9), "       $0");
   EXPECT_EQ(Text(18, 27, 9), "   $2,250");  // 500 units at $90, 5 %
   EXPECT_EQ(Text(21, 17, 1), " ");
@@ -98,8 +99,8 @@ TEST_F(SalesTest, SwitchingToAgents) {
   printed.clear();
   Play(SalesDepartment, "Down Down Down Down Enter snap Enter Esc");
   EXPECT_TRUE(Showed("Стоимость: $30,000"));
-  EXPECT_EQ(g_game.salesForceSalaried(), 1);
-  EXPECT_EQ(double(g_game.salesStaffSalaries), 30000);
+  EXPECT_EQ(CurrentGame().record.salesForceSalaried(), 1);
+  EXPECT_EQ(double(CurrentGame().record.salesStaffSalaries), 30000);
   EXPECT_EQ(Text(18, 27, 9), "       $0");
   EXPECT_EQ(Text(21, 17, 1), "X");
   EXPECT_EQ(Text(21, 34, 1), " ");

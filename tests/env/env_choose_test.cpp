@@ -10,7 +10,9 @@
 #include "data/environment.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
+#include "views/environment_chooser.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class ChooseTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
   }
   // The three environments as B.ENV, NORMAL.ENV and A.ENV.
   void WriteThree() {
@@ -43,14 +45,14 @@ class ChooseTest : public ScreenTest {
     dir.Write("NORMAL.ENV", Environment("NORMAL", true));
     dir.Write("A.ENV", Environment("ROST", false));
   }
-  std::string Company() const { return cp866::ToUtf8(g_game.companyName); }
+  std::string Company() const { return cp866::ToUtf8(CurrentGame().record.companyName); }
   testkit::TempDir dir;
 };
 
 TEST_F(ChooseTest, NormalComesFirstAndTheChoiceIsConfirmed) {
   WriteThree();
   ASSERT_TRUE(hl.Script("snap Down Enter Enter"));  // B, then "Да"
-  EXPECT_EQ(ChooseEnvironment(), 0);
+  EXPECT_EQ(ChooseEnvironment(), "B.ENV");
   std::istringstream page(printed);
   std::vector<std::string> rows;
   for (std::string row; std::getline(page, row);) rows.push_back(row);
@@ -71,8 +73,8 @@ TEST_F(ChooseTest, EscapeOrNoReadsNothing) {
     SCOPED_TRACE(keys);
     WriteThree();
     ASSERT_TRUE(hl.Script(keys));
-    EXPECT_EQ(ChooseEnvironment(), 1);
-    EXPECT_EQ(g_game.companyName[0], '\0');
+    EXPECT_EQ(ChooseEnvironment(), std::nullopt);
+    EXPECT_EQ(CurrentGame().record.companyName[0], '\0');
     EXPECT_FALSE(hl.KeysLeft());
   }
 }
@@ -82,25 +84,28 @@ TEST_F(ChooseTest, FilesTakenWithoutAsking) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     const char* company;
+    const char* chosen;
   };
   const Case cases[] = {
       {"MUSTUSE among others",
        {{"NORMAL.ENV", Environment("NORMAL", true)},
         {"A.ENV", Environment("ROST", false)},
         {"MUSTUSE.ENV", Environment("KRIZIS", false)}},
-       kKrizisCompany},
-      {"the only file", {{"A.ENV", Environment("ROST", false)}}, kRostCompany},
+       kKrizisCompany,
+       "MUSTUSE.ENV"},
+      {"the only file", {{"A.ENV", Environment("ROST", false)}}, kRostCompany, "A.ENV"},
       {"the only file of the 8.3 form",
        {{"A.ENV", Environment("ROST", false)},
         {"MUCHTOOLONGNAME.ENV", Environment("KRIZIS", false)},
         {"B.TOOLONG.ENV", Environment("KRIZIS", false)}},
-       kRostCompany},
+       kRostCompany,
+       "A.ENV"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::TempDir here;
     for (const auto& [name, bytes] : c.files) here.Write(name, bytes);
-    EXPECT_EQ(ChooseEnvironment(), 0);  // no keys: a menu would run out of script
+    EXPECT_EQ(ChooseEnvironment(), c.chosen);  // no keys: a menu would run out of script
     EXPECT_EQ(Company(), c.company);
   }
 }
@@ -115,7 +120,7 @@ TEST_F(ChooseTest, AtMostTenFilesAreOffered) {
 
 TEST_F(ChooseTest, NoFileShowsTheError) {
   ASSERT_TRUE(hl.Script("snap"));
-  EXPECT_EQ(ChooseEnvironment(), 1);
+  EXPECT_EQ(ChooseEnvironment(), std::nullopt);
   EXPECT_NE(printed.find("Нет файла с параметрами деловой среды !!!"), std::string::npos);
 }
 

@@ -9,9 +9,12 @@
 #include "data/env_source.h"
 #include "data/environment.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
 #include "ui/colours.h"
+#include "views/environment_chooser.h"
 
 namespace {
 
@@ -42,12 +45,12 @@ class EnvReaderTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
   }
   // Reads a file and returns the exit code it ended the program with, or -1.
   int Read(const std::string& name) {
     try {
-      ReadEnvironment(name);
+      LoadEnvironment(name);
     } catch (const platform::ProgramExit& e) {
       return e.code;
     }
@@ -60,35 +63,38 @@ TEST_F(EnvReaderTest, StandardCourseFillsTheRecordInBothLayouts) {
   const envfile::Source source = StandardSource();
   for (bool normal : {true, false}) {
     SCOPED_TRACE(normal ? "NORMAL.ENV" : "B.ENV");
-    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
     std::string name = normal ? "NORMAL.ENV" : "B.ENV";
     dir.Write(name, Compiled(source, normal));
     ASSERT_EQ(Read(name), -1);
     auto text = [&](int n) { return source.entries[n - 1].value; };
     auto real = [&](int n) { return std::stod(text(n)); };
-    EXPECT_EQ(cp866::ToUtf8(g_game.companyName), text(1));
-    EXPECT_EQ(cp866::ToUtf8(g_game.productNames[6]), text(13));
-    EXPECT_EQ(cp866::ToUtf8(g_game.managerNames[6]), text(20));
-    EXPECT_EQ(g_game.startMonth, std::stoi(text(5)));
-    EXPECT_EQ(g_game.endMonth, std::stoi(text(6)));
-    EXPECT_EQ(int16_t(g_game.priceHistory()[1]), std::stoi(text(38)));
-    EXPECT_EQ(int16_t(g_game.marketShareHistory()[1]), int(real(65) * 100));
-    EXPECT_DOUBLE_EQ(g_game.influenceDivisors[7], real(28));
-    EXPECT_DOUBLE_EQ(g_game.seriesBands[0], real(29) * 100);
-    EXPECT_DOUBLE_EQ(g_game.seriesBands[6], real(35) / 100);
-    EXPECT_DOUBLE_EQ(g_game.holdingRate, real(40) / 100);
-    EXPECT_DOUBLE_EQ(g_game.yield[0], real(47) / 100);
-    EXPECT_DOUBLE_EQ(g_game.qualitySpend, real(59));
-    EXPECT_DOUBLE_EQ(g_game.envParams[34], real(103));
-    EXPECT_DOUBLE_EQ(g_game.envParams[36], real(104));
-    EXPECT_DOUBLE_EQ(g_game.envParams[43], real(112) / 100 + 1);
-    EXPECT_DOUBLE_EQ(g_game.envParams[44], real(113) * 100);
-    EXPECT_DOUBLE_EQ(g_game.envParams[46], real(115) * 10);
-    EXPECT_DOUBLE_EQ(g_game.envParams[35], 0);  // not read
-    EXPECT_DOUBLE_EQ(g_game.genRevenueTarget(), real(129));
-    EXPECT_DOUBLE_EQ(g_game.plantsClosed, real(131));
+    EXPECT_EQ(cp866::ToUtf8(CurrentGame().record.companyName), text(1));
+    EXPECT_EQ(cp866::ToUtf8(CurrentGame().record.productNames[6]), text(13));
+    EXPECT_EQ(cp866::ToUtf8(CurrentGame().record.managerNames[6]), text(20));
+    EXPECT_EQ(CurrentGame().record.startMonth, std::stoi(text(5)));
+    EXPECT_EQ(CurrentGame().record.endMonth, std::stoi(text(6)));
+    EXPECT_EQ(int16_t(Hist(CurrentGame().record, series::priceHistory, 1)), std::stoi(text(38)));
+    EXPECT_EQ(int16_t(Hist(CurrentGame().record, series::marketShareHistory, 1)),
+              int(real(65) * 100));
+    EXPECT_DOUBLE_EQ(CurrentGame().record.influenceDivisors[7], real(28));
+    EXPECT_DOUBLE_EQ(CurrentGame().record.seriesBands[0], real(29) * 100);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.seriesBands[6], real(35) / 100);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.holdingRate, real(40) / 100);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.yield[0], real(47) / 100);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.qualitySpend, real(59));
+    EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::salesStaffPayroll], real(103));
+    EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::salesForceSalaried], real(104));
+    EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::memoPriceAbovePercent],
+                     real(112) / 100 + 1);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::memoShareDropPercent],
+                     real(113) * 100);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::memoTurnsBelow], real(115) * 10);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::unfilled], 0);  // not read
+    EXPECT_DOUBLE_EQ(CurrentGame().record.genRevenueTarget(), real(129));
+    EXPECT_DOUBLE_EQ(CurrentGame().record.plantsClosed, real(131));
     double sum = 0;
-    for (int k : {7, 10, 14, 19, 21, 23, 26, 29}) sum += g_game.envParams[k];
+    for (int k : {7, 10, 14, 19, 21, 23, 26, 29}) sum += CurrentGame().record.envParams[k];
     EXPECT_DOUBLE_EQ(sum, 50);
   }
 }
@@ -113,11 +119,11 @@ TEST_F(EnvReaderTest, ValuesAreConvertedAndWeightsNormalised) {
   ASSERT_EQ(errors.size(), 1u);
   dir.Write("B.ENV", bytes);
   ASSERT_EQ(Read("B.ENV"), -1);
-  EXPECT_DOUBLE_EQ(g_game.holdingRate, 0.125);
-  EXPECT_EQ(int16_t(g_game.marketShareHistory()[1]), 777);
-  EXPECT_EQ(std::string(g_game.companyName), std::string(23, 'X'));
-  EXPECT_DOUBLE_EQ(g_game.envParams[7], 6.25);
-  EXPECT_DOUBLE_EQ(g_game.envParams[18], 5);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.holdingRate, 0.125);
+  EXPECT_EQ(int16_t(Hist(CurrentGame().record, series::marketShareHistory, 1)), 777);
+  EXPECT_EQ(std::string(CurrentGame().record.companyName), std::string(23, 'X'));
+  EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::advertisingWeight], 6.25);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.envParams[envParam::priceEndingSmallBonus], 5);
 }
 
 TEST_F(EnvReaderTest, HeaderWithoutAmpersandEndsAfterTwentyLines) {
@@ -129,8 +135,8 @@ TEST_F(EnvReaderTest, HeaderWithoutAmpersandEndsAfterTwentyLines) {
   bytes[amp + 1] = '#';  // the 20th header line no longer begins with "&"
   dir.Write("NORMAL.ENV", bytes);
   ASSERT_EQ(Read("NORMAL.ENV"), -1);
-  EXPECT_EQ(g_game.endMonth, 39);
-  EXPECT_DOUBLE_EQ(g_game.plantsClosed, 1);
+  EXPECT_EQ(CurrentGame().record.endMonth, 39);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.plantsClosed, 1);
 }
 
 TEST_F(EnvReaderTest, BrokenFilesEndTheProgramWithTheirMessage) {
@@ -190,8 +196,8 @@ TEST_F(EnvReaderTest, LongLinesAndBinaryBytesInValuesAreReadSafely) {
   size_t second = bytes.find('\n', first) + 1;
   dir.Write("B.ENV", huge + nul + bytes.substr(second));
   ASSERT_EQ(Read("B.ENV"), -1);
-  EXPECT_EQ(std::string(g_game.companyName), std::string(23, 'Z'));
-  EXPECT_EQ(g_game.productName[0], '\0');
+  EXPECT_EQ(std::string(CurrentGame().record.companyName), std::string(23, 'Z'));
+  EXPECT_EQ(CurrentGame().record.productName[0], '\0');
 }
 
 }  // namespace

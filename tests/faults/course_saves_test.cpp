@@ -12,6 +12,7 @@
 #include "data/rnd.h"
 #include "data/validate.h"
 #include "sim/autoplay.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "tests/support/screen_fixture.h"
@@ -27,27 +28,28 @@ TEST_F(CourseSaves, EveryMonthOfEveryCoursePassesTheLoadCheck) {
   for (const auto& entry : fs::directory_iterator(VELMORA_DATA_DIR)) {
     if (entry.path().extension() != ".ENV") continue;
     for (Strategy strategy : {Strategy::Passive, Strategy::Steady, Strategy::Reckless}) {
-      std::memset(&g_game, 0, sizeof g_game);
+      std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
       const fs::path here = fs::current_path();
       fs::current_path(VELMORA_DATA_DIR);
-      RND(0, 99);
-      ReadEnvironment(entry.path().filename().string());
-      GenerateNewGame();
+      CurrentGame().random.Draw(0, 99);
+      ASSERT_TRUE(ReadEnvironment(entry.path().filename().string(), CurrentGame().record).ok());
+      GenerateNewGame(CurrentGame().record, CurrentGame().random);
       fs::current_path(here);
-      ResetSimRunState();
-      StartWorkingValues();
-      RunWarmUp();
-      g_game.playerIndex = 5;
-      g_game.playerRecord.savedFlag = 'N';  // as the roster menu leaves it
-      while (CourseStatusNow() == CourseStatus::Running) {
+      CurrentGame().run = SimRunState{};
+      StartWorkingValues(CurrentGame());
+      RunWarmUp(CurrentGame());
+      CurrentGame().record.playerIndex = 5;
+      CurrentGame().record.playerRecord.savedFlag = 'N';  // as the roster menu leaves it
+      while (CourseStatusNow(CurrentGame()) == CourseStatus::Running) {
         static GameRecord saved;
-        std::memcpy(&saved, &g_game, sizeof saved);
+        std::memcpy(&saved, &CurrentGame().record, sizeof saved);
         const Validation v = ValidateGame(saved, 5);
         ASSERT_EQ(v.verdict, Validation::Verdict::Fine)
-            << entry.path().filename() << " month " << g_game.monthCounter << ": " << v.reason;
+            << entry.path().filename() << " month " << CurrentGame().record.monthCounter << ": "
+            << v.reason;
         ++checked;
-        DecideMonth(strategy);
-        AdvanceMonth();
+        DecideMonth(CurrentGame(), strategy);
+        AdvanceMonth(CurrentGame());
       }
     }
   }

@@ -37,7 +37,7 @@ TEST_F(DamagedSave, IsRefusedInTheRosterMenuAndKept) {
   hl.Script("wait 5 Right Down Enter Enter snap wait 6 snap Esc Enter Enter");
   int code = -1;
   try {
-    RunRosterMenu();
+    RunRosterMenu(CurrentGame());
   } catch (const platform::ProgramExit& e) {
     code = e.code;
   }

@@ -1,4 +1,4 @@
-#include "departments/operations_reports.h"
+#include "reports/operations_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/planning/planning_fixture.h"
 #include "ui/colours.h"
 
@@ -30,8 +32,8 @@ std::vector<std::string> ScheduleRow(int row) {
 }
 
 TEST_F(OperationsReportsTest, ClosingStockRunsOnFromMonthToMonth) {
-  g_game.stock[0] = 100.7;
-  for (int i = 0; i < 8; ++i) g_game.schedule[i][0] = 30;
+  CurrentGame().record.stock[0] = 100.7;
+  for (int i = 0; i < 8; ++i) CurrentGame().record.schedule[i][0] = 30;
   Run("Esc", [] { ShowSchedule(0); });
   EXPECT_EQ(ScheduleRow(15), (std::vector<std::string>{"    70", "    40", "    10", "   -19",
                                                        "   -48", "   -77", "  -106", "  -135"}));
@@ -39,10 +41,10 @@ TEST_F(OperationsReportsTest, ClosingStockRunsOnFromMonthToMonth) {
 }
 
 TEST_F(OperationsReportsTest, ScrapOfProductsComesOffTheStock) {
-  g_game.stock[1] = 50;
-  g_game.yield[1] = 0.9;
-  g_game.schedule[0][1] = 80;  // final assembly needs 80 of A
-  g_game.schedule[0][2] = 100;
+  CurrentGame().record.stock[1] = 50;
+  CurrentGame().record.yield[1] = 0.9;
+  CurrentGame().record.schedule[0][1] = 80;  // final assembly needs 80 of A
+  CurrentGame().record.schedule[0][2] = 100;
   Run("Esc", [] { ShowSchedule(1); });
   EXPECT_EQ(testkit::Text(7, 23, 6), "    80");
   EXPECT_EQ(testkit::Text(11, 23, 6), "   100");
@@ -63,9 +65,9 @@ TEST_F(OperationsReportsTest, PagesOfTheSevenItems) {
       {3, "КАЛЕНДАРНЫЙ ПЛАН ПОСТАВОК МАТЕРИАЛА  Сталь", 2, "Заказано", 13},
       {6, "КАЛЕНДАРНЫЙ ПЛАН ПОСТАВОК МАТЕРИАЛА  Стекло", 3, "Заказано", 13},
   };
-  for (int c = 0; c < 8; ++c) g_game.schedule[2][c] = static_cast<int16_t>(100 + c);
-  g_game.reserveMonthsInt[6] = 3;
-  g_game.orders = 1200;
+  for (int c = 0; c < 8; ++c) CurrentGame().record.schedule[2][c] = static_cast<int16_t>(100 + c);
+  CurrentGame().record.reserveMonthsInt[6] = 3;
+  CurrentGame().record.orders = 1200;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Run("Esc", [&] { ShowSchedule(c.item); });
@@ -97,12 +99,12 @@ TEST_F(OperationsReportsTest, CapacityWarning) {
       {"at the capacity with overtime", 2, 1, 3000, false},
       {"above it with overtime", 2, 1, 3001, true},
   };
-  g_game.plantsOpen = 2;
-  for (double& c : g_game.capacityPerPlant) c = 1000;
+  CurrentGame().record.plantsOpen = 2;
+  for (double& c : CurrentGame().record.capacityPerPlant) c = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_game.overtime[c.item] = c.overtime;
-    g_game.schedule[5][c.item + 1] = static_cast<int16_t>(c.supply);
+    CurrentGame().record.overtime[c.item] = c.overtime;
+    CurrentGame().record.schedule[5][c.item + 1] = static_cast<int16_t>(c.supply);
     Run("Esc", [&] { ShowSchedule(c.item); });
     EXPECT_EQ(Trimmed(23, 15, 52), c.warned ? "План производства превышает текущие мощности." : "");
   }
@@ -125,12 +127,12 @@ TEST_F(OperationsReportsTest, ShortfallsAndHowDemandWasMet) {
   const int16_t actual[7] = {500, 250, 300, 1200, 990, 0, 800};
   const char* shortfall[7] = {"0", "50", "0", "-200", "10", "800", "0"};
   for (int i = 0; i < 7; ++i) {
-    g_game.planned[i] = planned[i];
-    g_game.actual[i] = actual[i];
+    CurrentGame().record.planned[i] = planned[i];
+    CurrentGame().record.actual[i] = actual[i];
   }
-  g_game.unitsSoldHistory()[4] = 480;
-  g_game.repeatOrders = 25;
-  g_game.lostOrders = 1234;
+  SetHist(CurrentGame().record, series::unitsSoldHistory, 4, 480);
+  CurrentGame().record.repeatOrders = 25;
+  CurrentGame().record.lostOrders = 1234;
   Run("Esc", [] { ShowShortages(); });
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
@@ -162,12 +164,12 @@ TEST_F(OperationsReportsTest, LabourBars) {
   };
   colourMode = 1;
   g_fillSeries1 = g_fillSeries2 = 219;  // the colours tell the parts apart
-  for (double& c : g_game.capacityPerPlant) c = 500;
+  for (double& c : CurrentGame().record.capacityPerPlant) c = 500;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_game.plantsOpenInt = c.plants;
-    g_game.overtimeFlag[1] = c.overtimeFlag;
-    g_game.actual[1] = c.produced;
+    CurrentGame().record.plantsOpenInt = c.plants;
+    CurrentGame().record.overtimeFlag[1] = c.overtimeFlag;
+    CurrentGame().record.actual[1] = c.produced;
     Run("Esc", [] { ShowLabourUtilisation(); });
     int used = 0, unused = 0;
     for (int col = 18; col <= 64; ++col) {
@@ -189,14 +191,14 @@ TEST_F(OperationsReportsTest, LabourBars) {
 TEST_F(OperationsReportsTest, UnitCostAndResult) {
   // Materials $100, labour 1,000 cents x 5 hours = $50, overheads $60 a unit:
   // a unit costs $210.
-  for (int i = 1; i <= 4; ++i) g_game.materialPriceHistory(i)[4] = static_cast<int16_t>(10 * i);
-  g_game.wageRateHistory()[4] = 1000;
-  g_game.hoursFinal = 1;
-  g_game.hoursSemiA = g_game.hoursSemiB = 2;
-  g_game.unitsSoldHistory()[4] = 100;
-  g_game.adminOverhead = 1000;
-  g_game.productionOverhead = 2000;
-  g_game.sellingOverhead = 3000;
+  for (int i = 1; i <= 4; ++i) SetHist(CurrentGame().record, MaterialPriceSeries(i), 4, 10 * i);
+  SetHist(CurrentGame().record, series::wageRateHistory, 4, 1000);
+  CurrentGame().record.hoursFinal = 1;
+  CurrentGame().record.hoursSemiA = CurrentGame().record.hoursSemiB = 2;
+  SetHist(CurrentGame().record, series::unitsSoldHistory, 4, 100);
+  CurrentGame().record.adminOverhead = 1000;
+  CurrentGame().record.productionOverhead = 2000;
+  CurrentGame().record.sellingOverhead = 3000;
   struct Case {
     int16_t price;
     const char* label;
@@ -208,7 +210,7 @@ TEST_F(OperationsReportsTest, UnitCostAndResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.price);
-    g_game.priceHistory()[4] = c.price;
+    SetHist(CurrentGame().record, series::priceHistory, 4, c.price);
     Run("Esc", [] { ShowCostAnalysis(); });
     EXPECT_EQ(Trimmed(19, 17, 28), c.label);
     EXPECT_EQ(Trimmed(19, 47, 11), c.result);

@@ -5,15 +5,16 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
 
 class PlanningScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    g_game = GameRecord{};
-    g_game.monthCounter = 5;
-    g_game.baseYear = 1991;
+    CurrentGame().record = GameRecord{};
+    CurrentGame().record.monthCounter = 5;
+    CurrentGame().record.baseYear = 1991;
   }
   // Runs a screen with the keys of the script; a screen that asks for more
   // keys than the script has fails the test.

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "departments/planning.h"
+#include "sim/game.h"
 #include "tests/planning/planning_fixture.h"
 #include "ui/colours.h"
 
@@ -20,12 +22,12 @@ class PlanningTableTest : public PlanningScreenTest {
  protected:
   void SetUp() override {
     PlanningScreenTest::SetUp();
-    g_game.priceHistory()[5] = 100;
-    g_game.plannedSalesUnits = 1000;
-    g_game.schedule[0][0] = 1000;
-    g_game.marketDemandHistory()[4] = 10000;
-    g_game.unitDirectCostHistory()[4] = 40;
-    g_game.techBudget = 20000;
+    SetHist(CurrentGame().record, series::priceHistory, 5, 100);
+    CurrentGame().record.plannedSalesUnits = 1000;
+    CurrentGame().record.schedule[0][0] = 1000;
+    SetHist(CurrentGame().record, series::marketDemandHistory, 4, 10000);
+    SetHist(CurrentGame().record, series::unitDirectCostHistory, 4, 40);
+    CurrentGame().record.techBudget = 20000;
   }
   static std::vector<std::string> Values() {
     std::vector<std::string> v;
@@ -95,11 +97,12 @@ TEST_F(PlanningTableTest, WhatIfEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const GameRecord before = g_game;
+    const GameRecord before = CurrentGame().record;
     Run(c.script, [] { PlanningTable(); });
     EXPECT_EQ(Values(), c.values);
     EXPECT_EQ(Arrows(), c.arrows);
-    EXPECT_EQ(std::memcmp(&before, &g_game, sizeof g_game), 0) << "the record was changed";
+    EXPECT_EQ(std::memcmp(&before, &CurrentGame().record, sizeof CurrentGame().record), 0)
+        << "the record was changed";
     EXPECT_EQ(Trimmed(17, 54, 27), "");
   }
 }
@@ -127,7 +130,7 @@ TEST_F(PlanningTableTest, FootnoteOnRepeatOrdersOrShortages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.forecast);
-    g_game.schedule[0][0] = static_cast<int16_t>(c.forecast);
+    CurrentGame().record.schedule[0][0] = static_cast<int16_t>(c.forecast);
     Run("Esc", [] { PlanningTable(); });
     EXPECT_EQ(Trimmed(20, 1, 80), c.note);
     const std::string star = *c.note ? "*" : " ";

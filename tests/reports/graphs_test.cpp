@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/series.h"
+#include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 #include "ui/colours.h"
 
@@ -18,9 +20,9 @@ TEST_F(Graphs, AllZeroSeriesGetStepOne) {
     int16_t flag;
     double base, top, bottom;
   } cases[] = {{0, 0, 8, -8}, {1, 8, 16, 0}};
-  g_game.monthCounter = 6;
+  CurrentGame().record.monthCounter = 6;
   for (const Case& c : cases) {
-    g_game.revenueHistory()[0] = c.flag;
+    SetAxisFlag(CurrentGame().record, series::revenueHistory, c.flag);
     GraphScale s[2];
     ComputeGraphScales(series::revenueHistory, -1, s);
     EXPECT_EQ(s[0].step, 1);
@@ -33,10 +35,11 @@ TEST_F(Graphs, AllZeroSeriesGetStepOne) {
 
 // Inventory turns are kept in tenths: 0, 14, 7 and 7.5 give base 7 and step 1.
 TEST_F(Graphs, BarsStandOnTheBase) {
-  g_game.monthCounter = 5;
+  CurrentGame().record.monthCounter = 5;
   const int16_t tenths[] = {0, 140, 70, 75};
-  for (int m = 1; m <= 4; ++m) g_game.inventoryTurnsHistory()[m] = tenths[m - 1];
-  g_game.inventoryTurnsHistory()[0] = 1;
+  for (int m = 1; m <= 4; ++m)
+    SetHist(CurrentGame().record, series::inventoryTurnsHistory, m, tenths[m - 1]);
+  SetAxisFlag(CurrentGame().record, series::inventoryTurnsHistory, 1);
   Run("Esc", [] { ShowGraph(series::inventoryTurnsHistory); });
   // Month m's bar is in column 15 + 3 (m - 1).
   EXPECT_EQ(Text(9, 21, 2) + Text(10, 21, 1) + Text(18, 21, 1), "  ██") << "value at the base";
@@ -48,12 +51,13 @@ TEST_F(Graphs, BarsStandOnTheBase) {
 }
 
 TEST_F(Graphs, DemandAndSalesShareOneScale) {
-  g_game.monthCounter = 14;
+  CurrentGame().record.monthCounter = 14;
   for (int m = 1; m <= 13; ++m) {
-    g_game.marketDemandHistory()[m] = int16_t(m % 2 ? 10000 : 12000);
-    g_game.unitsSoldHistory()[m] = int16_t(m % 2 ? 1000 : 1500);
+    SetHist(CurrentGame().record, series::marketDemandHistory, m, int16_t(m % 2 ? 10000 : 12000));
+    SetHist(CurrentGame().record, series::unitsSoldHistory, m, int16_t(m % 2 ? 1000 : 1500));
   }
-  g_game.marketDemandHistory()[0] = g_game.unitsSoldHistory()[0] = 1;
+  SetAxisFlag(CurrentGame().record, series::marketDemandHistory, 1);
+  SetAxisFlag(CurrentGame().record, series::unitsSoldHistory, 1);
   GraphScale s[2];
   ComputeGraphScales(series::marketDemandHistory, series::unitsSoldHistory, s);
   EXPECT_EQ(s[0].step, s[1].step);
@@ -65,29 +69,32 @@ TEST_F(Graphs, DemandAndSalesShareOneScale) {
   Run("Esc", [] { ShowGraph(series::marketDemandHistory, series::unitsSoldHistory); });
   EXPECT_EQ(Text(6, 55, 8), "-►█ Спро");
   EXPECT_EQ(Text(7, 55, 2), "-►");
-  EXPECT_EQ(Fg(18, 57), kDisabled) << "Изменение шкалы";
-  EXPECT_EQ(Fg(16, 57), kDisabled) << "no later year";
+  EXPECT_EQ(Fg(18, 57), Colour(role::MenuDisabled)) << "Изменение шкалы";
+  EXPECT_EQ(Fg(16, 57), Colour(role::MenuDisabled)) << "no later year";
 }
 
 TEST_F(Graphs, MovingBackToTheFirstYearSoundsTheTone) {
-  g_game.monthCounter = 26;
-  for (int m = 1; m <= 25; ++m) g_game.priceHistory()[m] = int16_t(100 + m);
-  g_game.priceHistory()[0] = 1;
+  CurrentGame().record.monthCounter = 26;
+  for (int m = 1; m <= 25; ++m)
+    SetHist(CurrentGame().record, series::priceHistory, m, int16_t(100 + m));
+  SetAxisFlag(CurrentGame().record, series::priceHistory, 1);
   // The bar starts on "Назад по времени": there is no later year.
   Run("Enter Enter Esc", [] { ShowGraph(series::priceHistory); });
   EXPECT_EQ(hl.bells(), 1);
   EXPECT_EQ(Text(22, 31, 4), "1991");
-  EXPECT_EQ(testkit::Bg(16, 57), kBarBack) << "the bar moved on to Вперед по времени";
-  EXPECT_EQ(Fg(17, 57), kDisabled);
+  EXPECT_EQ(testkit::Bg(16, 57), Colour(role::MenuBarBack))
+      << "the bar moved on to Вперед по времени";
+  EXPECT_EQ(Fg(17, 57), Colour(role::MenuDisabled));
 }
 
 TEST_F(Graphs, SeriesFarApartKeepTheirScalesAndTheAxisSwitches) {
-  g_game.monthCounter = 5;
+  CurrentGame().record.monthCounter = 5;
   for (int m = 1; m <= 4; ++m) {
-    g_game.revenueHistory()[m] = int16_t(m % 2 ? 10000 : 12000);
-    g_game.advertisingHistory()[m] = int16_t(m % 2 ? 10 : 20);
+    SetHist(CurrentGame().record, series::revenueHistory, m, int16_t(m % 2 ? 10000 : 12000));
+    SetHist(CurrentGame().record, series::advertisingHistory, m, int16_t(m % 2 ? 10 : 20));
   }
-  g_game.revenueHistory()[0] = g_game.advertisingHistory()[0] = 1;
+  SetAxisFlag(CurrentGame().record, series::revenueHistory, 1);
+  SetAxisFlag(CurrentGame().record, series::advertisingHistory, 1);
   // Only "Изменение шкалы" is offered in the first year: the bar starts on it.
   Run("Enter Esc", [] { ShowGraph(series::revenueHistory, series::advertisingHistory); });
   EXPECT_EQ(Text(6, 55, 2), "  ");

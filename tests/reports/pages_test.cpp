@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "data/series.h"
+#include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 #include "views/descriptions.h"
 #include "views/forecast.h"
@@ -12,12 +14,12 @@
 class Pages : public ReportTest {};
 
 TEST_F(Pages, ForecastAcrossDecember) {
-  g_game.monthCounter = 11;
-  g_game.priceHistory()[11] = 50;
-  g_game.priceHistory()[10] = 99;  // last month's price does not count
-  g_game.schedule[0][0] = 100;
-  g_game.schedule[2][0] = 1234;
-  g_game.schedule[11][0] = 30000;
+  CurrentGame().record.monthCounter = 11;
+  SetHist(CurrentGame().record, series::priceHistory, 11, 50);
+  SetHist(CurrentGame().record, series::priceHistory, 10, 99);  // last month's price does not count
+  CurrentGame().record.schedule[0][0] = 100;
+  CurrentGame().record.schedule[2][0] = 1234;
+  CurrentGame().record.schedule[11][0] = 30000;
   Run("Esc", ShowDemandForecast);
   struct Row {
     int row;
@@ -37,7 +39,10 @@ class Descriptions : public ReportTest {
     std::string file(17 * kDescriptionRecordSize, '\0');
     for (auto [record, words] : wordsOf) {
       std::string text;
-      for (int w = 0; w < words; ++w) text += (w ? " " : "") + CP("слов");
+      for (int w = 0; w < words; ++w) {
+        if (w) text += ' ';
+        text += CP("слов");
+      }
       text.copy(&file[(record - 1) * kDescriptionRecordSize], text.size());
     }
     dir.Write("kvdesc.rnd", file);
@@ -62,6 +67,6 @@ TEST_F(Descriptions, SixteenLinesFitOnePage) {
   EXPECT_NE(pages[1].find("Снабжения"), std::string::npos);
   EXPECT_NE(pages[1].find("Продолжение...."), std::string::npos);
   // The menu comes back with the bar on the description just read.
-  EXPECT_EQ(testkit::Bg(9, 11), kBarBack);
+  EXPECT_EQ(testkit::Bg(9, 11), Colour(role::MenuBarBack));
   EXPECT_EQ(Text(8, 11, 10), "Финансовый");
 }

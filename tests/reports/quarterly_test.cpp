@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "data/series.h"
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 
 class Quarterly : public ReportTest {
@@ -8,18 +10,18 @@ class Quarterly : public ReportTest {
   // Revenue 100 and profit 10 thousand, demand 1000 and sales 100 units a month.
   void FillMonths(int last) {
     for (int m = 1; m <= last; ++m) {
-      g_game.revenueHistory()[m] = 100;
-      g_game.profitHistory()[m] = 10;
-      g_game.marketDemandHistory()[m] = 1000;
-      g_game.unitsSoldHistory()[m] = 100;
+      SetHist(CurrentGame().record, series::revenueHistory, m, 100);
+      SetHist(CurrentGame().record, series::profitHistory, m, 10);
+      SetHist(CurrentGame().record, series::marketDemandHistory, m, 1000);
+      SetHist(CurrentGame().record, series::unitsSoldHistory, m, 100);
     }
   }
 };
 
 TEST_F(Quarterly, OnePageOfFinishedQuarters) {
-  g_game.monthCounter = 7;
+  CurrentGame().record.monthCounter = 7;
   FillMonths(6);
-  for (int m = 4; m <= 6; ++m) g_game.marketDemandHistory()[m] = 0;
+  for (int m = 4; m <= 6; ++m) SetHist(CurrentGame().record, series::marketDemandHistory, m, 0);
   Run("Esc", ShowQuarterlySummary);
   EXPECT_EQ(QuarterlyPages(), 1);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 1 Всего: 1");
@@ -36,11 +38,11 @@ TEST_F(Quarterly, OnePageOfFinishedQuarters) {
 }
 
 TEST_F(Quarterly, LatestPageFirstAndPagingBack) {
-  g_game.monthCounter = 28;
+  CurrentGame().record.monthCounter = 28;
   FillMonths(27);
   for (int m = 13; m <= 24; ++m) {
-    g_game.revenueHistory()[m] = 10288;
-    g_game.profitHistory()[m] = -1000;
+    SetHist(CurrentGame().record, series::revenueHistory, m, 10288);
+    SetHist(CurrentGame().record, series::profitHistory, m, -1000);
   }
   Run("Esc", ShowQuarterlySummary);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 2 Всего: 2");
@@ -48,8 +50,8 @@ TEST_F(Quarterly, LatestPageFirstAndPagingBack) {
   EXPECT_EQ(Text(7, 16, 2), " 1");
   EXPECT_EQ(Text(8, 16, 2) + Text(8, 26, 11), std::string(13, ' '))
       << "months 28 on are not finished";
-  EXPECT_EQ(testkit::Bg(22, 21), kBarBack);
-  EXPECT_EQ(Fg(22, 43), kDisabled) << "no page after the latest";
+  EXPECT_EQ(testkit::Bg(22, 21), Colour(role::MenuBarBack));
+  EXPECT_EQ(Fg(22, 43), Colour(role::MenuDisabled)) << "no page after the latest";
 
   Run("Enter Esc", ShowQuarterlySummary);
   EXPECT_EQ(Text(3, 59, 15), "Стр. 1 Всего: 2");
@@ -62,6 +64,6 @@ TEST_F(Quarterly, LatestPageFirstAndPagingBack) {
   EXPECT_EQ(Text(16, 26, 11), "$123456,000");
   EXPECT_EQ(Text(16, 45, 11), "-$12000,000");
   EXPECT_EQ(Text(16, 65, 6), " 10.0%");
-  EXPECT_EQ(Fg(22, 21), kDisabled) << "no page before the first";
-  EXPECT_EQ(testkit::Bg(22, 43), kBarBack);
+  EXPECT_EQ(Fg(22, 21), Colour(role::MenuDisabled)) << "no page before the first";
+  EXPECT_EQ(testkit::Bg(22, 43), Colour(role::MenuBarBack));
 }

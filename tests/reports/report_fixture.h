@@ -8,16 +8,18 @@
 
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
+#include "ui/colours.h"
 
 class ReportTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::memset(&g_game, 0, sizeof g_game);
-    g_game.baseYear = 1991;
-    g_game.monthCounter = 2;
-    std::strcpy(g_game.companyName, "ACME");
+    std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
+    CurrentGame().record.baseYear = 1991;
+    CurrentGame().record.monthCounter = 2;
+    std::strcpy(CurrentGame().record.companyName, "ACME");
   }
 
   // Runs the screen with the script; every "snap" in it adds a page to snaps().
@@ -39,8 +41,6 @@ class ReportTest : public ScreenTest {
     return pages;
   }
 
-  // Colours of the standard colour set-up.
-  static constexpr int kText = 15, kValue = 14, kDisabled = 7, kBarBack = 3;
 };
 
 using testkit::Fg;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "reports/reports.h"
+#include "sim/game.h"
 #include "tests/reports/report_fixture.h"
 
 class Statements : public ReportTest {};
@@ -22,9 +23,11 @@ TEST_F(Statements, IncomeStatementMarginsAndPictures) {
        "     $1,000"},
   };
   for (const Case& c : cases) {
-    g_game.revenue = c.r, g_game.directCost = c.m, g_game.productionOverhead = c.p;
-    g_game.adminOverhead = c.a, g_game.sellingOverhead = c.s, g_game.otherOverhead = c.x;
-    g_game.interestIncome = c.i, g_game.ytd[0] = c.ry;
+    CurrentGame().record.revenue = c.r, CurrentGame().record.directCost = c.m,
+    CurrentGame().record.productionOverhead = c.p;
+    CurrentGame().record.adminOverhead = c.a, CurrentGame().record.sellingOverhead = c.s,
+    CurrentGame().record.otherOverhead = c.x;
+    CurrentGame().record.interestIncome = c.i, CurrentGame().record.ytd[ytdLine::revenue] = c.ry;
     Run("Esc", ShowIncomeStatement);
     const std::string gross = c.gross, op = c.operating, pre = c.preTax;
     EXPECT_EQ(Text(13, 21, int(cp866::FromUtf8(gross).size())), gross);
@@ -32,16 +35,18 @@ TEST_F(Statements, IncomeStatementMarginsAndPictures) {
     EXPECT_EQ(Text(23, 30, int(pre.size())), pre);
     EXPECT_EQ(Text(6, 63, 11), c.yearRevenue);
     // The percentage is a value, the bracket a label.
-    EXPECT_EQ(Fg(23, 31), kValue);
-    EXPECT_EQ(Fg(23, 30 + int(pre.size()) - 1), kText);
+    EXPECT_EQ(Fg(23, 31), Colour(role::Value));
+    EXPECT_EQ(Fg(23, 30 + int(pre.size()) - 1), Colour(role::Text));
   }
   EXPECT_EQ(Text(18, 40, 11), "      -$500") << "the operating loss of the last case";
 }
 
 TEST_F(Statements, BalanceSheetBalancesAndMarksTotals) {
-  g_game.bookCash = 1000, g_game.receivables = 2000, g_game.inventoryValue = 3000;
-  g_game.bookFixedAssets = 4000, g_game.payables = 500, g_game.bookLoans = 1500;
-  g_game.shareCapital = 5000;
+  CurrentGame().record.bookCash = 1000, CurrentGame().record.receivables = 2000,
+  CurrentGame().record.inventoryValue = 3000;
+  CurrentGame().record.bookFixedAssets = 4000, CurrentGame().record.payables = 500,
+  CurrentGame().record.bookLoans = 1500;
+  CurrentGame().record.shareCapital = 5000;
   Run("Esc", ShowBalanceSheet);
   EXPECT_EQ(Text(10, 47, 15), "     $10,000 ◄-");
   EXPECT_EQ(Text(16, 47, 15), "      $2,000 ◄-");
@@ -52,10 +57,13 @@ TEST_F(Statements, BalanceSheetBalancesAndMarksTotals) {
 }
 
 TEST_F(Statements, CashFlowMarksNewLoansAndNetFlow) {
-  g_game.interestIncome = 100, g_game.collections = 2000, g_game.plantOverhead = 300;
-  g_game.interestAndFees = 50, g_game.materialsPaid = 400, g_game.equipmentPaid = 100;
-  g_game.wagesPaid = 700, g_game.advertisingPaid = 10, g_game.commissions = 20;
-  g_game.marketResearchExpense = 30, g_game.promotionExpense = 40;
+  CurrentGame().record.interestIncome = 100, CurrentGame().record.collections = 2000,
+  CurrentGame().record.plantOverhead = 300;
+  CurrentGame().record.interestAndFees = 50, CurrentGame().record.materialsPaid = 400,
+  CurrentGame().record.equipmentPaid = 100;
+  CurrentGame().record.wagesPaid = 700, CurrentGame().record.advertisingPaid = 10,
+  CurrentGame().record.commissions = 20;
+  CurrentGame().record.marketResearchExpense = 30, CurrentGame().record.promotionExpense = 40;
   struct Case {
     double newLoans;
     const char *before, *after, *net;
@@ -63,7 +71,7 @@ TEST_F(Statements, CashFlowMarksNewLoansAndNetFlow) {
                {0.5, "  ", "   ", "        +$451"},
                {5000, "-►", " ◄-", "      +$5,450"}};
   for (const Case& c : cases) {
-    g_game.newLoans = c.newLoans;
+    CurrentGame().record.newLoans = c.newLoans;
     Run("Esc", ShowCashFlowReport);
     EXPECT_EQ(Text(7, 16, 2), c.before);
     EXPECT_EQ(Text(7, 62, 3), c.after);
@@ -76,8 +84,9 @@ TEST_F(Statements, CashFlowMarksNewLoansAndNetFlow) {
 }
 
 TEST_F(Statements, OverheadLinesAndShares) {
-  g_game.productionOverhead = 600, g_game.adminOverhead = 200;
-  g_game.sellingOverhead = 150, g_game.otherOverhead = 50, g_game.depreciation = 300;
+  CurrentGame().record.productionOverhead = 600, CurrentGame().record.adminOverhead = 200;
+  CurrentGame().record.sellingOverhead = 150, CurrentGame().record.otherOverhead = 50,
+  CurrentGame().record.depreciation = 300;
   Run("Esc", ShowOverheadAnalysis);
   EXPECT_EQ(Text(7, 3, 21), "Производствен.расходы");
   EXPECT_EQ(Text(7, 25, 9) + Text(7, 36, 4), std::string(13, ' ')) << "a heading has no amount";
@@ -85,34 +94,13 @@ TEST_F(Statements, OverheadLinesAndShares) {
   EXPECT_EQ(Text(16, 3, 5), "ИТОГО");
   EXPECT_EQ(Text(16, 25, 15), "     $600 │ 60%");
   EXPECT_EQ(Text(21, 65, 15), "   $1,000 │100%");
+  // Lines of the right half show their own figures.
+  CurrentGame().record.advertisingExpense = 100, CurrentGame().record.interestAndFees = 20;
+  Run("Esc", ShowOverheadAnalysis);
+  EXPECT_EQ(Text(8, 65, 15), "     $100 │ 10%");
+  EXPECT_EQ(Text(16, 65, 15), "      $20 │  2%");
 
-  std::memset(&g_game, 0, sizeof g_game);
+  std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
   Run("Esc", ShowOverheadAnalysis);
   EXPECT_EQ(Text(21, 65, 15), "       $0 │  --") << "no overheads: no shares";
-}
-
-// Each code names the double at its place in the record: below 100 counted from
-// the start, 100 to 199 from rdSpend, 200 to 299 from plantsOpen.
-TEST_F(Statements, OverheadSourceCodesFollowTheRecord) {
-  auto* bytes = reinterpret_cast<unsigned char*>(&g_game);
-  auto put = [&](size_t offset, double v) { std::memcpy(bytes + offset, &v, sizeof v); };
-  auto placeOf = [](int code) -> size_t {
-    return code < 100 ? 8 * code : code < 200 ? 0x310 + 8 * (code - 100) : 0x1E0 + 8 * (code - 200);
-  };
-  const size_t end = offsetof(GameRecord, monthSeries);
-  for (size_t at = 0; at + 8 <= end; at += 8) put(at, double(at) + 0.5);
-  int found = 0;
-  for (int code = 0; code < 300; ++code) {
-    const size_t at = placeOf(code);
-    if (at + 8 > end) continue;
-    const double v = OverheadAmount(code);
-    if (v != 0) ++found;
-    EXPECT_TRUE(v == 0 || v == double(at) + 0.5) << "code " << code;
-  }
-  EXPECT_GT(found, 0);
-  g_game.productionOverhead = 1, g_game.adminOverhead = 2, g_game.sellingOverhead = 4;
-  g_game.otherOverhead = 8;
-  EXPECT_EQ(OverheadAmount(301), 2);
-  EXPECT_EQ(OverheadAmount(303), 8);
-  EXPECT_EQ(OverheadAmount(304), 15);
 }

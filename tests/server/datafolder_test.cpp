@@ -75,7 +75,8 @@ TEST(DataFolder, PreparesTheFolderAsTheLauncherDoes) {
       Write(byScript, c.existing);
       Write(byLibrary, c.existing);
     }
-    const std::string cmd = "VELMORA_BUNDLED='" + bundle.string() + "' VELMORA_DIR='" +
+    // A terminal the launcher takes, whatever the environment the tests run in.
+    const std::string cmd = "TERM=xterm LC_ALL=C.UTF-8 VELMORA_BUNDLED='" + bundle.string() + "' VELMORA_DIR='" +
                             byScript.string() + "' VELMORA_GAME=true " VELMORA_BINARY_DIR "/velmora" +
                             (c.colour ? "" : " --mono");
     int status = std::system(cmd.c_str());

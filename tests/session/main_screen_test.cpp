@@ -1,11 +1,13 @@
-#include "views/main_screen.h"
+#include "shell/main_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "data/game_record.h"
+#include "data/series.h"
 #include "reports/history.h"
+#include "sim/game.h"
 #include "tests/session/session_fixture.h"
 #include "ui/colours.h"
 
@@ -15,12 +17,12 @@ namespace {
 
 // A company in the middle of a course: month 10 of 4..39.
 void MiddleOfCourse() {
-  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-  g_game.monthCounter = 10;
-  g_game.baseYear = 1996;
-  g_game.startMonth = 4;
-  g_game.endMonth = 39;
+  std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  CurrentGame().record.monthCounter = 10;
+  CurrentGame().record.baseYear = 1996;
+  CurrentGame().record.startMonth = 4;
+  CurrentGame().record.endMonth = 39;
 }
 
 }  // namespace
@@ -38,13 +40,13 @@ TEST_F(MainScreen, Figures) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    g_game.creditLimit = c.creditLimit;
-    g_game.loans = c.loans;
-    g_game.projectedCashFlow = c.projected;
-    g_game.revenue = 1234567;
-    g_game.unitsSoldHistory()[9] = 4321;
+    CurrentGame().record.creditLimit = c.creditLimit;
+    CurrentGame().record.loans = c.loans;
+    CurrentGame().record.projectedCashFlow = c.projected;
+    CurrentGame().record.revenue = 1234567;
+    SetHist(CurrentGame().record, series::unitsSoldHistory, 9, 4321);
     hl.Script("Enter");
-    EXPECT_EQ(ShowMainScreen(1, 1, true), 0);
+    EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::NextMonth);
     const std::string unused = c.unused, forecast = c.forecast;
     EXPECT_EQ(Text(17, 16 - static_cast<int>(unused.size()), static_cast<int>(unused.size())),
               unused);
@@ -70,11 +72,11 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    g_game.repeatOrders = c.repeat;
-    g_game.lostOrders = c.lost;
-    g_game.memoQueue[0] = static_cast<int16_t>(c.memo);
+    CurrentGame().record.repeatOrders = c.repeat;
+    CurrentGame().record.lostOrders = c.lost;
+    CurrentGame().record.memoQueue[0] = static_cast<int16_t>(c.memo);
     hl.Script("Enter");
-    ShowMainScreen(1, 1, c.urgentPending);
+    ShowMainScreen(true, 1, c.urgentPending);
     EXPECT_EQ(Text(22, 25, 18) == "Повторные заказы: ", c.box) << c.repeat << " " << c.lost;
     EXPECT_EQ(Text(17, 41, 18) == "-►СРОЧНАЯ СВОДКА◄-", c.notice) << c.memo;
     if (c.notice) {
@@ -83,14 +85,14 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
   }
   // A refresh takes away a box and a notice that are no longer wanted.
   MiddleOfCourse();
-  g_game.lostOrders = 5;
-  g_game.memoQueue[0] = 3;
+  CurrentGame().record.lostOrders = 5;
+  CurrentGame().record.memoQueue[0] = 3;
   hl.Script("Enter");
-  ShowMainScreen(1, 1, true);
+  ShowMainScreen(true, 1, true);
   EXPECT_EQ(Text(22, 52, 20), "Потерянные заказы: 5");
-  g_game.lostOrders = 0;
+  CurrentGame().record.lostOrders = 0;
   hl.Script("Enter");
-  ShowMainScreen(0, 2, false);
+  ShowMainScreen(false, 2, false);
   EXPECT_EQ(Text(21, 23, 54), std::string(54, ' '));
   EXPECT_EQ(Text(17, 41, 18), std::string(18, ' '));
 }
@@ -109,9 +111,9 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    g_game.crisisMonths = static_cast<int16_t>(c.crisis);
-    g_game.monthCounter = static_cast<int16_t>(c.month);
-    g_game.overdraftRate = 0.025;
+    CurrentGame().record.crisisMonths = static_cast<int16_t>(c.crisis);
+    CurrentGame().record.monthCounter = static_cast<int16_t>(c.month);
+    CurrentGame().record.overdraftRate = 0.025;
     std::string title = "(none)";
     std::string rate;
     if (c.title) {
@@ -121,7 +123,7 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
       });
     }
     hl.Script(c.title ? "snap Esc Enter" : "Enter");
-    EXPECT_EQ(ShowMainScreen(1, c.display, true), 0);
+    EXPECT_EQ(ShowMainScreen(true, c.display, true), MainCommand::NextMonth);
     if (c.title == nullptr) continue;
     EXPECT_EQ(title.substr(0, std::string(c.title).size()), c.title);
     if (c.crisis) {
@@ -134,12 +136,12 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
 TEST_F(MainScreen, EscMovesTheBarToLeavingAndBangAsksForARedraw) {
   MiddleOfCourse();
   hl.Script("Down Down Esc Enter");
-  EXPECT_EQ(ShowMainScreen(1, 1, true), 7);
-  EXPECT_EQ(g_lastCommand, 7);
+  EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::LeaveUnsaved);
+  EXPECT_EQ(g_lastCommand, MainCommand::LeaveUnsaved);
   EXPECT_EQ(testkit::Bg(8, 25), Colour(role::Background));  // the bar left "Описания"
   hl.Script("\"!\"");
-  EXPECT_EQ(ShowMainScreen(1, 2, true), 97);
-  EXPECT_EQ(g_lastCommand, 0);
+  EXPECT_EQ(ShowMainScreen(true, 2, true), MainCommand::Redraw);
+  EXPECT_EQ(g_lastCommand, MainCommand::NextMonth);
 }
 
 TEST_F(MainScreen, PlayerHistoryRows) {
@@ -154,8 +156,9 @@ TEST_F(MainScreen, PlayerHistoryRows) {
   };
   for (const Case& c : cases) {
     MiddleOfCourse();
-    std::strcpy(g_game.playerRecord.name, "PETROV");
-    for (int k = 0; k < 8; ++k) g_game.playerRecord.cumRevenue[k] = c.revenue[k] * 1000;
+    std::strcpy(CurrentGame().record.playerRecord.name, "PETROV");
+    for (int k = 0; k < 8; ++k)
+      CurrentGame().record.playerRecord.cumRevenue[k] = c.revenue[k] * 1000;
     hl.Script("Esc");
     ShowPlayerHistory(c.current);
     for (int row = 9; row <= 15; ++row) {

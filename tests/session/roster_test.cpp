@@ -43,7 +43,7 @@ PlayerRecord Record(const std::string& bytes, int slot) {
 int RunRoster(platform::Headless& hl, const std::string& script) {
   hl.Script("wait 5 " + script + " Esc Enter Enter");
   try {
-    RunRosterMenu();
+    RunRosterMenu(CurrentGame());
   } catch (const platform::ProgramExit& e) {
     return e.code;
   }

@@ -11,9 +11,11 @@
 
 #include "data/env_source.h"
 #include "data/game_record.h"
+#include "data/record_file.h"
+#include "shell/main_screen.h"
+#include "shell/session.h"
+#include "sim/game.h"
 #include "tests/support/screen_fixture.h"
-#include "ui/files.h"
-#include "views/main_screen.h"
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -24,10 +26,11 @@ inline std::string ReadWholeFile(const std::string& path) {
 
 class SessionTest : public ScreenTest {
  protected:
+  Session session;
   void SetUp() override {
     ScreenTest::SetUp();
-    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-    g_lastCommand = 0;
+    std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+    g_lastCommand = MainCommand::NextMonth;
     for (const char* name : {"setup.dat", "kvdata.rnd", "kvmemo.rnd", "kvdesc.rnd", "rnd.rnd"})
       dir.Write(name, ReadWholeFile(std::string(VELMORA_DATA_DIR) + "/" + name));
     hl.SetOutput([this](std::string_view text) {
@@ -48,7 +51,7 @@ class SessionTest : public ScreenTest {
     ASSERT_TRUE(envfile::ParseSource(
         ReadWholeFile(std::string(VELMORA_SOURCE_DIR) + "/content/env/NORMAL.txt"), source,
         errors));
-    for (int n = 120; n <= 125; ++n) source.entries[n - 1].value = "0";
+    for (int n = 120; n <= 125; ++n) source.entries[n - 1].value = std::string(1, '0');
     for (const auto& [n, v] : changes) source.entries[n - 1].value = v;
     std::string bytes;
     ASSERT_TRUE(envfile::CompileSource(source, false, true, bytes, errors));

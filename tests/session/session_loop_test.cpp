@@ -10,9 +10,11 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "shell/session.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "tests/session/session_fixture.h"
 #include "ui/screen.h"
+#include "views/environment_chooser.h"
 
 using testkit::Text;
 
@@ -32,17 +34,17 @@ class SessionLoop : public SessionTest {
     for (int k = 0; k < 9; ++k) roster[k * kPlayerRecordSize + 24] = k == 0 ? 'N' : ' ';
     std::memcpy(roster.data(), "ANNA", 4);
     dir.Write("PLAYER.DAT", roster);
-    ReadEnvironment("TEST.ENV");
-    GenerateNewGame();
-    std::memcpy(g_game.playerRecord.name, "ANNA", 5);
-    g_game.playerRecord.savedFlag = 'N';
-    g_game.playerIndex = 1;
+    LoadEnvironment("TEST.ENV");
+    GenerateNewGame(CurrentGame().record, CurrentGame().random);
+    std::memcpy(CurrentGame().record.playerRecord.name, "ANNA", 5);
+    CurrentGame().record.playerRecord.savedFlag = 'N';
+    CurrentGame().record.playerIndex = 1;
   }
   // Runs the session; the exit code of its end, or -1 when it returned (saved).
   int Run(const std::string& script) {
     hl.Script(script);
     try {
-      RunSession();
+      RunSession(CurrentGame());
     } catch (const platform::ProgramExit& e) {
       return e.code;
     }
@@ -55,7 +57,7 @@ class SessionLoop : public SessionTest {
 TEST_F(SessionLoop, RedrawRule) {
   NewGame({{5, "11"}});  // play starts at month 11
   OnSnap([] {
-    EXPECT_EQ(int{g_game.monthCounter}, 11);
+    EXPECT_EQ(int{CurrentGame().record.monthCounter}, 11);
     Mark();
   });
   OnSnap([] {
@@ -85,8 +87,8 @@ TEST_F(SessionLoop, RedrawRule) {
 TEST_F(SessionLoop, UrgentNoticeUntilTheMemoListIsOpened) {
   NewGame({});
   OnSnap([] {
-    g_game.memoQueue[0] = 3;  // lost orders: urgent
-    g_game.memoQueue[1] = -1;
+    CurrentGame().record.memoQueue[0] = 3;  // lost orders: urgent
+    CurrentGame().record.memoQueue[1] = -1;
   });
   OnSnap([] { EXPECT_EQ(Text(17, 43, 14), "СРОЧНАЯ СВОДКА"); });
   OnSnap([] { EXPECT_EQ(Text(17, 43, 14), std::string(14, ' ')); });
@@ -100,7 +102,7 @@ TEST_F(SessionLoop, LeavingAnsweredNoChangesNothing) {
   NewGame({});
   OnSnap([] {
     EXPECT_TRUE(MainScreenShown());
-    EXPECT_EQ(int{g_game.monthCounter}, 4);
+    EXPECT_EQ(int{CurrentGame().record.monthCounter}, 4);
   });
   EXPECT_EQ(Run("Esc Enter Right Enter snap Esc Enter Enter Esc wait 2"), 0);
   EXPECT_EQ(ChecksRun(), 1u);
@@ -112,7 +114,7 @@ TEST_F(SessionLoop, LongWarmUpShowsTheHistoryEveryYear) {
   OnSnap([] { EXPECT_EQ(Text(20, 28, 16), "ТЕКУЩИЙ КУРС -- "); });
   OnSnap([] {
     EXPECT_TRUE(MainScreenShown());
-    EXPECT_EQ(int{g_game.monthCounter}, 26);
+    EXPECT_EQ(int{CurrentGame().record.monthCounter}, 26);
   });
   EXPECT_EQ(Run("snap Esc snap Esc snap Esc Enter Enter Esc wait 2"), 0);
   EXPECT_EQ(ChecksRun(), 3u);
@@ -151,8 +153,8 @@ TEST_F(SessionLoop, EndOfCourseAndBankruptcy) {
   for (const Case& c : cases) {
     NewGame({{5, "4"}, {6, "5"}});  // a two-month course
     if (c.bankrupt) {
-      RunWarmUp();
-      g_game.crisisMonths = 3;
+      RunWarmUp(CurrentGame());
+      CurrentGame().record.crisisMonths = 3;
     }
     std::string subject;
     const int length = static_cast<int>(CP(c.subject).size());

@@ -6,8 +6,10 @@
 
 #include "data/disk.h"
 #include "data/game_record.h"
+#include "data/series.h"
 #include "platform/cp866.h"
 #include "shell/startup.h"
+#include "sim/game.h"
 #include "tests/session/session_fixture.h"
 #include "ui/picture.h"
 
@@ -16,7 +18,7 @@ using testkit::Text;
 namespace {
 
 void ExpectFiguresOfTheRecord() {
-  GameRecord& g = g_game;
+  GameRecord& g = CurrentGame().record;
   const double unused = g.creditLimit > g.loans ? g.creditLimit - g.loans : 0;
   struct Case {
     int row;
@@ -29,13 +31,13 @@ void ExpectFiguresOfTheRecord() {
       {14, "$###,###,###", g.cash},
       {17, "$###,###,###", unused},
       {20, "+$##,###,###", g.projectedCashFlow},
-      {23, "##,###", static_cast<double>(g.unitsSoldHistory()[g.monthCounter - 1])},
+      {23, "##,###", static_cast<double>(Hist(g, series::unitsSoldHistory, g.monthCounter - 1))},
   };
   // Each figure ends at column 15 with a blank before it.
   for (const Case& c : cases) {
     const std::string text = FormatPicture(c.picture, c.v);
     const int len = static_cast<int>(text.size());
-    EXPECT_EQ(Text(c.row, 15 - len, len + 1), " " + cp866::ToUtf8(text)) << "row " << c.row;
+    EXPECT_EQ(Text(c.row, 15 - len, len + 1), ' ' + cp866::ToUtf8(text)) << "row " << c.row;
   }
 }
 
@@ -51,13 +53,13 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   WriteCourse();
   // First run: a new player, a new game, the memos, three months, saved.
   OnSnap([] {
-    EXPECT_EQ(int{g_game.monthCounter}, 4);  // the warm-up played months 1 to 3
+    EXPECT_EQ(int{CurrentGame().record.monthCounter}, 4);  // the warm-up played months 1 to 3
     EXPECT_EQ(Text(1, 23, 1), "╔");
     ExpectFiguresOfTheRecord();
     // Two memos for the list: lost orders (urgent) and the economic overview.
-    g_game.memoQueue[0] = 3;
-    g_game.memoQueue[1] = 0;
-    g_game.memoQueue[2] = -1;
+    CurrentGame().record.memoQueue[0] = 3;
+    CurrentGame().record.memoQueue[1] = 0;
+    CurrentGame().record.memoQueue[2] = -1;
   });
   OnSnap([] {
     EXPECT_EQ(Text(6, 25, 20), "Просмотр всех сводок");
@@ -69,7 +71,7 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
     EXPECT_EQ(Text(5, 7, 10), "СОСТАВИЛ: ");
   });
   OnSnap([] {
-    EXPECT_EQ(int{g_game.monthCounter}, 7);
+    EXPECT_EQ(int{CurrentGame().record.monthCounter}, 7);
     ExpectFiguresOfTheRecord();
   });
   hl.Script(
@@ -79,24 +81,24 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
       "Down Enter snap Esc Esc "                     // the first memo, back to the main screen
       "Enter Enter Enter snap "                      // three months
       "Down Down Down Down Down Down Enter Enter");  // save and leave: Да
-  ASSERT_EQ(RunProgram(), 0);
+  ASSERT_EQ(RunProgram(session), 0);
   EXPECT_EQ(ChecksRun(), 4u);
   EXPECT_EQ(Text(10, 35, 17), "До Свидания . . .");
   const std::string save = dir.Read("one.sav");
   ASSERT_EQ(save.size(), static_cast<size_t>(kGameRecordSize));
-  EXPECT_EQ(std::memcmp(save.data(), &g_game, kGameRecordSize), 0);
+  EXPECT_EQ(std::memcmp(save.data(), &CurrentGame().record, kGameRecordSize), 0);
   PlayerRecord player = RosterRecord(dir.Read("PLAYER.DAT"), 1);
   EXPECT_EQ(std::string(player.name), CP("Иванов пётр"));
   EXPECT_EQ(player.savedFlag, 'Y');
-  const double courseRevenue = g_game.playerRecord.cumRevenue[0];
+  const double courseRevenue = CurrentGame().record.playerRecord.cumRevenue[0];
   EXPECT_GT(courseRevenue, 0);
 
   // Second run: the saved game comes back once; leaving without saving files
   // the course in the history.
-  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  g_lastCommand = 0;
+  std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+  g_lastCommand = MainCommand::NextMonth;
   OnSnap([] {
-    EXPECT_EQ(int{g_game.monthCounter}, 7);
+    EXPECT_EQ(int{CurrentGame().record.monthCounter}, 7);
     ExpectFiguresOfTheRecord();
   });
   OnSnap([] { EXPECT_EQ(Text(20, 28, 16), "ТЕКУЩИЙ КУРС -- "); });
@@ -104,7 +106,7 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
       "wait 5 Right Down Enter Enter "  // load the saved game of the only player: Да
       "snap Esc Enter Enter "           // Esc puts the bar on leaving without saving: Да
       "snap Esc wait 2");               // the history with the course in play
-  ASSERT_EQ(RunProgram(), 0);
+  ASSERT_EQ(RunProgram(session), 0);
   EXPECT_EQ(ChecksRun(), 6u);
   EXPECT_EQ(Text(12, 33, 17), "До Свидания . . .");
   EXPECT_FALSE(FileExists("one.sav"));
@@ -120,7 +122,7 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
     EXPECT_EQ(Text(6, 53, 3), "Нет");
   });
   hl.Script("wait 5 snap Esc Enter Enter");
-  ASSERT_EQ(RunProgram(), 0);
+  ASSERT_EQ(RunProgram(session), 0);
   EXPECT_EQ(ChecksRun(), 7u);
 }
 
@@ -129,22 +131,22 @@ TEST_F(SessionTest, ASavedGameResumesWithTheDecisionsOfItsMonth) {
   // Decisions of the month already made when the game is saved: cash spent on
   // a plant, a new technology budget.
   OnSnap([] {
-    g_game.cash = g_game.bookCash - 150000;
-    g_game.reopenPaid = 150000;
-    g_game.techBudget = g_game.techSpend + 1234;
+    CurrentGame().record.cash = CurrentGame().record.bookCash - 150000;
+    CurrentGame().record.reopenPaid = 150000;
+    CurrentGame().record.techBudget = CurrentGame().record.techSpend + 1234;
   });
   hl.Script(
       "wait 5 Enter \"Иван\" Enter Right Enter Enter snap "
       "Down Down Down Down Down Down Enter Enter");
-  ASSERT_EQ(RunProgram(), 0);
+  ASSERT_EQ(RunProgram(session), 0);
   const std::string saved = dir.Read("one.sav");
   ASSERT_EQ(saved.size(), static_cast<size_t>(kGameRecordSize));
 
   // Loaded and saved again at once: the same game, byte for byte.
-  std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-  g_lastCommand = 0;
+  std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+  g_lastCommand = MainCommand::NextMonth;
   hl.Script("wait 5 Right Down Enter Enter Down Down Down Down Down Down Enter Enter");
-  ASSERT_EQ(RunProgram(), 0);
+  ASSERT_EQ(RunProgram(session), 0);
   EXPECT_EQ(ChecksRun(), 1u);
   EXPECT_TRUE(dir.Read("one.sav") == saved);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/session.h"
 #include "tests/support/screen_fixture.h"
 #include "ui/colours.h"
 
@@ -31,12 +32,13 @@ constexpr const char* kLeaveAtRoster = "wait 5 Esc Enter Enter";
 
 class Startup : public ScreenTest {
  protected:
+  Session session;
   testkit::TempDir dir;
 };
 
 TEST_F(Startup, MissingSetupEndsWithCodeOne) {
   hl.SetClockMs(0);
-  EXPECT_EQ(RunProgram(), 1);
+  EXPECT_EQ(RunProgram(session), 1);
   EXPECT_EQ(Text(1, 1, 44), "Не найден файл SETUP.DAT в текущем каталоге.");
   EXPECT_EQ(Attr(1, 1), 0x07);
   EXPECT_GE(hl.NowMs(), 5000);  // the five-second pause ran on the virtual clock
@@ -45,7 +47,7 @@ TEST_F(Startup, MissingSetupEndsWithCodeOne) {
 TEST_F(Startup, GoodbyeFromTheRoster) {
   dir.Write("setup.dat", SetupBytes(1));
   hl.Script(kLeaveAtRoster);
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram(session), 0);
   EXPECT_EQ(Text(12, 35, 15), "До Свидания ...");
   EXPECT_EQ(Attr(12, 35), 0x1F);  // white on the blue background
   EXPECT_EQ(colourMode, 1);
@@ -71,7 +73,7 @@ TEST_F(Startup, DisplayChoice) {
     hl.SetColourAvailable(c.colourAdapter);
     dir.Write("setup.dat", SetupBytes(c.wanted));
     hl.Script(kLeaveAtRoster);
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(session), 0);
     EXPECT_EQ(colourMode, c.mode);
     EXPECT_EQ(platform::Current().Mode(), c.videoMode);
     EXPECT_EQ(g_fillSeries1, c.fill1);
@@ -83,7 +85,7 @@ TEST_F(Startup, ShortAndEmptySetupFiles) {
   // A short file gives what it has; the rest of the record is zero.
   dir.Write("setup.dat", SetupBytes(1, 40));
   hl.Script(kLeaveAtRoster);
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram(session), 0);
   EXPECT_EQ(g_setup.pairs[9][1], 15);
   EXPECT_EQ(g_setup.pairs[10][1], 0);
   EXPECT_EQ(colourMode, 0);  // colourWanted was cut off
@@ -91,7 +93,7 @@ TEST_F(Startup, ShortAndEmptySetupFiles) {
   dir.Write("setup.dat", "");
   hl.ClearCounters();
   hl.Script(kLeaveAtRoster);
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram(session), 0);
   EXPECT_EQ(hl.diagnostics(), "\nRFILE: get bad record num #1\n");
   EXPECT_EQ(g_setup.pairs[1][0], 0);
   EXPECT_EQ(colourMode, 0);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "sim/game.h"
 #include "sim/month.h"
 #include "test_company.h"
 
@@ -24,7 +25,8 @@ TEST(AdvanceMonth, AllocatesNothing) {
   MakeTestCompany();
   g_allocations = 0;
   g_counting = true;
-  while (g_game.monthCounter <= g_game.endMonth) AdvanceMonth();
+  while (CurrentGame().record.monthCounter <= CurrentGame().record.endMonth)
+    AdvanceMonth(CurrentGame());
   g_counting = false;
   EXPECT_EQ(g_allocations, 0);
 }

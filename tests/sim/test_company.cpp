@@ -3,17 +3,18 @@
 #include <cstring>
 
 #include "data/rnd.h"
+#include "sim/game.h"
 #include "sim/run_state.h"
 
 void FillSeries(int s, int16_t v) {
-  for (int m = 1; m <= 72; ++m) g_game.monthSeries[s][m] = v;
+  for (int m = 1; m <= 72; ++m) CurrentGame().record.monthSeries[s][m] = v;
 }
 
 void MakeTestCompany(int seed) {
-  std::memset(&g_game, 0, sizeof g_game);
-  ResetSimRunState();
-  RND(0, seed);
-  GameRecord& g = g_game;
+  std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
+  CurrentGame().run = SimRunState{};
+  CurrentGame().random.Draw(0, seed);
+  GameRecord& g = CurrentGame().record;
   const struct {
     int k;
     double v;

@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "sim/autoplay.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "sim/series.h"
@@ -36,23 +37,23 @@ std::vector<std::string> BundledEnvironments() {
 
 // A new game as the roster menu and the session start make it, with a fixed seed.
 void NewCourse(const std::string& env, int seed) {
-  std::memset(&g_game, 0, sizeof g_game);
+  std::memset(&CurrentGame().record, 0, sizeof CurrentGame().record);
   fs::path here = fs::current_path();
   fs::current_path(VELMORA_DATA_DIR);
-  RND(0, seed);
-  ReadEnvironment(env);
-  GenerateNewGame();
+  CurrentGame().random.Draw(0, seed);
+  ASSERT_TRUE(ReadEnvironment(env, CurrentGame().record).ok()) << env;
+  GenerateNewGame(CurrentGame().record, CurrentGame().random);
   fs::current_path(here);
-  ResetSimRunState();
-  StartWorkingValues();
-  if (g_game.monthCounter == 0) g_game.monthCounter = 1;
+  CurrentGame().run = SimRunState{};
+  StartWorkingValues(CurrentGame());
+  if (CurrentGame().record.monthCounter == 0) CurrentGame().record.monthCounter = 1;
 }
 
 // Every double of the record: the regions that hold only doubles, then the
 // doubles of the mixed regions by name.
 std::vector<double> AllDoubles() {
   std::vector<double> out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&g_game);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&CurrentGame().record);
   auto range = [&](size_t from, size_t to) {
     for (size_t at = from; at + 8 <= to; at += 8) {
       double d;
@@ -70,18 +71,18 @@ std::vector<double> AllDoubles() {
   range(offsetof(GameRecord, breakthrough), offsetof(GameRecord, reserved1E9C));
   range(offsetof(GameRecord, playerRecord) + offsetof(PlayerRecord, cumRevenue),
         offsetof(GameRecord, orderHistory));
-  for (int i = 0; i < 45; ++i) out.push_back(g_game.trends[i]);
+  for (int i = 0; i < 45; ++i) out.push_back(CurrentGame().record.trends[i]);
   return out;
 }
 
 // A money series holds the month's figure in thousands, not wrapped.
 void ExpectThousands(int s, int m, double dollars, const std::string& where) {
-  EXPECT_EQ(static_cast<double>(Hist(s, m)), std::trunc(dollars / 1000))
+  EXPECT_EQ(static_cast<double>(Hist(CurrentGame().record, s, m)), std::trunc(dollars / 1000))
       << where << " series " << s;
 }
 
 void ExpectSound(const std::string& where) {
-  const GameRecord& g = g_game;
+  const GameRecord& g = CurrentGame().record;
   const int m = g.monthCounter - 1;
   for (int i = 0; i < 7; ++i) EXPECT_GE(g.stock[i], 0) << where << " item " << i;
   for (double d : AllDoubles()) {
@@ -100,28 +101,28 @@ void ExpectSound(const std::string& where) {
   ExpectThousands(series::retainedEarningsHistory, m, g.retainedEarnings, where);
   ExpectThousands(series::loansHistory, m, g.bookLoans, where);
   ExpectThousands(series::interestHistory, m, g.interestAndFees, where);
-  EXPECT_GE(Hist(series::unitsSoldHistory, m), 0) << where;
+  EXPECT_GE(Hist(g, series::unitsSoldHistory, m), 0) << where;
   EXPECT_DOUBLE_EQ(g.revenue,
-                   double(Hist(series::priceHistory, m)) * Hist(series::unitsSoldHistory, m))
+                   double(Hist(g, series::priceHistory, m)) * Hist(g, series::unitsSoldHistory, m))
       << where;
-  EXPECT_GE(Hist(series::marketShareHistory, m), 0) << where;
-  EXPECT_LE(Hist(series::marketShareHistory, m), 5000) << where;  // at most half the market
+  EXPECT_GE(Hist(g, series::marketShareHistory, m), 0) << where;
+  EXPECT_LE(Hist(g, series::marketShareHistory, m), 5000) << where;  // at most half the market
   for (int s : {series::marketDemandHistory, series::competitorPriceHistory})
-    EXPECT_GT(Hist(s, m), 0) << where << " series " << s;
+    EXPECT_GT(Hist(g, s, m), 0) << where << " series " << s;
 }
 
 // Plays a course to its end; returns the final status.
 CourseStatus PlayCourse(Strategy strategy, const std::string& where) {
-  while (g_game.monthCounter < g_game.startMonth) {
-    AdvanceMonth();
-    ExpectSound(where + " warm-up month " + std::to_string(g_game.monthCounter - 1));
+  while (CurrentGame().record.monthCounter < CurrentGame().record.startMonth) {
+    AdvanceMonth(CurrentGame());
+    ExpectSound(where + " warm-up month " + std::to_string(CurrentGame().record.monthCounter - 1));
   }
-  CourseStatus status = CourseStatusNow();
+  CourseStatus status = CourseStatusNow(CurrentGame());
   while (status == CourseStatus::Running) {
-    DecideMonth(strategy);
-    AdvanceMonth();
-    ExpectSound(where + " month " + std::to_string(g_game.monthCounter - 1));
-    status = CourseStatusNow();
+    DecideMonth(CurrentGame(), strategy);
+    AdvanceMonth(CurrentGame());
+    ExpectSound(where + " month " + std::to_string(CurrentGame().record.monthCounter - 1));
+    status = CourseStatusNow(CurrentGame());
   }
   return status;
 }
@@ -143,7 +144,7 @@ TEST_F(Courses, EveryMonthStaysSound) {
         const std::string where =
             env + " " + StrategyName(strategy) + " seed " + std::to_string(seed);
         PlayCourse(strategy, where);
-        EXPECT_GT(+g_game.monthCounter, +g_game.startMonth) << where;
+        EXPECT_GT(+CurrentGame().record.monthCounter, +CurrentGame().record.startMonth) << where;
       }
 }
 
@@ -155,9 +156,9 @@ TEST_F(Courses, SameFilesSameRecord) {
     NewCourse(environments.front(), 777);
     PlayCourse(Strategy::Steady, "determinism");
     if (run == 0)
-      std::memcpy(first.data(), &g_game, sizeof g_game);
+      std::memcpy(first.data(), &CurrentGame().record, sizeof CurrentGame().record);
     else
-      EXPECT_EQ(std::memcmp(first.data(), &g_game, sizeof g_game), 0);
+      EXPECT_EQ(std::memcmp(first.data(), &CurrentGame().record, sizeof CurrentGame().record), 0);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/rnd.h"
 #include "sim/events.h"
+#include "sim/game.h"
 #include "sim/run_state.h"
 #include "sim/series.h"
 #include "test_company.h"
@@ -13,14 +14,14 @@
 namespace {
 void AtMonth(int m) {
   MakeTestCompany();
-  g_game.monthCounter = static_cast<int16_t>(m + 1);
-  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-  for (int i = 0; i < 39; ++i) g_game.memoLastMonth[i] = 0;
-  g_game.orders = 1000;  // expected revenue 495 000 at the test price
+  CurrentGame().record.monthCounter = static_cast<int16_t>(m + 1);
+  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  for (int i = 0; i < 39; ++i) CurrentGame().record.memoLastMonth[i] = 0;
+  CurrentGame().record.orders = 1000;  // expected revenue 495 000 at the test price
 }
 bool Queued(int code) {
   for (int i = 0; i < 20; ++i)
-    if (g_game.memoQueue[i] == code) return true;
+    if (CurrentGame().record.memoQueue[i] == code) return true;
   return false;
 }
 }  // namespace
@@ -38,45 +39,46 @@ TEST(CompetitorPriceStep, FollowsOnlyMovesBeyondTheThreshold) {
   };
   for (const Case& c : cases) {
     AtMonth(10);
-    g_game.monthSeries[series::competitorPriceHistory][9] = c.before;
-    g_game.monthSeries[series::competitorPriceHistory][10] = c.generated;
-    g_simRun.competitorThreshold = c.threshold;
-    CompetitorPriceStep();
-    EXPECT_EQ(Hist(series::competitorPriceHistory, 10), c.price) << c.generated;
+    CurrentGame().record.monthSeries[series::competitorPriceHistory][9] = c.before;
+    CurrentGame().record.monthSeries[series::competitorPriceHistory][10] = c.generated;
+    CurrentGame().run.competitorThreshold = c.threshold;
+    CompetitorPriceStep(CurrentGame());
+    EXPECT_EQ(Hist(CurrentGame().record, series::competitorPriceHistory, 10), c.price)
+        << c.generated;
   }
 }
 
 TEST(SupplierSearchStep, CheaperFromThisMonthOn) {
   AtMonth(20);
-  g_game.supplierSearch = 1;
-  g_game.envParams[33] = 1;  // always found
-  SupplierSearchStep();
-  const int material = static_cast<int>(g_game.newSupplierMaterial);
+  CurrentGame().record.supplierSearch = 1;
+  CurrentGame().record.envParams[envParam::supplierSearchOdds] = 1;  // always found
+  SupplierSearchStep(CurrentGame());
+  const int material = static_cast<int>(CurrentGame().record.newSupplierMaterial);
   ASSERT_GE(material, 1);
   ASSERT_LE(material, 4);
   const int s = MaterialPriceSeries(material);
-  const int16_t old = Hist(s, 19);
-  EXPECT_LT(Hist(s, 20), old);
-  EXPECT_EQ(Hist(s, 72), Hist(s, 20));
-  EXPECT_GE(Hist(s, 20), static_cast<int16_t>(old * 0.68));
+  const int16_t old = Hist(CurrentGame().record, s, 19);
+  EXPECT_LT(Hist(CurrentGame().record, s, 20), old);
+  EXPECT_EQ(Hist(CurrentGame().record, s, 72), Hist(CurrentGame().record, s, 20));
+  EXPECT_GE(Hist(CurrentGame().record, s, 20), static_cast<int16_t>(old * 0.68));
   EXPECT_TRUE(Queued(34));
 }
 
 TEST(TechnologyStep, HoursFallFromTheThirdMonth) {
   for (int m : {1, 2}) {
     AtMonth(m);
-    g_game.techSpend = 1e6;  // far above the threshold
-    double before = g_game.hoursFinal;
-    EXPECT_FALSE(TechnologyStep());
-    EXPECT_EQ(+g_game.hoursFinal, m == 1 ? before : before * 0.9954) << m;
+    CurrentGame().record.techSpend = 1e6;  // far above the threshold
+    double before = CurrentGame().record.hoursFinal;
+    EXPECT_FALSE(TechnologyStep(CurrentGame()));
+    EXPECT_EQ(+CurrentGame().record.hoursFinal, m == 1 ? before : before * 0.9954) << m;
   }
 }
 
 TEST(TechnologyStep, NeglectRisksFaults) {
   AtMonth(5);
-  g_game.techSpend = 0;
-  g_game.envParams[2] = 1;  // a fault every time
-  EXPECT_TRUE(TechnologyStep());
+  CurrentGame().record.techSpend = 0;
+  CurrentGame().record.envParams[envParam::breakdownOdds] = 1;  // a fault every time
+  EXPECT_TRUE(TechnologyStep(CurrentGame()));
   EXPECT_TRUE(Queued(13) || Queued(14));
 }
 
@@ -92,11 +94,12 @@ TEST(QualityStep, YieldsMoveWithSpendingAndStopBelowOne) {
   };
   for (const Case& c : cases) {
     AtMonth(c.month);
-    g_game.qualitySpend = c.spend;
-    g_game.techSpend = 0;
-    g_game.yield[1] = c.yieldBefore;
-    QualityStep();
-    EXPECT_DOUBLE_EQ(g_game.yield[1], c.yieldAfter) << c.spend << " month " << c.month;
+    CurrentGame().record.qualitySpend = c.spend;
+    CurrentGame().record.techSpend = 0;
+    CurrentGame().record.yield[1] = c.yieldBefore;
+    QualityStep(CurrentGame());
+    EXPECT_DOUBLE_EQ(CurrentGame().record.yield[1], c.yieldAfter)
+        << c.spend << " month " << c.month;
   }
 }
 
@@ -113,10 +116,11 @@ TEST(SupplyRiskStep, SlowPaymentRisksDeliveriesWhateverTheQuality) {
   };
   for (const Case& c : cases) {
     AtMonth(5);
-    g_game.payablesDays = c.days;
-    g_game.qualitySpend = c.qualitySpend;
-    g_game.envParams[6] = 1;  // a failure whenever exposed
-    EXPECT_EQ(SupplyRiskStep(), c.fault) << c.days << "/" << c.qualitySpend;
+    CurrentGame().record.payablesDays = c.days;
+    CurrentGame().record.qualitySpend = c.qualitySpend;
+    CurrentGame().record.envParams[envParam::deliveryFailureOdds] =
+        1;  // a failure whenever exposed
+    EXPECT_EQ(SupplyRiskStep(CurrentGame()), c.fault) << c.days << "/" << c.qualitySpend;
     bool any = false;
     for (int code : c.memos) any |= Queued(code);
     EXPECT_EQ(any, !c.memos.empty());

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "test_company.h"
@@ -18,15 +19,15 @@ using HostileEnvironment = ScreenTest;
 
 TEST_F(HostileEnvironment, MonthsStillRun) {
   MakeTestCompany();
-  for (int k : {2, 6, 24, 27, 30, 33}) g_game.envParams[k] = 1e11;  // "1 in N" odds
-  for (int k : {8, 20, 22}) g_game.envParams[k] = -1e300;           // averaging windows
-  for (int k : {11, 12, 15, 16}) g_game.envParams[k] = kNaN;        // rating months
-  g_game.marketResearchExpense = 1;
-  g_game.promotionExpense = 1;
-  ResetSimRunState();
-  AdvanceMonth();
-  AdvanceMonth();
-  EXPECT_EQ(int{g_game.monthCounter}, 3);
+  for (int k : {2, 6, 24, 27, 30, 33}) CurrentGame().record.envParams[k] = 1e11;  // "1 in N" odds
+  for (int k : {8, 20, 22}) CurrentGame().record.envParams[k] = -1e300;     // averaging windows
+  for (int k : {11, 12, 15, 16}) CurrentGame().record.envParams[k] = kNaN;  // rating months
+  CurrentGame().record.marketResearchExpense = 1;
+  CurrentGame().record.promotionExpense = 1;
+  CurrentGame().run = SimRunState{};
+  AdvanceMonth(CurrentGame());
+  AdvanceMonth(CurrentGame());
+  EXPECT_EQ(int{CurrentGame().record.monthCounter}, 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "data/rnd.h"
 #include "sim/cash_forecast.h"
+#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "sim/series.h"
@@ -15,66 +16,67 @@
 
 TEST(AdvanceMonth, FirstMonthOpensTheBooks) {
   MakeTestCompany();
-  g_game.monthSeries[series::priceHistory][2] = 1;  // a stale next-month price
-  AdvanceMonth();
-  EXPECT_EQ(+g_game.monthCounter, 2);
-  EXPECT_NEAR(g_game.retainedEarnings, g_game.netProfit, 1e-6);
-  EXPECT_DOUBLE_EQ(g_game.ytd[0], g_game.revenue);
-  EXPECT_DOUBLE_EQ(g_game.profitYtd, g_game.netProfit);
-  EXPECT_EQ(Hist(series::priceHistory, 2), Hist(series::priceHistory, 1));
+  CurrentGame().record.monthSeries[series::priceHistory][2] = 1;  // a stale next-month price
+  AdvanceMonth(CurrentGame());
+  EXPECT_EQ(+CurrentGame().record.monthCounter, 2);
+  EXPECT_NEAR(CurrentGame().record.retainedEarnings, CurrentGame().record.netProfit, 1e-6);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.ytd[ytdLine::revenue], CurrentGame().record.revenue);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.profitYtd, CurrentGame().record.netProfit);
+  EXPECT_EQ(Hist(CurrentGame().record, series::priceHistory, 2),
+            Hist(CurrentGame().record, series::priceHistory, 1));
 }
 
 TEST(AdvanceMonth, BookedFiguresBecomeTheWorkingValues) {
   MakeTestCompany();
   for (int month = 1; month <= 30; ++month) {
-    AdvanceMonth();
-    EXPECT_DOUBLE_EQ(g_game.cash, g_game.bookCash);
-    EXPECT_DOUBLE_EQ(g_game.loans, g_game.bookLoans);
-    EXPECT_DOUBLE_EQ(g_game.fixedAssets, g_game.bookFixedAssets);
-    EXPECT_DOUBLE_EQ(g_game.loanRepayments, 0);
+    AdvanceMonth(CurrentGame());
+    EXPECT_DOUBLE_EQ(CurrentGame().record.cash, CurrentGame().record.bookCash);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.loans, CurrentGame().record.bookLoans);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.fixedAssets, CurrentGame().record.bookFixedAssets);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.loanRepayments, 0);
   }
 }
 
 TEST(AdvanceMonth, YearToDateRestartsEveryTwelveMonths) {
   MakeTestCompany();
-  for (int month = 1; month <= 13; ++month) AdvanceMonth();  // month 13 opens a year
-  EXPECT_DOUBLE_EQ(g_game.ytd[0], g_game.revenue);
-  EXPECT_DOUBLE_EQ(g_game.ytd[7], g_game.rdSpend);
+  for (int month = 1; month <= 13; ++month) AdvanceMonth(CurrentGame());  // month 13 opens a year
+  EXPECT_DOUBLE_EQ(CurrentGame().record.ytd[ytdLine::revenue], CurrentGame().record.revenue);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.ytd[ytdLine::researchSpend], CurrentGame().record.rdSpend);
 }
 
 TEST(AdvanceMonth, LastMonthWritesNothingPastTheSeries) {
   MakeTestCompany();
-  for (int month = 1; month <= 71; ++month) AdvanceMonth();
+  for (int month = 1; month <= 71; ++month) AdvanceMonth(CurrentGame());
   // The byte after the price series is element 0 of the advertising series.
-  int16_t next = g_game.monthSeries[series::advertisingHistory][0] = 1234;
+  int16_t next = CurrentGame().record.monthSeries[series::advertisingHistory][0] = 1234;
   GameRecord before;
-  std::memcpy(&before, &g_game, sizeof before);
-  AdvanceMonth();  // month 72, the last one
-  EXPECT_EQ(+g_game.monthCounter, 73);
-  EXPECT_EQ(+g_game.monthSeries[series::advertisingHistory][0], next);
+  std::memcpy(&before, &CurrentGame().record, sizeof before);
+  AdvanceMonth(CurrentGame());  // month 72, the last one
+  EXPECT_EQ(+CurrentGame().record.monthCounter, 73);
+  EXPECT_EQ(+CurrentGame().record.monthSeries[series::advertisingHistory][0], next);
   for (int s = 0; s < series::kCount; ++s)
-    EXPECT_EQ(+g_game.monthSeries[s][0], before.monthSeries[s][0]) << "series " << s;
-  EXPECT_TRUE(std::isfinite(g_game.projectedCashFlow));
+    EXPECT_EQ(+CurrentGame().record.monthSeries[s][0], before.monthSeries[s][0]) << "series " << s;
+  EXPECT_TRUE(std::isfinite(CurrentGame().record.projectedCashFlow));
 }
 
 TEST(AdvanceMonth, QuietMonthLeavesTheQueueEmpty) {
   MakeTestCompany();
-  AdvanceMonth();
+  AdvanceMonth(CurrentGame());
   int n = 0;
-  while (n < 20 && g_game.memoQueue[n] != -1) ++n;
-  for (int i = n; i < 20; ++i) EXPECT_EQ(+g_game.memoQueue[i], -1);
-  EXPECT_EQ(+g_game.memoQueue[19], -1);
+  while (n < 20 && CurrentGame().record.memoQueue[n] != -1) ++n;
+  for (int i = n; i < 20; ++i) EXPECT_EQ(+CurrentGame().record.memoQueue[i], -1);
+  EXPECT_EQ(+CurrentGame().record.memoQueue[19], -1);
 }
 
 TEST(AdvanceMonth, SameStartSameRecord) {
   std::vector<unsigned char> first(sizeof(GameRecord));
   for (int run = 0; run < 2; ++run) {
     MakeTestCompany(99);
-    for (int month = 1; month <= 72; ++month) AdvanceMonth();
+    for (int month = 1; month <= 72; ++month) AdvanceMonth(CurrentGame());
     if (run == 0)
-      std::memcpy(first.data(), &g_game, sizeof g_game);
+      std::memcpy(first.data(), &CurrentGame().record, sizeof CurrentGame().record);
     else
-      EXPECT_EQ(std::memcmp(first.data(), &g_game, sizeof g_game), 0);
+      EXPECT_EQ(std::memcmp(first.data(), &CurrentGame().record, sizeof CurrentGame().record), 0);
   }
 }
 
@@ -82,12 +84,10 @@ TEST(AdvanceMonth, WarmUpShowsHistoryAfterEveryTwelfthMonth) {
   static int shown = 0;
   shown = 0;
   MakeTestCompany();
-  g_game.startMonth = 26;
-  g_game.monthCounter = 0;
-  SetWarmUpDisplay([] { ++shown; });
-  RunWarmUp();
-  SetWarmUpDisplay(nullptr);
-  EXPECT_EQ(+g_game.monthCounter, 26);
+  CurrentGame().record.startMonth = 26;
+  CurrentGame().record.monthCounter = 0;
+  RunWarmUp(CurrentGame(), [] { ++shown; });
+  EXPECT_EQ(+CurrentGame().record.monthCounter, 26);
   EXPECT_EQ(shown, 2);
 }
 
@@ -108,23 +108,24 @@ TEST(AdvanceMonth, DrawsOnlyWhatTheMonthCallsFor) {
   for (const Case& c : cases) {
     const int seed = 321;
     MakeTestCompany(seed);
-    GameRecord& g = g_game;
+    GameRecord& g = CurrentGame().record;
     g.monthCounter = 11;
-    FillSeries(series::uniquenessHistory, 0);               // no breakthrough chance
-    g.orders = 1000;                                        // expected revenue 495 000
-    g_simRun.competitorThreshold = 0.05;                    // a steady competitor keeps its price
-    g.envParams[2] = g.envParams[6] = g.envParams[33] = 1;  // every exposure hits
-    g.envParams[48] = 100;                                  // no reserve-stock memo draw
-    g.commissionRate = 0;                                   // no sales-force memo draw
+    FillSeries(series::uniquenessHistory, 0);      // no breakthrough chance
+    g.orders = 1000;                               // expected revenue 495 000
+    CurrentGame().run.competitorThreshold = 0.05;  // a steady competitor keeps its price
+    g.envParams[envParam::breakdownOdds] = g.envParams[envParam::deliveryFailureOdds] =
+        g.envParams[envParam::supplierSearchOdds] = 1;   // every exposure hits
+    g.envParams[envParam::memoReserveMultiplier] = 100;  // no reserve-stock memo draw
+    g.commissionRate = 0;                                // no sales-force memo draw
     g.techBudget = c.techBudget;
     g.payablesDays = c.payablesDays;
     g.supplierSearch = c.supplierSearch;
     g.promotionSpend = c.promotion;
-    AdvanceMonth();
-    const uint32_t after = RndSeed();
-    RND(0, seed);
-    for (int i = 0; i < c.draws; ++i) RND(1, 2);
-    EXPECT_EQ(RndSeed(), after) << c.what;
+    AdvanceMonth(CurrentGame());
+    const uint32_t after = CurrentGame().random.State();
+    CurrentGame().random.Draw(0, seed);
+    for (int i = 0; i < c.draws; ++i) CurrentGame().random.Draw(1, 2);
+    EXPECT_EQ(CurrentGame().random.State(), after) << c.what;
   }
 }
 
@@ -132,13 +133,13 @@ TEST(AdvanceMonth, AbsurdWholeNumbersOfTheEnvironmentStayHarmless) {
   // Odds, steps and months averaged that no 16-bit number can hold.
   for (double v : {1e12, -1e12, 0.0}) {
     MakeTestCompany();
-    GameRecord& g = g_game;
+    GameRecord& g = CurrentGame().record;
     for (int k : {2, 6, 8, 11, 12, 15, 16, 20, 22, 24, 27, 30, 33}) g.envParams[k] = v;
     g.supplierSearch = 1;
     g.promotionSpend = 20000;
     g.marketResearchSpend = 12000;
     g.techBudget = 0;
-    for (int month = 1; month <= 3; ++month) AdvanceMonth();
+    for (int month = 1; month <= 3; ++month) AdvanceMonth(CurrentGame());
     EXPECT_TRUE(std::isfinite(g.demandIndex)) << v;
     EXPECT_TRUE(std::isfinite(g.projectedCashFlow)) << v;
     EXPECT_GE(g.orders, 0) << v;
@@ -160,14 +161,15 @@ TEST(EndOfMonthDisplays, SwitchesChooseWhatIsShown) {
   };
   for (const Case& c : cases) {
     MakeTestCompany();
-    if (c.switchOn) g_game.envParams[c.switchOn] = 1;
-    g_game.monthCounter = c.month;
-    for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-    g_game.memoQueue[0] = 0;
-    g_game.memoQueue[1] = 3;
-    g_game.memoQueue[2] = 4;
-    for (int i = 0; i < 7; ++i) g_game.planned[i] = g_game.actual[i] = 10;
-    if (c.shortage) g_game.actual[4] = 0;
+    if (c.switchOn) CurrentGame().record.envParams[c.switchOn] = 1;
+    CurrentGame().record.monthCounter = c.month;
+    for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+    CurrentGame().record.memoQueue[0] = 0;
+    CurrentGame().record.memoQueue[1] = 3;
+    CurrentGame().record.memoQueue[2] = 4;
+    for (int i = 0; i < 7; ++i)
+      CurrentGame().record.planned[i] = CurrentGame().record.actual[i] = 10;
+    if (c.shortage) CurrentGame().record.actual[4] = 0;
     std::vector<int> shown;
     EndOfMonthActions actions;
     actions.isUrgent = [](int memo) { return memo == 3; };
@@ -176,50 +178,53 @@ TEST(EndOfMonthDisplays, SwitchesChooseWhatIsShown) {
     actions.showStatements = [&] { shown.push_back(-4); };
     actions.showCostReports = [&] { shown.push_back(-5); };
     actions.showShortages = [&] { shown.push_back(-6); };
-    EXPECT_EQ(EndOfMonthDisplays(actions), !c.shown.empty()) << c.switchOn << "/" << c.month;
+    EXPECT_EQ(EndOfMonthDisplays(CurrentGame(), actions), !c.shown.empty())
+        << c.switchOn << "/" << c.month;
     EXPECT_EQ(shown, c.shown) << c.switchOn << "/" << c.month;
   }
 }
 
 TEST(RecomputeCashForecast, PaymentPeriodAndInterestOnCash) {
   MakeTestCompany();
-  AdvanceMonth();
-  AdvanceMonth();
-  g_game.payablesDays = 90;
-  RecomputeCashForecast();
-  double slow = g_game.projectedCashFlow;
-  g_game.payablesDays = 30;
-  RecomputeCashForecast();
-  double b1 = g_game.materialBillAge[1] + g_game.advertisingBillAge[1];
-  double b0 = g_game.materialBillAge[0] + g_game.advertisingBillAge[0];
-  EXPECT_NEAR(slow - g_game.projectedCashFlow, b1 * (1 + g_game.latePenaltyRate) + b0, 1e-6);
+  AdvanceMonth(CurrentGame());
+  AdvanceMonth(CurrentGame());
+  CurrentGame().record.payablesDays = 90;
+  RecomputeCashForecast(CurrentGame());
+  double slow = CurrentGame().record.projectedCashFlow;
+  CurrentGame().record.payablesDays = 30;
+  RecomputeCashForecast(CurrentGame());
+  double b1 = CurrentGame().record.materialBillAge[1] + CurrentGame().record.advertisingBillAge[1];
+  double b0 = CurrentGame().record.materialBillAge[0] + CurrentGame().record.advertisingBillAge[0];
+  EXPECT_NEAR(slow - CurrentGame().record.projectedCashFlow,
+              b1 * (1 + CurrentGame().record.latePenaltyRate) + b0, 1e-6);
 
-  double withInterest = g_game.projectedCashFlow;
-  g_game.bookCash = 0;  // no interest on cash, whatever the working cash
-  RecomputeCashForecast();
-  EXPECT_LT(+g_game.projectedCashFlow, withInterest);
-  EXPECT_GT(MonthlyFixedCosts(false), 0);
+  double withInterest = CurrentGame().record.projectedCashFlow;
+  CurrentGame().record.bookCash = 0;  // no interest on cash, whatever the working cash
+  RecomputeCashForecast(CurrentGame());
+  EXPECT_LT(+CurrentGame().record.projectedCashFlow, withInterest);
+  EXPECT_GT(MonthlyFixedCosts(CurrentGame(), false), 0);
 }
 
 TEST(RecomputeCashForecast, NoSemiFinishedStockNoOutput) {
   MakeTestCompany();
-  AdvanceMonth();
-  g_game.stock[1] = 0;
-  g_game.stock[0] = 0;
-  g_game.repeatOrders = 0;
-  RecomputeCashForecast();
-  EXPECT_EQ(+g_game.projectedOutput[0], 0);
-  EXPECT_EQ(+g_game.plannedSalesUnits, 0);
+  AdvanceMonth(CurrentGame());
+  CurrentGame().record.stock[1] = 0;
+  CurrentGame().record.stock[0] = 0;
+  CurrentGame().record.repeatOrders = 0;
+  RecomputeCashForecast(CurrentGame());
+  EXPECT_EQ(+CurrentGame().record.projectedOutput[0], 0);
+  EXPECT_EQ(+CurrentGame().record.plannedSalesUnits, 0);
 }
 
 TEST(RecomputeCashForecast, LargerDiscountSpeedsCollectionsAndCostsItsRate) {
   MakeTestCompany();
-  g_game.monthCounter = 2;  // latest GNP 1300: collection rate 0.5
-  g_game.receivableAge[0] = 1000;
-  g_game.receivableAge[1] = 0;
-  g_game.receivableAge[2] = 0;
-  g_game.receivablesDiscount = g_game.discountOption2;
-  RecomputeCashForecast();
+  CurrentGame().record.monthCounter = 2;  // latest GNP 1300: collection rate 0.5
+  CurrentGame().record.receivableAge[0] = 1000;
+  CurrentGame().record.receivableAge[1] = 0;
+  CurrentGame().record.receivableAge[2] = 0;
+  CurrentGame().record.receivablesDiscount = CurrentGame().record.discountOption2;
+  RecomputeCashForecast(CurrentGame());
   const double collections = 0.5 * 1.3 * 1000;
-  EXPECT_NEAR(g_game.projectedDiscounts, collections * g_game.discountOption2, 1e-9);
+  EXPECT_NEAR(CurrentGame().record.projectedDiscounts,
+              collections * CurrentGame().record.discountOption2, 1e-9);
 }

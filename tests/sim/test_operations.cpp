@@ -3,6 +3,7 @@
 
 #include "data/rnd.h"
 #include "sim/finance.h"
+#include "sim/game.h"
 #include "sim/payroll.h"
 #include "sim/production.h"
 #include "sim/schedules.h"
@@ -13,7 +14,7 @@ namespace {
 // The operations work on the month just counted: m = 1.
 void AtFirstMonth() {
   MakeTestCompany();
-  g_game.monthCounter = 2;
+  CurrentGame().record.monthCounter = 2;
 }
 }  // namespace
 
@@ -29,14 +30,15 @@ TEST(FillOrders, RepeatOrdersFirstThenNewOrders) {
   };
   for (const Case& c : cases) {
     AtFirstMonth();
-    g_game.repeatOrders = c.repeat;
-    g_game.stock[0] = c.stock;
-    g_game.orders = c.orders;
-    FillOrders();
-    EXPECT_EQ(Hist(series::unitsSoldHistory, 1), c.sold) << c.repeat << "/" << c.stock;
-    EXPECT_DOUBLE_EQ(g_game.lostOrders, c.lost);
-    EXPECT_DOUBLE_EQ(g_game.repeatOrders, c.newRepeat);
-    EXPECT_DOUBLE_EQ(g_game.stock[0], c.stockAfter);
+    CurrentGame().record.repeatOrders = c.repeat;
+    CurrentGame().record.stock[0] = c.stock;
+    CurrentGame().record.orders = c.orders;
+    FillOrders(CurrentGame());
+    EXPECT_EQ(Hist(CurrentGame().record, series::unitsSoldHistory, 1), c.sold)
+        << c.repeat << "/" << c.stock;
+    EXPECT_DOUBLE_EQ(CurrentGame().record.lostOrders, c.lost);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.repeatOrders, c.newRepeat);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.stock[0], c.stockAfter);
   }
 }
 
@@ -58,56 +60,58 @@ TEST(ProduceFinal, LimitedByInputsCapacityAndStoppedLine) {
   };
   for (const Case& c : cases) {
     AtFirstMonth();
-    g_game.stock[0] = 0;
-    g_game.stock[1] = c.stockA;
-    g_game.stock[2] = c.stockB;
-    g_game.capacityPerPlant[0] = c.capacityPerPlant;
-    g_game.overtime[0] = c.overtime ? 1 : 0;
-    g_game.schedule[0][1] = c.plan;
-    ProduceFinal(c.line);
-    EXPECT_EQ(+g_game.actual[0], c.made) << c.plan << " line " << c.line;
-    EXPECT_EQ(+g_game.planned[0], c.plan);
-    EXPECT_DOUBLE_EQ(g_game.stock[1], c.stockA - c.made);
-    EXPECT_DOUBLE_EQ(g_game.stock[2], c.stockB - c.made);
-    EXPECT_DOUBLE_EQ(g_game.stock[0], c.made * g_game.yield[0]);
+    CurrentGame().record.stock[0] = 0;
+    CurrentGame().record.stock[1] = c.stockA;
+    CurrentGame().record.stock[2] = c.stockB;
+    CurrentGame().record.capacityPerPlant[0] = c.capacityPerPlant;
+    CurrentGame().record.overtime[0] = c.overtime ? 1 : 0;
+    CurrentGame().record.schedule[0][1] = c.plan;
+    ProduceFinal(CurrentGame(), c.line);
+    EXPECT_EQ(+CurrentGame().record.actual[0], c.made) << c.plan << " line " << c.line;
+    EXPECT_EQ(+CurrentGame().record.planned[0], c.plan);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.stock[1], c.stockA - c.made);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.stock[2], c.stockB - c.made);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.stock[0], c.made * CurrentGame().record.yield[0]);
   }
 }
 
 TEST(ProduceFinal, CapacityMemoComparesEveryPlanWithAssembly) {
   AtFirstMonth();
-  g_game.monthCounter = 10;  // past the memo's repeat interval
-  for (int i = 0; i < 20; ++i) g_game.memoQueue[i] = -1;
-  g_game.schedule[0][1] = 100;
-  g_game.schedule[0][3] = 9000;  // semi-finished B above the assembly capacity of 7500
-  ProduceFinal(0);
-  EXPECT_EQ(+g_game.memoQueue[0], 15);
+  CurrentGame().record.monthCounter = 10;  // past the memo's repeat interval
+  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  CurrentGame().record.schedule[0][1] = 100;
+  CurrentGame().record.schedule[0][3] =
+      9000;  // semi-finished B above the assembly capacity of 7500
+  ProduceFinal(CurrentGame(), 0);
+  EXPECT_EQ(+CurrentGame().record.memoQueue[0], 15);
 }
 
 TEST(ReceiveMaterials, FailedDeliveryIsNeitherStockedNorBilled) {
   AtFirstMonth();
-  RND(0, 1);
-  for (int c = 4; c < 8; ++c) g_game.schedule[0][c] = 1000;
+  CurrentGame().random.Draw(0, 1);
+  for (int c = 4; c < 8; ++c) CurrentGame().record.schedule[0][c] = 1000;
   double before[7];
-  for (int i = 0; i < 7; ++i) before[i] = g_game.stock[i];
-  ReceiveMaterials(true);
+  for (int i = 0; i < 7; ++i) before[i] = CurrentGame().record.stock[i];
+  ReceiveMaterials(CurrentGame(), true);
   int failed = 0;
   for (int i = 3; i < 7; ++i) {
-    EXPECT_EQ(+g_game.planned[i], 1000);
-    if (g_game.actual[i] == 0) {
+    EXPECT_EQ(+CurrentGame().record.planned[i], 1000);
+    if (CurrentGame().record.actual[i] == 0) {
       ++failed;
-      EXPECT_DOUBLE_EQ(g_game.stock[i], before[i]);
+      EXPECT_DOUBLE_EQ(CurrentGame().record.stock[i], before[i]);
     } else {
-      EXPECT_DOUBLE_EQ(g_game.stock[i], before[i] + 1000);
+      EXPECT_DOUBLE_EQ(CurrentGame().record.stock[i], before[i] + 1000);
     }
   }
   EXPECT_EQ(failed, 1);
   // Only what arrived is billed.
   double bill = 0;
   for (int i = 1; i <= 4; ++i)
-    if (g_game.actual[2 + i] != 0) bill += 1000.0 * Hist(MaterialPriceSeries(i), 1);
-  g_game.revenue = 0;
-  AgeBills();
-  EXPECT_DOUBLE_EQ(g_game.materialBillAge[0], bill);
+    if (CurrentGame().record.actual[2 + i] != 0)
+      bill += 1000.0 * Hist(CurrentGame().record, MaterialPriceSeries(i), 1);
+  CurrentGame().record.revenue = 0;
+  AgeBills(CurrentGame());
+  EXPECT_DOUBLE_EQ(CurrentGame().record.materialBillAge[0], bill);
 }
 
 TEST(ForecastSales, TrendAndRepeatOrders) {
@@ -124,13 +128,13 @@ TEST(ForecastSales, TrendAndRepeatOrders) {
   };
   for (const Case& c : cases) {
     AtFirstMonth();
-    for (int i = 0; i < 6; ++i) g_game.orderHistory[i] = c.history[i];
-    g_game.orders = c.orders;
-    g_game.repeatOrders = c.repeat;
-    ForecastSales();
-    EXPECT_EQ(+g_game.schedule[0][0], c.row0) << c.orders << "/" << c.repeat;
-    EXPECT_EQ(+g_game.schedule[1][0], c.row1);
-    EXPECT_EQ(+g_game.schedule[2][0], c.row2);
+    for (int i = 0; i < 6; ++i) CurrentGame().record.orderHistory[i] = c.history[i];
+    CurrentGame().record.orders = c.orders;
+    CurrentGame().record.repeatOrders = c.repeat;
+    ForecastSales(CurrentGame());
+    EXPECT_EQ(+CurrentGame().record.schedule[0][0], c.row0) << c.orders << "/" << c.repeat;
+    EXPECT_EQ(+CurrentGame().record.schedule[1][0], c.row1);
+    EXPECT_EQ(+CurrentGame().record.schedule[2][0], c.row2);
   }
 }
 
@@ -138,17 +142,17 @@ TEST(PlanProduction, ShortfallSpreadOverThreeMonths) {
   AtFirstMonth();
   // Final product: no stock, nothing forecast, a target of 30 units.
   for (int r = 0; r < 12; ++r) {
-    g_game.schedule[r][0] = 0;
-    g_game.schedule[r][1] = 0;
+    CurrentGame().record.schedule[r][0] = 0;
+    CurrentGame().record.schedule[r][1] = 0;
   }
-  g_game.stock[0] = 0;
-  g_game.reserveMonths[0] = 3;
-  g_game.orders = 10;
-  g_game.yield[0] = 1.0;
-  PlanProduction();
+  CurrentGame().record.stock[0] = 0;
+  CurrentGame().record.reserveMonths[0] = 3;
+  CurrentGame().record.orders = 10;
+  CurrentGame().record.yield[0] = 1.0;
+  PlanProduction(CurrentGame());
   // (30 - 0) / 3 + 0.7 = 10.7 a month for three months, truncated, then grossed up.
-  for (int r = 1; r <= 3; ++r) EXPECT_EQ(+g_game.schedule[r][1], 10) << r;
-  for (int r = 4; r < 12; ++r) EXPECT_EQ(+g_game.schedule[r][1], 0) << r;
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(+CurrentGame().record.schedule[r][1], 10) << r;
+  for (int r = 4; r < 12; ++r) EXPECT_EQ(+CurrentGame().record.schedule[r][1], 0) << r;
 }
 
 TEST(PlanMaterialOrders, LeadTimeFreezesPlacedOrders) {
@@ -159,22 +163,23 @@ TEST(PlanMaterialOrders, LeadTimeFreezesPlacedOrders) {
   for (const Case& c : cases) {
     AtFirstMonth();
     FillSeries(series::leadTimeHistory, c.lead);
-    for (int r = 0; r < 12; ++r) g_game.schedule[r][4] = static_cast<int16_t>(100 + r);
-    PlanMaterialOrders();
+    for (int r = 0; r < 12; ++r)
+      CurrentGame().record.schedule[r][4] = static_cast<int16_t>(100 + r);
+    PlanMaterialOrders(CurrentGame());
     for (int r = 0; r < c.firstReplanned; ++r)
-      EXPECT_EQ(+g_game.schedule[r][4], 101 + r) << "lead " << c.lead << " row " << r;
+      EXPECT_EQ(+CurrentGame().record.schedule[r][4], 101 + r) << "lead " << c.lead << " row " << r;
   }
 }
 
 TEST(ClampColumn, NegativeEntriesBecomeZero) {
   AtFirstMonth();
-  g_game.schedule[0][5] = -3;
-  g_game.schedule[7][5] = -32768;
-  g_game.schedule[8][5] = 4;
-  ClampColumn(5);
-  EXPECT_EQ(+g_game.schedule[0][5], 0);
-  EXPECT_EQ(+g_game.schedule[7][5], 0);
-  EXPECT_EQ(+g_game.schedule[8][5], 4);
+  CurrentGame().record.schedule[0][5] = -3;
+  CurrentGame().record.schedule[7][5] = -32768;
+  CurrentGame().record.schedule[8][5] = 4;
+  ClampColumn(CurrentGame(), 5);
+  EXPECT_EQ(+CurrentGame().record.schedule[0][5], 0);
+  EXPECT_EQ(+CurrentGame().record.schedule[7][5], 0);
+  EXPECT_EQ(+CurrentGame().record.schedule[8][5], 4);
 }
 
 TEST(PayrollAndExpenses, IdlePayBelowHalfCapacityOnly) {
@@ -184,12 +189,12 @@ TEST(PayrollAndExpenses, IdlePayBelowHalfCapacityOnly) {
   } cases[] = {{3750, 0}, {3749, 1}, {0, 3750}, {7500, 0}};
   for (const Case& c : cases) {
     AtFirstMonth();
-    g_game.actual[0] = c.made;
-    g_game.actual[1] = g_game.actual[2] = 7500;
-    PayrollAndExpenses();
-    double perUnit = 1200 * g_game.hoursFinal / 100;
-    EXPECT_NEAR(g_game.idlePay[0], c.idleUnits * perUnit, 1e-9) << c.made;
-    EXPECT_DOUBLE_EQ(g_game.overtimePay[0], 0);  // no overtime switched on
+    CurrentGame().record.actual[0] = c.made;
+    CurrentGame().record.actual[1] = CurrentGame().record.actual[2] = 7500;
+    PayrollAndExpenses(CurrentGame());
+    double perUnit = 1200 * CurrentGame().record.hoursFinal / 100;
+    EXPECT_NEAR(CurrentGame().record.idlePay[0], c.idleUnits * perUnit, 1e-9) << c.made;
+    EXPECT_DOUBLE_EQ(CurrentGame().record.overtimePay[0], 0);  // no overtime switched on
   }
 }
 
@@ -200,30 +205,30 @@ TEST(PayrollAndExpenses, InterestCommissionAndDepreciation) {
   } cases[] = {{100000, 0, true, true}, {0, 0, false, true}, {-5, 1, false, false}};
   for (const Case& c : cases) {
     AtFirstMonth();
-    g_game.bookCash = c.cash;
-    g_game.envParams[36] = c.salaried;
-    g_game.plantsClosed = 1;
-    g_game.monthSeries[series::unitsSoldHistory][1] = 1000;
-    PayrollAndExpenses();
-    EXPECT_EQ(+g_game.interestIncome > 0, c.earnsInterest) << c.cash;
-    EXPECT_EQ(+g_game.commissions > 0, c.paysCommission);
+    CurrentGame().record.bookCash = c.cash;
+    CurrentGame().record.envParams[envParam::salesForceSalaried] = c.salaried;
+    CurrentGame().record.plantsClosed = 1;
+    CurrentGame().record.monthSeries[series::unitsSoldHistory][1] = 1000;
+    PayrollAndExpenses(CurrentGame());
+    EXPECT_EQ(+CurrentGame().record.interestIncome > 0, c.earnsInterest) << c.cash;
+    EXPECT_EQ(+CurrentGame().record.commissions > 0, c.paysCommission);
     // Closed plants depreciate with the open ones.
-    EXPECT_DOUBLE_EQ(g_game.depreciation, 3 * 1000000 * 0.01388);
+    EXPECT_DOUBLE_EQ(CurrentGame().record.depreciation, 3 * 1000000 * 0.01388);
   }
 }
 
 TEST(Receivables, CollectedOverThreeMonthsNeverInTheirOwn) {
   MakeTestCompany();
   FillSeries(series::gnpHistory, 1300);  // collection rate 0.5
-  for (int j = 0; j < 4; ++j) g_game.receivableAge[j] = 0;
+  for (int j = 0; j < 4; ++j) CurrentGame().record.receivableAge[j] = 0;
   double collected[4];
   for (int month = 1; month <= 4; ++month) {
-    g_game.monthCounter = static_cast<int16_t>(month + 1);
-    g_game.revenue = month == 1 ? 100 : 0;
-    g_game.bookCash = 0;
-    AgeBills();
-    CollectReceivables();
-    collected[month - 1] = g_game.collections;
+    CurrentGame().record.monthCounter = static_cast<int16_t>(month + 1);
+    CurrentGame().record.revenue = month == 1 ? 100 : 0;
+    CurrentGame().record.bookCash = 0;
+    AgeBills(CurrentGame());
+    CollectReceivables(CurrentGame());
+    collected[month - 1] = CurrentGame().record.collections;
   }
   EXPECT_DOUBLE_EQ(collected[0], 0);
   EXPECT_DOUBLE_EQ(collected[1], 50);
@@ -233,17 +238,17 @@ TEST(Receivables, CollectedOverThreeMonthsNeverInTheirOwn) {
 
 TEST(Receivables, CollectionDaysCountBackAgainstRevenue) {
   AtFirstMonth();
-  for (int j = 0; j < 12; ++j) g_game.recentRevenue[j] = 0;
-  for (int j = 0; j < 4; ++j) g_game.receivableAge[j] = 0;
-  g_game.recentRevenue[0] = 1000;  // last month's sales, half of them collected now
-  g_game.receivableAge[0] = 1000;
-  g_game.revenue = 2000;
+  for (int j = 0; j < 12; ++j) CurrentGame().record.recentRevenue[j] = 0;
+  for (int j = 0; j < 4; ++j) CurrentGame().record.receivableAge[j] = 0;
+  CurrentGame().record.recentRevenue[0] = 1000;  // last month's sales, half of them collected now
+  CurrentGame().record.receivableAge[0] = 1000;
+  CurrentGame().record.revenue = 2000;
   FillSeries(series::gnpHistory, 1300);  // collection rate 0.5
-  AgeBills();
-  CollectReceivables();
+  AgeBills(CurrentGame());
+  CollectReceivables(CurrentGame());
   // 2500 open: this month's 2000 (30 days) and half of last month's (15 days).
-  EXPECT_DOUBLE_EQ(g_game.receivables, 2500);
-  EXPECT_DOUBLE_EQ(g_game.collectionDays, 45);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.receivables, 2500);
+  EXPECT_DOUBLE_EQ(CurrentGame().record.collectionDays, 45);
 }
 
 TEST(PaySuppliers, PaymentPeriodAndPenalties) {
@@ -254,18 +259,20 @@ TEST(PaySuppliers, PaymentPeriodAndPenalties) {
   } cases[] = {{30, 1, 1.0}, {60, 2, 1.02}, {90, 3, 1.04}};
   for (const Case& c : cases) {
     MakeTestCompany();
-    g_game.payablesDays = c.days;
-    for (int j = 0; j < 4; ++j) g_game.materialBillAge[j] = g_game.advertisingBillAge[j] = 0;
-    g_game.materialBillAge[0] = 1000;
+    CurrentGame().record.payablesDays = c.days;
+    for (int j = 0; j < 4; ++j)
+      CurrentGame().record.materialBillAge[j] = CurrentGame().record.advertisingBillAge[j] = 0;
+    CurrentGame().record.materialBillAge[0] = 1000;
     for (int month = 1; month <= 3; ++month) {
-      g_game.monthCounter = static_cast<int16_t>(month + 1);
-      for (int j = 3; j >= 1; --j) g_game.materialBillAge[j] = g_game.materialBillAge[j - 1];
-      g_game.materialBillAge[0] = 0;
-      PaySuppliers();
+      CurrentGame().record.monthCounter = static_cast<int16_t>(month + 1);
+      for (int j = 3; j >= 1; --j)
+        CurrentGame().record.materialBillAge[j] = CurrentGame().record.materialBillAge[j - 1];
+      CurrentGame().record.materialBillAge[0] = 0;
+      PaySuppliers(CurrentGame());
       if (month == c.monthPaid)
-        EXPECT_NEAR(g_game.materialsPaid, 1000 * c.factor, 1e-9) << c.days;
+        EXPECT_NEAR(CurrentGame().record.materialsPaid, 1000 * c.factor, 1e-9) << c.days;
       else
-        EXPECT_DOUBLE_EQ(g_game.materialsPaid, 0) << c.days << " month " << month;
+        EXPECT_DOUBLE_EQ(CurrentGame().record.materialsPaid, 0) << c.days << " month " << month;
     }
   }
 }
@@ -283,25 +290,26 @@ TEST(CoverDeficit, CreditCoversOrCrisisAndFee) {
   };
   for (const Case& c : cases) {
     AtFirstMonth();
-    g_game.crisisMonths = 2;
-    g_game.bookCash = c.cash;
-    g_game.bookLoans = 1000;
-    g_game.creditLimit = 1000 + c.unused;
-    g_game.interestAndFees = 0;
-    CoverDeficit();
-    EXPECT_DOUBLE_EQ(g_game.bookCash, c.cashAfter) << c.cash << "/" << c.unused;
-    EXPECT_NEAR(g_game.bookLoans - 1000, c.loansAdded, 1e-9);
-    EXPECT_NEAR(g_game.newLoans, c.newLoans, 1e-9);
-    EXPECT_EQ(+g_game.crisisMonths, c.crisis);
+    CurrentGame().record.crisisMonths = 2;
+    CurrentGame().record.bookCash = c.cash;
+    CurrentGame().record.bookLoans = 1000;
+    CurrentGame().record.creditLimit = 1000 + c.unused;
+    CurrentGame().record.interestAndFees = 0;
+    CoverDeficit(CurrentGame());
+    EXPECT_DOUBLE_EQ(CurrentGame().record.bookCash, c.cashAfter) << c.cash << "/" << c.unused;
+    EXPECT_NEAR(CurrentGame().record.bookLoans - 1000, c.loansAdded, 1e-9);
+    EXPECT_NEAR(CurrentGame().record.newLoans, c.newLoans, 1e-9);
+    EXPECT_EQ(+CurrentGame().record.crisisMonths, c.crisis);
   }
 }
 
 TEST(ChargeInterest, NegativeNetWorthGivesNoCredit) {
   AtFirstMonth();
-  g_game.bookCash = 0;
-  g_game.inventoryValue = g_game.receivables = g_game.bookFixedAssets = 0;
-  g_game.bookLoans = 1000;
-  g_game.payables = 0;
-  ChargeInterest();
-  EXPECT_DOUBLE_EQ(g_game.creditLimit, 0);
+  CurrentGame().record.bookCash = 0;
+  CurrentGame().record.inventoryValue = CurrentGame().record.receivables =
+      CurrentGame().record.bookFixedAssets = 0;
+  CurrentGame().record.bookLoans = 1000;
+  CurrentGame().record.payables = 0;
+  ChargeInterest(CurrentGame());
+  EXPECT_DOUBLE_EQ(CurrentGame().record.creditLimit, 0);
 }

@@ -9,16 +9,32 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/record_file.h"
 #include "platform/cp866.h"
 #include "ui/colours.h"
-#include "ui/files.h"
 
 namespace testkit {
 
-void UseStandardColours(int mode) {
-  static const int16_t kPairs[14][2] = {{0, 1},  {7, 15}, {15, 14}, {7, 11}, {15, 15},
-                                        {7, 10}, {7, 12}, {8, 7},   {7, 3},  {0, 0},
-                                        {7, 3},  {0, 0},  {7, 0},   {0, 14}};
+void UseTestColours(int mode) {
+  // Colour column: every role its own value, so that a cell drawn in the wrong
+  // role shows. The background roles take 0..7, as attribute bytes allow.
+  // Monochrome column: the bundled setup.dat's.
+  static const int16_t kPairs[role::kCount][2] = {
+      {0, 1},    // Background: blue
+      {7, 15},   // Text: white
+      {15, 14},  // Value: yellow
+      {7, 11},   // Frame: light cyan
+      {15, 13},  // WindowFrame: light magenta
+      {7, 10},   // Series1: light green
+      {7, 12},   // Series2: light red
+      {8, 8},    // MenuDisabled: dark grey
+      {7, 3},    // MenuBarBack: cyan
+      {0, 9},    // MenuBarText: light blue
+      {7, 5},    // HelpBack: magenta
+      {0, 2},    // HelpText: green
+      {7, 4},    // FieldBack: red
+      {0, 6},    // FieldText: brown
+  };
   std::memset(&g_setup, 0, sizeof g_setup);
   std::memcpy(g_setup.pairs, kPairs, sizeof kPairs);
   g_setup.colourWanted = 1;
@@ -75,7 +91,7 @@ std::string TempDir::Read(const std::string& name) const {
 }  // namespace testkit
 
 void ScreenTest::SetUp() {
-  testkit::UseStandardColours();
+  testkit::UseTestColours();
   testkit::ResetPage();
   hl.SetOutput([this](std::string_view s) { printed += s; });
   platform::Install(&hl);

@@ -12,9 +12,10 @@
 
 namespace testkit {
 
-// The colours of the bundled setup.dat, colour column: blue screen, white text,
-// yellow values, cyan bar.
-void UseStandardColours(int mode = 1);
+// The test palette, used by every screen test: in colour mode every role has
+// a colour of its own (blue screen, white text, yellow values, cyan bar and so
+// on), so that a cell drawn in the wrong role fails its test.
+void UseTestColours(int mode = 1);
 
 // Resets the page to what a program sees at start: blanks in light grey on black.
 void ResetPage();

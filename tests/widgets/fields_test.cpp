@@ -9,18 +9,27 @@ namespace {
 
 using FieldTest = WidgetTest;
 
+constexpr NumberEntry kEscPressed{NumberEntry::Kind::Cancelled};
+constexpr NumberEntry kNothing{NumberEntry::Kind::Empty};
+constexpr NumberEntry Number(double v) { return {NumberEntry::Kind::Number, v}; }
+
 TEST_F(FieldTest, NumberFieldEntries) {
   const struct {
     int length;
     const char* script;
-    double result;
+    NumberEntry result;
     int bells;
   } cases[] = {
-      {3, "\"1234\" Enter", 123, 1},     {3, "Esc", FieldCancelled, 0},
-      {3, "Enter", FieldEmpty, 0},       {3, "\"5\" Bksp Enter", FieldEmpty, 0},
-      {3, "Bksp \"7\" Enter", 7, 1},     {5, "\"-1.5\" Enter", 15, 2},
-      {5, "\"12a3\" Enter", 123, 1},     {4, "\"98\" Bksp \"76\" Enter", 976, 0},
-      {0, "\"1\" Enter", FieldEmpty, 1}, {9, "\"987654321\" Enter", 987654321, 0},
+      {3, "\"1234\" Enter", Number(123), 1},
+      {3, "Esc", kEscPressed, 0},
+      {3, "Enter", kNothing, 0},
+      {3, "\"5\" Bksp Enter", kNothing, 0},
+      {3, "Bksp \"7\" Enter", Number(7), 1},
+      {5, "\"-1.5\" Enter", Number(15), 2},
+      {5, "\"12a3\" Enter", Number(123), 1},
+      {4, "\"98\" Bksp \"76\" Enter", Number(976), 0},
+      {0, "\"1\" Enter", kNothing, 1},
+      {9, "\"987654321\" Enter", Number(987654321), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -38,7 +47,7 @@ TEST_F(FieldTest, NumberFieldDelCountsAsBackspace) {
   Keys("\"12\"");
   hl_.PushKey({platform::scan::kDelete, 127});
   Keys("Enter");
-  EXPECT_EQ(NumberField("", 3, Colour(role::Value), Colour(role::FieldText), -1), 1);
+  EXPECT_EQ(NumberField("", 3, Colour(role::Value), Colour(role::FieldText), -1), Number(1));
 }
 
 TEST_F(FieldTest, NumberFieldOnTheScreen) {
@@ -46,7 +55,7 @@ TEST_F(FieldTest, NumberFieldOnTheScreen) {
   Keys("\"42\" Bksp Enter");
   EXPECT_EQ(NumberField(CP("Цена"), 4, Colour(role::Value), Colour(role::FieldText),
                         Colour(role::FieldBack)),
-            4);
+            Number(4));
   EXPECT_EQ(Text(10, 5, 10), "Цена? 4   ");
   EXPECT_EQ(Fg(10, 5), Colour(role::Value));
   EXPECT_EQ(Fg(10, 10), Colour(role::Value));
@@ -61,7 +70,7 @@ TEST_F(FieldTest, FieldBackgroundMinusOneKeepsTheCells) {
   MODSCREEN(0, 10, 1, 10, 80, Colour(role::MenuBarBack));
   SetCursor(10, 1);
   Keys("\"7\" Enter");
-  EXPECT_EQ(NumberField("", 3, Colour(role::Value), Colour(role::FieldText), -1), 7);
+  EXPECT_EQ(NumberField("", 3, Colour(role::Value), Colour(role::FieldText), -1), Number(7));
   EXPECT_EQ(Text(10, 1, 3), "? 7");
   EXPECT_EQ(Fg(10, 3), Colour(role::FieldText));
   for (int c = 3; c <= 5; ++c) EXPECT_EQ(Bg(10, c), Colour(role::MenuBarBack));
@@ -135,7 +144,7 @@ TEST_F(FieldTest, KeysTypedAheadAreDiscarded) {
   EXPECT_EQ(AskKey("?", v), 'Y');
   hl_.TypeAhead("99");
   Keys("\"5\" Enter");
-  EXPECT_EQ(NumberField("", 3, v, t, b), 5);
+  EXPECT_EQ(NumberField("", 3, v, t, b), Number(5));
   hl_.TypeAhead("zz");
   Keys("\"a\" Enter");
   char buffer[4];

@@ -1,4 +1,4 @@
-#include "shell/windows/message_windows.h"
+#include "ui/message_windows.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-// A headless screen with distinct colours for every role, for the widget tests.
+// A headless screen in the test palette, for the widget tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
+#include "tests/support/screen_fixture.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 
@@ -43,12 +44,7 @@ class RecordingHeadless : public platform::Headless {
 class WidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const int colours[role::kCount] = {1, 15, 14, 3, 11, 10, 12, 8, 4, 14, 3, 0, 2, 13};
-    for (int r = 0; r < role::kCount; ++r) {
-      g_setup.pairs[r][0] = 7;
-      g_setup.pairs[r][1] = static_cast<int16_t>(colours[r]);
-    }
-    colourMode = 1;
+    testkit::UseTestColours();
     platform::Install(&hl_);
     ClearScreen(Colour(role::Background));
     hl_.ClearCounters();

@@ -1,14 +1,15 @@
 #include "tools/balance/course_outcome.h"
 
-#include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
-#include "data/environment.h"
 #include "data/game_record.h"
-#include "data/generation.h"
-#include "platform/files.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
-#include "sim/run_state.h"
 #include "sim/series.h"
 
 namespace fs = std::filesystem;
@@ -18,30 +19,44 @@ SeedFile SeedFileOfRun(int run) {
 }
 
 CourseOutcome PlayWholeCourse(const std::string& dataDir, const std::string& envName,
-                              const std::string& workDir, SeedFile seeds, Strategy strategy) {
-  const fs::path here = fs::current_path();
-  std::memset(&g_game, 0, sizeof g_game);
-  platform::ReplaceFile((fs::path(workDir) / "rnd.rnd").string(), &seeds, sizeof seeds);
-  fs::current_path(workDir);
-  AdvanceSeeds();
-  fs::current_path(dataDir);
-  ReadEnvironment(envName);
-  GenerateNewGame();
-  fs::current_path(here);
-  ResetSimRunState();
-  StartWorkingValues();
-  RunWarmUp();
-
-  CourseStatus status = CourseStatusNow();
-  while (status == CourseStatus::Running) {
-    DecideMonth(strategy);
-    AdvanceMonth();
-    status = CourseStatusNow();
-  }
+                              SeedFile seeds, Strategy strategy) {
+  auto game = std::make_unique<Game>();
+  AdvanceCounters(game->random, seeds);
   CourseOutcome out;
+  const fs::path data(dataDir);
+  if (!MakeNewGame(*game, (data / envName).string(), (data / "kvdata.rnd").string()).ok()) {
+    out.readable = false;
+    return out;
+  }
+  StartCourse(*game);
+
+  CourseStatus status = CourseStatusNow(*game);
+  while (status == CourseStatus::Running) {
+    DecideMonth(*game, strategy);
+    AdvanceMonth(*game);
+    status = CourseStatusNow(*game);
+  }
+  const GameRecord& g = game->record;
   out.bankrupt = status == CourseStatus::Bankrupt;
-  out.lastMonth = g_game.monthCounter - 1;
-  out.finalShare = Hist(series::marketShareHistory, out.lastMonth) / 100.0;
-  out.cumProfit = g_game.playerRecord.cumProfit[0];
+  out.lastMonth = g.monthCounter - 1;
+  out.finalShare = Hist(g, series::marketShareHistory, out.lastMonth) / 100.0;
+  out.cumProfit = g.playerRecord.cumProfit[0];
   return out;
+}
+
+std::vector<CourseOutcome> PlayCourses(const std::string& dataDir,
+                                       const std::vector<CourseJob>& jobs, int threads) {
+  std::vector<CourseOutcome> outcomes(jobs.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++)
+      outcomes[i] = PlayWholeCourse(dataDir, jobs[i].envName, jobs[i].seeds, jobs[i].strategy);
+  };
+  const size_t count = std::clamp<size_t>(static_cast<size_t>(std::max(threads, 1)), 1,
+                                          std::max<size_t>(jobs.size(), 1));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < count; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return outcomes;
 }

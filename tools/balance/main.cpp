@@ -1,24 +1,23 @@
 // velmora-balance: how the automatic players fare on the bundled environments.
 //
-//   velmora-balance [--data DIR] [--seeds N] [--env NAME.ENV] [--each]
+//   velmora-balance [--data DIR] [--seeds N] [--env NAME.ENV] [--each] [--jobs N]
 //
 // Plays every environment (or the one named) with the passive, steady and
 // reckless players from the seed files of N consecutive program starts, the
 // first being the shipped rnd.rnd, and prints per player: courses survived,
 // final market share and cumulative profit; then how often the expected
 // ordering held: passive survives, steady beats passive in share and in profit,
-// reckless goes bankrupt. --each adds one line per course.
-#include <unistd.h>
-
+// reckless goes bankrupt. --each adds one line per course. The courses are
+// played on --jobs threads (all cores by default); the figures do not depend
+// on how many.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/platform.h"
 #include "tools/balance/course_outcome.h"
 
 namespace fs = std::filesystem;
@@ -39,13 +38,14 @@ struct Options {
   std::vector<std::string> envs = {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"};
   int seeds = 20;
   bool each = false;
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-balance: %s\nusage: velmora-balance [--data DIR] [--seeds N] "
-               "[--env NAME.ENV] [--each]\n",
-               why);
+constexpr const char* kUsage =
+    "usage: velmora-balance [--data DIR] [--seeds N] [--env NAME.ENV] [--each] [--jobs N]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "velmora-balance: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -89,34 +89,37 @@ int main(int argc, char** argv) {
   bool envGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf(
+          "velmora-balance: the passive, steady and reckless players on the seed files of\n"
+          "N program starts; how often passive survives, steady beats passive and reckless\n"
+          "goes bankrupt. The courses are played on --jobs threads (all cores by default).\n%s",
+          kUsage);
+      return 0;
+    }
     if (a == "--each") {
       o.each = true;
       continue;
     }
-    if (i + 1 >= argc) return Usage("an option lacks its value");
+    if (a != "--data" && a != "--seeds" && a != "--env" && a != "--jobs")
+      return Usage("unknown option " + a);
+    if (i + 1 >= argc) return Usage(a + " needs a value");
     const std::string v = argv[++i];
     if (a == "--data") {
       o.data = v;
     } else if (a == "--seeds") {
       o.seeds = std::atoi(v.c_str());
       if (o.seeds < 1 || o.seeds > 20000) return Usage("--seeds takes 1 to 20000");
+    } else if (a == "--jobs") {
+      o.jobs = std::atoi(v.c_str());
+      if (o.jobs < 1 || o.jobs > 1024) return Usage("--jobs takes 1 to 1024");
     } else if (a == "--env") {
       if (!envGiven) o.envs.clear();
       envGiven = true;
       o.envs.push_back(v);
-    } else {
-      return Usage("unknown option");
     }
   }
   o.data = fs::absolute(o.data).string();
-  std::error_code failed;
-  const fs::path work =
-      fs::temp_directory_path(failed) / ("velmora-balance-" + std::to_string(::getpid()));
-  fs::create_directories(work, failed);
-  if (failed) return Usage("cannot make a folder for the seed file");
-
-  platform::Headless headless;
-  platform::Install(&headless);
   const Strategy strategies[3] = {Strategy::Passive, Strategy::Steady, Strategy::Reckless};
   for (const std::string& env : o.envs) {
     if (!fs::is_regular_file(fs::path(o.data) / env)) {
@@ -128,17 +131,20 @@ int main(int argc, char** argv) {
     int passiveLives = 0, steadyShare = 0, steadyProfit = 0, recklessFails = 0, allHold = 0;
     bool shippedHolds = false;
     std::printf("%s, %d seeds\n", env.c_str(), o.seeds);
-    for (int run = 0; run < o.seeds; ++run) {
-      CourseOutcome out[3];
-      for (int k = 0; k < 3; ++k) {
-        try {
-          out[k] = PlayWholeCourse(o.data, env, work.string(), SeedFileOfRun(run), strategies[k]);
-        } catch (const platform::ProgramExit&) {
-          std::fprintf(stderr, "velmora-balance: %s cannot be read\n", env.c_str());
-          return 1;
-        }
-        sums[k].Add(out[k]);
+    std::fflush(stdout);
+    std::vector<CourseJob> jobs;
+    for (int run = 0; run < o.seeds; ++run)
+      for (Strategy strategy : strategies) jobs.push_back({env, SeedFileOfRun(run), strategy});
+    const std::vector<CourseOutcome> outcomes = PlayCourses(o.data, jobs, o.jobs);
+    for (const CourseOutcome& out : outcomes) {
+      if (!out.readable) {
+        std::fprintf(stderr, "velmora-balance: %s cannot be read\n", env.c_str());
+        return 1;
       }
+    }
+    for (int run = 0; run < o.seeds; ++run) {
+      const CourseOutcome* out = &outcomes[static_cast<size_t>(run) * 3];
+      for (int k = 0; k < 3; ++k) sums[k].Add(out[k]);
       const bool a = !out[0].bankrupt, b = out[1].finalShare > out[0].finalShare,
                  c = out[1].cumProfit > out[0].cumProfit, d = out[2].bankrupt;
       passiveLives += a;
@@ -164,6 +170,5 @@ int main(int argc, char** argv) {
         passiveLives, o.seeds, steadyShare, o.seeds, steadyProfit, o.seeds, recklessFails, o.seeds,
         allHold, o.seeds, shippedHolds ? "holds" : "BROKEN");
   }
-  fs::remove_all(work, failed);
   return 0;
 }

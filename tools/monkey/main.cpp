@@ -140,8 +140,17 @@ std::string CheckFolder(const std::string& dir, const std::set<std::string>& shi
   allowed.insert("PLAYER.DAT");
   allowed.insert("velmora.lck");
   for (const char* s : kSaveFiles) allowed.insert(s);
+  allowed.insert("courses");
   for (const std::string& n : ListDir(dir))
     if (!allowed.count(n)) bad << " stray file " << n << ";";
+  // Course records and their reports, and nothing half written.
+  for (const std::string& n : ListDir(dir + "/courses")) {
+    const bool record = n.size() > 6 && n.compare(n.size() - 6, 6, ".jsonl") == 0;
+    const bool report = n.size() > 5 && n.compare(n.size() - 5, 5, ".html") == 0;
+    if (!record && !report) bad << " stray file courses/" << n << ";";
+    if (record && ReadFile(dir + "/courses/" + n).rfind("{\"type\":\"course\"", 0) != 0)
+      bad << " courses/" << n << " is not a course record;";
+  }
   long size = FileSize(dir + "/PLAYER.DAT");
   if (size >= 0) {
     if (size != kSlots * kPlayerRecordSize) bad << " PLAYER.DAT is " << size << " bytes;";
@@ -635,13 +644,13 @@ bool Replay(const Options& o, const std::set<std::string>& shipped) {
   return ok;
 }
 
-int Usage() {
+int Usage(std::FILE* to = stderr) {
   std::fputs(
       "usage: velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]\n"
       "                      [--timeout SECONDS] [--keys N] [--print SEED]\n"
       "                      [--resave-last] [--replay FILE...]\n",
-      stderr);
-  return 2;
+      to);
+  return to == stderr ? 2 : 0;
 }
 
 }  // namespace
@@ -674,8 +683,12 @@ int main(int argc, char** argv) {
       o.print = std::atol(next().c_str());
     else if (a == "--replay") {
       while (i + 1 < argc && argv[i + 1][0] != '-') o.replay.push_back(argv[++i]);
-    } else
+    } else if (a == "--help" || a == "-h") {
+      return Usage(stdout);
+    } else {
+      std::fprintf(stderr, "velmora-monkey: unknown option %s\n", a.c_str());
       return Usage();
+    }
   }
   if (o.tool.empty() || o.data.empty()) return Usage();
   std::vector<std::string> shippedList = ListDir(o.data);

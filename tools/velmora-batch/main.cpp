@@ -1,29 +1,34 @@
 // velmora-batch: plays a course without the screen through the game's own code.
 //
 //   velmora-batch --dir DIR --env FILE [--months N] [--strategy passive|steady|reckless]
-//                 [--csv FILE] [--out FILE]
+//                 [--csv FILE] [--out FILE] [--record FOLDER [--player NAME] [--slot N]]
 //
 // DIR holds rnd.rnd (moved on as the game does at start-up) and kvdata.rnd. The
-// course starts like a new game: environment, generation, the session's working
-// values and the warm-up; then N months (all by default) are played by the
-// chosen strategy, stopping where the game would: course over or bankruptcy.
+// course starts like a new game: environment, generation, then the session's
+// start (working values and the warm-up); then N months (all by default) are
+// played by the chosen strategy, stopping where the game would: course over or
+// bankruptcy. --record writes the course record (and at the course's end its
+// report) into FOLDER/courses/, as the game does in a player's data folder, for
+// the player NAME in roster slot N (default "batch", 1).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 
-#include "data/environment.h"
 #include "data/game_record.h"
-#include "data/generation.h"
 #include "data/rnd.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "records/recorder.h"
 #include "sim/autoplay.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/month.h"
-#include "sim/run_state.h"
 #include "sim/series.h"
 
 namespace {
@@ -69,24 +74,35 @@ const char* const kSeriesNames[series::kCount] = {"gnp",
                                                   "unitScrap"};
 
 struct Options {
-  std::string dir, env, csv, out;
+  std::string dir, env, csv, out, record;
+  std::string player = "batch";
+  int slot = 1;
   int months = -1;  // all
   Strategy strategy = Strategy::Passive;
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-batch: %s\nusage: velmora-batch --dir DIR --env FILE [--months N] "
-               "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n",
-               why);
+constexpr const char* kUsage =
+    "usage: velmora-batch --dir DIR --env FILE [--months N] "
+    "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n"
+    "                     [--record FOLDER [--player NAME] [--slot N]]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "velmora-batch: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
-bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
+constexpr const char* kOptions[] = {"--dir",      "--env",    "--csv",    "--out", "--months",
+                                    "--strategy", "--record", "--player", "--slot"};
+
+bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
+      error = "unknown option " + a;
+      return false;
+    }
     if (i + 1 >= argc) {
-      error = "an option lacks its value";
+      error = a + " needs a value";
       return false;
     }
     std::string v = argv[++i];
@@ -98,6 +114,20 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
       o.csv = v;
     } else if (a == "--out") {
       o.out = v;
+    } else if (a == "--record") {
+      o.record = v;
+    } else if (a == "--player") {
+      if (v.empty() || cp866::FromUtf8(v).size() > 23) {
+        error = "--player takes a name of 1 to 23 characters";
+        return false;
+      }
+      o.player = v;
+    } else if (a == "--slot") {
+      if (v.size() != 1 || v[0] < '1' || v[0] > '9') {
+        error = "--slot takes a roster slot from 1 to 9";
+        return false;
+      }
+      o.slot = v[0] - '0';
     } else if (a == "--months") {
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
@@ -111,9 +141,6 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
         error = "unknown strategy";
         return false;
       }
-    } else {
-      error = "unknown option";
-      return false;
     }
   }
   if (o.dir.empty() || o.env.empty()) {
@@ -123,28 +150,34 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
   return true;
 }
 
-// Paths given relative to where the tool was started stay valid after it
-// changes into DIR.
-std::string Absolute(const std::string& path) {
-  return path.empty() ? path : std::filesystem::absolute(path).string();
+// The player the record names, as the roster menu would set it.
+void NamePlayer(GameRecord& g, const std::string& utf8, int slot) {
+  const std::string name = cp866::FromUtf8(utf8);
+  std::memset(g.playerRecord.name, 0, sizeof g.playerRecord.name);
+  std::memcpy(g.playerRecord.name, name.data(),
+              std::min(name.size(), sizeof g.playerRecord.name - 1));
+  std::memcpy(g.playerName, g.playerRecord.name, sizeof g.playerRecord.name);
+  g.playerIndex = static_cast<int16_t>(slot);
 }
 
-void PrintMonth(int m) {
-  const GameRecord& g = g_game;
+void PrintMonth(const GameRecord& g, int m) {
   std::printf(
       "%3d revenue %12.0f profit %12.0f cash %12.0f loans %12.0f share %6.2f%% sold %6d "
       "crisis %d\n",
-      m, g.revenue, g.netProfit, g.cash, g.loans, Hist(series::marketShareHistory, m) / 100.0,
-      Hist(series::unitsSoldHistory, m), g.crisisMonths);
+      m, g.revenue, g.netProfit, g.cash, g.loans, Hist(g, series::marketShareHistory, m) / 100.0,
+      Hist(g, series::unitsSoldHistory, m), g.crisisMonths);
 }
 
-bool WriteCsv(const std::string& path, int lastMonth) {
+bool WriteCsv(const GameRecord& g, const std::string& path, int lastMonth) {
   std::string text = "month";
   for (const char* name : kSeriesNames) text += std::string(",") + name;
   text += "\n";
   for (int m = 1; m <= lastMonth; ++m) {
     text += std::to_string(m);
-    for (int s = 0; s < series::kCount; ++s) text += "," + std::to_string(Hist(s, m));
+    for (int s = 0; s < series::kCount; ++s) {
+      text += ',';
+      text += std::to_string(Hist(g, s, m));
+    }
     text += "\n";
   }
   return platform::ReplaceFile(path, text.data(), text.size());
@@ -154,65 +187,83 @@ bool WriteCsv(const std::string& path, int lastMonth) {
 
 int main(int argc, char** argv) {
   Options o;
-  const char* error = nullptr;
+  const auto help = [](const char* a) {
+    return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+  };
+  if (std::any_of(argv + 1, argv + argc, help)) {
+    std::printf(
+        "velmora-batch: plays a course without the screen through the game's own code.\n%s"
+        "DIR holds kvdata.rnd and rnd.rnd (the seed file is moved on, as at every start of\n"
+        "the game); FILE is the environment. One line is printed per month.\n"
+        "--record FOLDER writes the course record into FOLDER/courses/ (and its report when\n"
+        "the course ends) for the player NAME in roster slot N (default \"batch\", 1).\n",
+        kUsage);
+    return 0;
+  }
+  std::string error;
   if (!ParseArgs(argc, argv, o, error)) return Usage(error);
-  o.env = Absolute(o.env);
   if (!std::filesystem::is_regular_file(o.env)) {
     std::fprintf(stderr, "velmora-batch: no environment file %s\n", o.env.c_str());
     return 1;
   }
-  o.csv = Absolute(o.csv);
-  o.out = Absolute(o.out);
-  std::error_code failed;
-  std::filesystem::current_path(o.dir, failed);
-  if (failed) {
-    std::fprintf(stderr, "velmora-batch: cannot enter %s: %s\n", o.dir.c_str(),
-                 failed.message().c_str());
+  if (!std::filesystem::is_directory(o.dir)) {
+    std::fprintf(stderr, "velmora-batch: no folder %s\n", o.dir.c_str());
     return 1;
   }
 
-  // The screens the game's code draws on the way go to a page nobody looks at.
-  platform::Headless headless;
-  platform::Install(&headless);
-  try {
-    AdvanceSeeds();
-    // The environment is read by its bare name (NORMAL.ENV has a layout of its
-    // own), from its folder; the random tables are read from DIR.
-    const std::filesystem::path env(o.env);
-    std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(env.parent_path());
-    ReadEnvironment(env.filename().string());
-    std::filesystem::current_path(here);
-    GenerateNewGame();
-    ResetSimRunState();
-    StartWorkingValues();
-    RunWarmUp();
-  } catch (const platform::ProgramExit& exit) {
+  // The environment is read from its own file (NORMAL.ENV has a layout of
+  // its own), the seed file and the random tables from DIR.
+  const std::filesystem::path dir(o.dir);
+  auto game = std::make_unique<Game>();
+  AdvanceSeeds(game->random, (dir / "rnd.rnd").string());
+  if (!o.record.empty()) NamePlayer(game->record, o.player, o.slot);
+  if (!MakeNewGame(*game, o.env, (dir / "kvdata.rnd").string()).ok()) {
     std::fprintf(stderr, "velmora-batch: the environment %s cannot be read\n", o.env.c_str());
-    return exit.code == 0 ? 1 : exit.code;
+    return 1;
   }
-  std::printf("course %s, months %d to %d, strategy %s\n",
-              cp866::ToUtf8(g_game.companyName).c_str(), g_game.startMonth, g_game.endMonth,
-              StrategyName(o.strategy));
+  StartCourse(*game);
+  const GameRecord& g = game->record;
+  std::printf("course %s, months %d to %d, strategy %s\n", cp866::ToUtf8(g.companyName).c_str(),
+              g.startMonth, g.endMonth, StrategyName(o.strategy));
+
+  course::Recorder recorder;
+  if (!o.record.empty()) {
+    recorder.Begin(o.record, g, true, std::filesystem::path(o.env).filename().string(),
+                   std::time(nullptr));
+    if (!recorder.active()) {
+      std::fprintf(stderr, "velmora-batch: cannot write a course record in %s/%s\n",
+                   o.record.c_str(), course::kCoursesFolder);
+      return 1;
+    }
+  }
 
   int played = 0;
-  CourseStatus status = CourseStatusNow();
+  CourseStatus status = CourseStatusNow(*game);
   while (status == CourseStatus::Running && (o.months < 0 || played < o.months)) {
-    DecideMonth(o.strategy);
-    AdvanceMonth();
+    DecideMonth(*game, o.strategy);
+    AdvanceMonth(*game);
+    recorder.MonthDone(g, std::time(nullptr));
     ++played;
-    PrintMonth(g_game.monthCounter - 1);
-    status = CourseStatusNow();
+    PrintMonth(g, g.monthCounter - 1);
+    status = CourseStatusNow(*game);
   }
-  if (status == CourseStatus::Over) std::printf("course over after month %d\n", g_game.endMonth);
+  if (status == CourseStatus::Over) std::printf("course over after month %d\n", g.endMonth);
   if (status == CourseStatus::Bankrupt)
-    std::printf("bankrupt after month %d\n", g_game.monthCounter - 1);
+    std::printf("bankrupt after month %d\n", g.monthCounter - 1);
   if (status == CourseStatus::Running) std::printf("stopped after %d months\n", played);
 
   bool ok = true;
-  if (!o.csv.empty())
-    ok &= WriteCsv(o.csv, g_game.monthCounter - 1 > 72 ? 72 : g_game.monthCounter - 1);
-  if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g_game, sizeof g_game);
+  if (recorder.active()) {
+    if (status != CourseStatus::Running) {
+      const std::string report = recorder.Finish(
+          g, status == CourseStatus::Over ? course::Status::Over : course::Status::Bankrupt,
+          std::time(nullptr));
+      ok &= !report.empty();
+    }
+    std::printf("course record %s/%s\n", o.record.c_str(), recorder.path().c_str());
+  }
+  if (!o.csv.empty()) ok &= WriteCsv(g, o.csv, g.monthCounter - 1 > 72 ? 72 : g.monthCounter - 1);
+  if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g, sizeof g);
   if (!ok) std::fprintf(stderr, "velmora-batch: an output file could not be written\n");
   return ok ? 0 : 1;
 }

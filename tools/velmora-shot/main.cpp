@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
           "(default: the last one). The font is a PSF console font with a Unicode table\n"
           "(Debian's console-setup-linux package).");
       return 0;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "velmora-shot: %s %s\n",
+                   a == "--font" || a == "--page" ? "a value is needed after" : "unknown option",
+                   a.c_str());
+      return 2;
     } else {
       args.push_back(a);
     }

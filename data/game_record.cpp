@@ -1,3 +1,0 @@
-#include "data/game_record.h"
-
-GameRecord g_game{};

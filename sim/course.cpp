@@ -1,0 +1,19 @@
+#include "sim/course.h"
+
+#include "data/generation.h"
+#include "sim/month.h"
+
+EnvReadResult MakeNewGame(Game& game, const std::string& envFile, const std::string& tablesFile) {
+  EnvReadResult read = ReadEnvironment(envFile, game.record);
+  if (read.ok()) GenerateNewGame(game.record, game.random, tablesFile);
+  return read;
+}
+
+void StartCourse(Game& game, WarmUpDisplay display) {
+  game.run = SimRunState{};
+  // A saved game already holds the working values of the month it was saved
+  // in (cash spent on a plant, budgets set): only a new game starts them from
+  // the booked figures, so that saving and loading changes nothing.
+  if (game.record.monthCounter == 0) StartWorkingValues(game);
+  RunWarmUp(game, display);
+}

@@ -1,0 +1,22 @@
+// Starting a course: the one sequence the session, the tools, the fuzz targets
+// and the benchmark share.
+#pragma once
+
+#include <string>
+
+#include "data/environment.h"
+#include "sim/game.h"
+#include "sim/run_state.h"
+
+// A new game without the screens: the environment file read into the record
+// and the company and its market generated from the tables file, drawing from
+// the game's stream as it stands (seed it first). Stops at an environment
+// that cannot be read.
+EnvReadResult MakeNewGame(Game& game, const std::string& envFile,
+                          const std::string& tablesFile = "kvdata.rnd");
+
+// Play begins for a game ready in its record, new or loaded: the run state of
+// a freshly started program, the working values of a new game from its booked
+// figures (a loaded game keeps those it was saved with), then the warm-up
+// months, with display after every twelfth of them.
+void StartCourse(Game& game, WarmUpDisplay display = nullptr);

@@ -1,0 +1,55 @@
+#include "ui/message_windows.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "ui/colours.h"
+#include "ui/keyboard.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+
+namespace {
+
+// Room for the cells of a window over the rectangle.
+std::vector<uint8_t> CellBuffer(int top, int left, int bottom, int right) {
+  return std::vector<uint8_t>(2 * static_cast<size_t>(bottom - top + 1) * (right - left + 1));
+}
+
+}  // namespace
+
+bool AskYesNo(int row, int col) {
+  ZCLR(row, 22, row, 80, Colour(role::Background));
+  const int top = row - 1, left = col - 5, bottom = row + 1, right = col + 31;
+  std::vector<uint8_t> saved = CellBuffer(top, left, bottom, right);
+  OpenWindow(top, left, bottom, right, saved.data(), Colour(role::WindowFrame));
+  PrintAt(row, col, CP("Вы согласны ( Да  или  Нет )?"), Colour(role::Text));
+  const MenuItem items[] = {
+      {static_cast<int16_t>(row), static_cast<int16_t>(col + 14), 1},
+      {static_cast<int16_t>(row), static_cast<int16_t>(col + 23), 1},
+      {0, 0, 0},
+  };
+  const MenuResult choice = ChooseFromMenu(3, items, 0, Colour(role::Text));
+  CloseWindow(top, left, bottom, right, saved.data());
+  return choice.chosen() && choice.item == 0;
+}
+
+void ShowError(std::string_view text) {
+  // The window is centred on column 40 and must stay on the screen.
+  constexpr size_t kLongest = 75;
+  if (text.size() > kLongest) text = text.substr(0, kLongest);
+  const int h = (static_cast<int>(text.size()) + 4) / 2;
+  const int top = 20, left = 40 - h, bottom = 23, right = 40 + h;
+  std::vector<uint8_t> saved = CellBuffer(top, left, bottom, right);
+  OpenWindow(top, left, bottom, right, saved.data(), Colour(role::WindowFrame));
+  PrintAt(21, 27, CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"), Colour(role::Text));
+  PrintAt(22, 42 - h, text, Colour(role::Text));
+  Bell();
+  WaitSeconds(5);
+  CloseWindow(top, left, bottom, right, saved.data());
+}
+
+void WaitEsc() {
+  while (WaitKey() != 27) Bell();
+}
