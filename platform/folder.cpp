@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -68,7 +67,5 @@ std::optional<std::string> FindFile(int next, std::string_view pattern, int driv
   if (g_foundNext >= g_found.size()) return std::nullopt;
   return g_found[g_foundNext++];
 }
-
-void FlushDisks() { sync(); }
 
 }  // namespace platform

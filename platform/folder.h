@@ -17,7 +17,4 @@ int32_t FreeSpace(int drive);
 // otherwise continues it. Returns the name as it is on disk, or nothing.
 std::optional<std::string> FindFile(int next, std::string_view pattern, int drive);
 
-// Writes the disk buffers out (end of a course).
-void FlushDisks();
-
 }  // namespace platform
