@@ -163,7 +163,7 @@ const DepartmentItem kFinanceItems[] = {
     {22, "Смета капитала", ShowBalanceSheet, false},
 };
 
-// The repayment is offered only while there is a loan of a dollar or more.
+// The repayment is offered only while the loans show as a dollar or more.
 bool FinanceEnabled(int item) { return item != 2 || CanRepayLoans(CurrentGame()); }
 
 }  // namespace

@@ -86,8 +86,9 @@ void PlantDialog(bool opening) {
   PrintHere(CP(opening ? "открыть" : "закрыть"), Colour(role::Text));
   PrintHere(CP(" завод?"), Colour(role::Text));
   if (opening) {
-    PrintAt(14, 51, CP("Расходы:"), Colour(role::Value));
-    ValueHere("$#####,###", NextPlantPrice(CurrentGame()));
+    // A blank after the label: a price of a million fills the whole picture.
+    PrintAt(14, 51, CP("Расходы: "), Colour(role::Value));
+    ValueHere("$#,###,###", NextPlantPrice(CurrentGame()));
   }
   Label(16, 54, "Да        Нет");
   Label(18, 51, "<Enter> - выбор.");

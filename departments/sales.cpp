@@ -119,7 +119,7 @@ int ServiceChoice(const char* line1, const char* line2, double spend, double pri
 
 void ServicesDialog() {
   const GameRecord& g = CurrentGame().record;
-  int i = ServiceChoice("Воспользоваться улугами", "  маркетинговых фирм ?", g.marketResearchSpend,
+  int i = ServiceChoice("Воспользоваться услугами", "  маркетинговых фирм ?", g.marketResearchSpend,
                         g.marketResearchPrice(), "ДА        НЕТ", 53, 5, 51);
   if (i < 0) return;
   SetMarketResearch(CurrentGame(), i == 0);

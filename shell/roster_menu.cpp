@@ -113,7 +113,7 @@ void AddNewPlayer(Game& game, Roster& roster) {
 }
 
 // Lets the player pick one of the roster (during loading only players with a
-// saved game) and reads that record into g_game. Returns the slot, or 0.
+// saved game) and reads that record into the game. Returns the slot, or 0.
 int ChoosePlayer(Game& game, const Roster& roster, int action) {
   std::vector<int> slots;
   std::vector<MenuItem> items;

@@ -29,16 +29,21 @@ bool SetReceivablesDiscount(Game& game, int option) {
   return true;
 }
 
-bool CanRepayLoans(Game& game) { return game.record.loans >= 1.0; }
+// The screen shows the loans rounded to whole dollars, half up: whatever shows
+// as a dollar or more can be repaid, and typing the amount shown repays it.
+bool CanRepayLoans(Game& game) { return game.record.loans >= 0.5; }
 
 RepayResult RepayLoans(Game& game, double amount) {
   GameRecord& g = game.record;
-  // Up to 49 cents over the cash or the loans is let through (rounding of the typed amount).
+  // Up to 49 cents over the cash is let through (rounding of the typed amount).
   if (amount - 0.49 > g.cash) return RepayResult::NotEnoughCash;
-  if (amount - 0.49 > g.loans) return RepayResult::MoreThanLoans;
-  g.loans = g.loans - amount;
-  g.cash = g.cash - amount;
-  g.loanRepayments = g.loanRepayments + amount;
+  if (amount - 0.5 > g.loans) return RepayResult::MoreThanLoans;
+  // A remainder of less than a dollar either way would stay on the books for
+  // ever: the repayment takes the loans to exactly 0.
+  const double paid = std::fabs(g.loans - amount) < 1 ? g.loans : amount;
+  g.loans = g.loans - paid;
+  g.cash = g.cash - paid;
+  g.loanRepayments = g.loanRepayments + paid;
   return RepayResult::Accepted;
 }
 

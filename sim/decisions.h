@@ -13,7 +13,7 @@ bool SetReceivablesDiscount(Game& game, int option);
 
 // Finance: repay part of the loans now.
 enum class RepayResult { Accepted, NotEnoughCash, MoreThanLoans };
-bool CanRepayLoans(Game& game);  // the repayment is offered only while loans are at least $1
+bool CanRepayLoans(Game& game);  // offered while the loans show as at least $1
 RepayResult RepayLoans(Game& game, double amount);
 
 // Purchasing: order (true) or stop the monthly search for new suppliers.

@@ -10,6 +10,7 @@
 #include "ui/message_windows.h"
 #include "ui/screen.h"
 #include "views/page_layout.h"
+#include "views/page_print.h"
 #include "views/text_files.h"
 
 namespace {
@@ -79,12 +80,8 @@ void ShowDescriptionPages(const Description& d) {
       PrintAt(4, 7, CP(d.menuText), Colour(role::Text));
       PrintAt(5, 7, CP("Продолжение...."), Colour(role::Text));
     }
-    for (const PageLine& line : pages[p]) {
-      if (line.justified)
-        PrintJustified(line.row, 11, line.text, kPageLineWidth, Colour(role::Value));
-      else
-        PrintAt(line.row, 11, line.text, Colour(role::Value));
-    }
+    PrintLaidOutPage(pages[p], kGeometry, p + 1 < pages.size(), Colour(role::Value),
+                     Colour(role::Text));
   }
   WaitPageEnd();
 }

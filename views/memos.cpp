@@ -1,5 +1,6 @@
 #include "views/memos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ui/screen.h"
 #include "views/month_label.h"
 #include "views/page_layout.h"
+#include "views/page_print.h"
 #include "views/text_files.h"
 
 namespace {
@@ -230,54 +232,85 @@ std::string FirstItemWithNone(int from, int to) {
   return {};
 }
 
-// One pair of the course summary: which way a figure went, and by how much.
-struct SummaryPair {
-  double d;
-  double t;
+// The course summary: for each of its four figures, how far it moved and the
+// words that agree with the figure's noun. Revenue and profit compare the
+// course's last twelve months with its first twelve (the two halves of a course
+// shorter than two years); the share and the retained earnings compare the end
+// of the course with the month before its start.
+struct SummaryLine {
+  double change;
+  double threshold;  // a smaller move counts as none
   const char* picture;
+  const char *rose, *fell, *same;  // UTF-8
 };
 
-double SumFirstYear(int s) {
+int CourseMonths(const GameRecord& g) { return g.endMonth - g.startMonth + 1; }
+
+// Whole dollars of a money series (thousands) over `count` months from `first`.
+double SumMonths(int s, int first, int count) {
   double sum = 0;
-  for (int m = 1; m <= 12; ++m) sum += Hist(s, m);
-  return sum;
+  for (int m = first; m < first + count; ++m) sum += Hist(s, m);
+  return 1000 * sum;
 }
 
-SummaryPair CoursePair(int even) {
+double LastAgainstFirst(int s, const GameRecord& g) {
+  const int months = std::clamp(CourseMonths(g) / 2, 0, 12);
+  return SumMonths(s, g.endMonth - months + 1, months) - SumMonths(s, g.startMonth, months);
+}
+
+double EndAgainstStart(int s, const GameRecord& g) {
+  return Hist(s, g.endMonth) - Hist(s, g.startMonth - 1);
+}
+
+SummaryLine CourseLine(int even) {
   const GameRecord& g = CurrentGame().record;
   switch (even) {
-    case 2:
-      return {(Hist(series::marketShareHistory, g.endMonth) -
-               Hist(series::marketShareHistory, g.startMonth - 1)) /
-                  100.0,
-              0.1, "###.#%"};
-    case 4:
-      return {g.ytd[ytdLine::revenue] - 1000 * SumFirstYear(series::revenueHistory), 1000,
-              "$##,###,###"};
-    case 6:
-      return {g.profitYtd - 1000 * SumFirstYear(series::profitHistory), 1000, "$##,###,###"};
-    default:
-      return {1000.0 * (Hist(series::retainedEarningsHistory, g.endMonth) -
-                        Hist(series::retainedEarningsHistory, g.startMonth - 1)),
-              1000, "$##,###,###"};
+    case 2:  // доля
+      return {EndAgainstStart(series::marketShareHistory, g) / 100.0,
+              0.1,
+              "###.#%",
+              "выросла",
+              "снизилась",
+              "не изменилась"};
+    case 4:  // доход
+      return {LastAgainstFirst(series::revenueHistory, g),
+              1000,
+              "$##,###,###",
+              "вырос",
+              "снизился",
+              "не изменился"};
+    case 6:  // прибыль
+      return {LastAgainstFirst(series::profitHistory, g),
+              1000,
+              "$##,###,###",
+              "выросла",
+              "снизилась",
+              "не изменилась"};
+    default:  // нераспределенная прибыль
+      return {1000.0 * EndAgainstStart(series::retainedEarningsHistory, g),
+              1000,
+              "$##,###,###",
+              "выросла",
+              "снизилась",
+              "не изменилась"};
   }
 }
 
+// Mark 1 is the course's length in months; marks 2 to 9 come in pairs: the
+// word of the move, then " на " and its size (nothing when it did not move).
 void AddCourseSummary(MemoText& t, int mark) {
-  const GameRecord& g = CurrentGame().record;
   if (mark == 1) {
-    t.AddNumber("#", (g.endMonth - g.startMonth) / 12.0);
+    t.AddNumber("##", CourseMonths(CurrentGame().record));
     return;
   }
   if (mark > 9) return;
-  SummaryPair p = CoursePair(mark % 2 == 0 ? mark : mark - 1);
-  const bool moved = p.d > p.t || p.d < -p.t;
+  const SummaryLine line = CourseLine(mark % 2 == 0 ? mark : mark - 1);
+  const bool rose = line.change > line.threshold, fell = line.change < -line.threshold;
   if (mark % 2 == 0) {
-    t.Add(p.d > p.t ? "increased" : p.d < -p.t ? "decreased" : "remained");
-  } else if (moved) {
-    t.AddNumber(p.picture, std::fabs(p.d));
-  } else {
-    t.Add("unchanged");
+    t.AddUtf8(rose ? line.rose : fell ? line.fell : line.same);
+  } else if (rose || fell) {
+    t.AddUtf8(" на ");
+    t.AddNumber(line.picture, std::fabs(line.change));
   }
 }
 
@@ -449,12 +482,7 @@ void ShowMemoPage(std::string_view name, std::string_view department, std::strin
       PrintAt(4, 7, subject, value);
       PrintAt(5, 7, CP("Продолжение..."), value);
     }
-    for (const PageLine& line : pages[p]) {
-      if (line.justified)
-        PrintJustified(line.row, 11, line.text, kPageLineWidth, value);
-      else
-        PrintAt(line.row, 11, line.text, value);
-    }
+    PrintLaidOutPage(pages[p], kMemoPage, p + 1 < pages.size(), value, text);
   }
   HelpLine(2, Colour(role::HelpText), Colour(role::HelpBack));
   WaitEsc();

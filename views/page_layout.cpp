@@ -37,6 +37,13 @@ std::vector<CutLine> CutLines(std::string_view body) {
   return lines;
 }
 
+// Lines of the paragraph that starts at line `first`.
+int ParagraphLength(const std::vector<CutLine>& lines, size_t first) {
+  size_t last = first;
+  while (last + 1 < lines.size() && !lines[last].paragraphEnd) ++last;
+  return static_cast<int>(last - first + 1);
+}
+
 }  // namespace
 
 std::vector<LaidOutPage> LayOutPages(std::string_view body, const PageGeometry& g) {
@@ -44,6 +51,15 @@ std::vector<LaidOutPage> LayOutPages(std::string_view body, const PageGeometry& 
   std::vector<LaidOutPage> pages(1);
   int row = g.firstRow;
   for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && lines[i - 1].paragraphEnd && !pages.back().empty()) {
+      // Keep the paragraph whole on the next page when this one cannot hold
+      // the rest of it and a fresh page can.
+      const int length = ParagraphLength(lines, i);
+      if (row + length - 1 > g.fullRow && g.nextPageRow + length - 1 <= g.fullRow) {
+        pages.emplace_back();
+        row = g.nextPageRow;
+      }
+    }
     pages.back().push_back({row, lines[i].text, lines[i].justified});
     if (i + 1 == lines.size()) break;
     int next = row + (lines[i].paragraphEnd ? 2 : 1);
@@ -56,4 +72,8 @@ std::vector<LaidOutPage> LayOutPages(std::string_view body, const PageGeometry& 
     row = next;
   }
   return pages;
+}
+
+int SequelRow(const LaidOutPage& page, const PageGeometry& g) {
+  return page.empty() || page.back().row < g.lastRow ? g.lastRow : 0;
 }

@@ -69,7 +69,9 @@ TEST_F(FinanceTest, LoanRepayment) {
       {5000, 999.5, "1000", 5000, 999.5, kNoCash},
       {500, 400, "1000", 500, 400, kNoCash},  // above both: the cash message
       {500, 2000, "1000", 500, 2000, kTooMuch},
-      {999.6, 2000, "1000", 999.6 - 1000, 1000, nullptr},
+      // The amount shown repays the loans whole, without a remainder of cents.
+      {999.6, 2000, "1000", 0, 2000 - 999.6, nullptr},
+      {0.6, 2000, "1", 0, 2000 - 0.6, nullptr},
       {5000, 5000, "5000", 0, 0, nullptr},
   };
   for (const auto& c : cases) {
@@ -84,8 +86,7 @@ TEST_F(FinanceTest, LoanRepayment) {
          std::string("Down Down Enter \"") + c.amount + "\" Enter snap wait 6 Esc");
     EXPECT_DOUBLE_EQ(double(CurrentGame().record.loans), c.newLoans);
     EXPECT_DOUBLE_EQ(double(CurrentGame().record.cash), c.newCash);
-    EXPECT_DOUBLE_EQ(double(CurrentGame().record.loanRepayments),
-                     c.message ? 10 : 10 + std::stod(c.amount));
+    EXPECT_DOUBLE_EQ(double(CurrentGame().record.loanRepayments), 10 + c.loans - c.newLoans);
     EXPECT_EQ(Showed("СООБЩЕНИЕ ОБ ОШИБКЕ"), c.message != nullptr);
     if (c.message) {
       EXPECT_TRUE(Showed(c.message));
@@ -111,8 +112,8 @@ TEST_F(FinanceTest, RepaymentReprintsAndDisablesItsItem) {
   EXPECT_EQ(Fg(8, 45), Colour(role::MenuDisabled));
 }
 
-TEST_F(FinanceTest, UnderOneDollarOfLoansNoRepayment) {
-  CurrentGame().record.loans = 0.5;
+TEST_F(FinanceTest, LoansShownAsZeroNoRepayment) {
+  CurrentGame().record.loans = 0.4;
   Keep();
   // Down from the discount item skips the repayment and lands on the first graph.
   Play(FinanceDepartment, "Down Down Up Up Esc");

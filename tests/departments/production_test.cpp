@@ -44,7 +44,7 @@ TEST_F(ProductionTest, OpeningAPlant) {
     EXPECT_EQ(double(g.reopenPaid), reopened ? price : 0);
     EXPECT_EQ(double(g.fixedAssets), c.opened && !reopened ? price : 0);
     EXPECT_EQ(double(g.plantPurchasePaid), c.opened && !reopened ? price : 0);
-    EXPECT_TRUE(Showed(c.closed ? "Расходы:  $120,000" : "Расходы: $1000,000"));
+    EXPECT_TRUE(Showed(c.closed ? "Расходы:   $120,000" : "Расходы: $1,000,000"));
     EXPECT_EQ(Showed("У Вас недостаточно денег или кредита!"), !c.opened);
     EXPECT_EQ(Text(9, 30, 3), c.opened ? "  3" : "  2");
     EXPECT_EQ(Text(16, 32, 7), c.opened ? " 11,250" : "  7,500");

@@ -39,7 +39,10 @@ class Descriptions : public ReportTest {
     std::string file(17 * kDescriptionRecordSize, '\0');
     for (auto [record, words] : wordsOf) {
       std::string text;
-      for (int w = 0; w < words; ++w) text += (w ? " " : "") + CP("слов");
+      for (int w = 0; w < words; ++w) {
+        if (w) text += ' ';
+        text += CP("слов");
+      }
       text.copy(&file[(record - 1) * kDescriptionRecordSize], text.size());
     }
     dir.Write("kvdesc.rnd", file);

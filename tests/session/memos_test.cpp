@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "data/game_record.h"
 #include "data/series.h"
 #include "platform/cp866.h"
+#include "sim/autoplay.h"
+#include "sim/course.h"
 #include "sim/game.h"
+#include "sim/month.h"
+#include "sim/run_state.h"
 #include "tests/session/session_fixture.h"
+#include "views/page_layout.h"
 #include "views/text_files.h"
 
 using testkit::Text;
@@ -71,17 +77,6 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   g.envParams[envParam::salesStaffPayroll] = 1000;
   g.orders = 50;
   g.lostOrders = 1234;
-  g.startMonth = 4;
-  g.endMonth = 40;
-  SetHist(g, series::marketShareHistory, 40, 1500);
-  SetHist(g, series::marketShareHistory, 3, 1000);
-  g.ytd[ytdLine::revenue] = 12000000;
-  for (int m = 1; m <= 12; ++m) {
-    SetHist(g, series::revenueHistory, m, 1000);
-    SetHist(g, series::profitHistory, m, 10);
-  }
-  g.profitYtd = 70000;
-  SetHist(g, series::retainedEarningsHistory, 40, 1);  // 1000 dollars more: within the threshold
   const char* names[7] = {"Motor", "Stator", "Rotor", "Steel", "Copper", "Iron", "Bearing"};
   for (int k = 0; k < 7; ++k) {
     std::strcpy(g.productNames[k], names[k]);
@@ -117,12 +112,56 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
       {26, "=", "$6,000"},             // five percent of the deficit
       {29, "= > =", "4,843 > 4,522"},  // forecast with repeat orders, then what the plan sells
       {34, "= = =", "Copper $10 $10"},
-      {38, "= = = = = = = = =",
-       "3 increased 5.0% remained unchanged decreased $50,000 remained "
-       "unchanged"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp866::ToUtf8(FillMemo(c.memo, CP(c.text))), c.filled) << c.memo;
+  }
+}
+
+// The summary compares like periods: the course's last twelve months with its
+// first twelve (halves of a shorter course), and says so in words that agree.
+TEST(FilledMemos, CourseSummary) {
+  struct Case {
+    const char* what;
+    int startMonth, endMonth;
+    int firstRevenue, lastRevenue;  // thousands a month in each compared period
+    int firstProfit, lastProfit;
+    int shareBefore, shareAtEnd;        // hundredths of a percent
+    int retainedBefore, retainedAtEnd;  // thousands
+    const char* filled;
+  } cases[] = {
+      // A growing company whose last months are only a quarter of a year: the
+      // whole last twelve months count, not the year to date.
+      {"growing", 4, 39, 1000, 1500, 100, 90, 1000, 2320, 50, 51,
+       "36|выросла| на 13.2%|вырос| на $6,000,000|снизилась| на $120,000|не изменилась|"},
+      {"shrinking", 4, 39, 900, 800, -5, -5, 1500, 1495, 900, 100,
+       "36|не изменилась||снизился| на $1,200,000|не изменилась||снизилась| на $800,000"},
+      // Ten months: the last five against the first five.
+      {"short course", 7, 16, 100, 200, 0, 3, 1000, 1000, 0, 0,
+       "10|не изменилась||вырос| на $500,000|выросла| на $15,000|не изменилась|"},
+  };
+  for (const Case& c : cases) {
+    FreshRecord();
+    GameRecord& g = CurrentGame().record;
+    g.startMonth = c.startMonth;
+    g.endMonth = c.endMonth;
+    const int length = c.endMonth - c.startMonth + 1;
+    const int compared = length / 2 < 12 ? length / 2 : 12;
+    for (int m = 1; m <= c.endMonth; ++m) {
+      const bool first = m >= c.startMonth && m < c.startMonth + compared;
+      const bool last = m > c.endMonth - compared;
+      // Months outside both periods (the warm-up, the middle) must not count.
+      SetHist(g, series::revenueHistory, m, first ? c.firstRevenue : last ? c.lastRevenue : 7777);
+      SetHist(g, series::profitHistory, m, first ? c.firstProfit : last ? c.lastProfit : -7777);
+    }
+    g.ytd[ytdLine::revenue] = 1;  // the year to date is not compared
+    g.profitYtd = 1;
+    SetHist(g, series::marketShareHistory, c.startMonth - 1, c.shareBefore);
+    SetHist(g, series::marketShareHistory, c.endMonth, c.shareAtEnd);
+    SetHist(g, series::retainedEarningsHistory, c.startMonth - 1, c.retainedBefore);
+    SetHist(g, series::retainedEarningsHistory, c.endMonth, c.retainedAtEnd);
+    EXPECT_EQ(cp866::ToUtf8(FillMemo(memo::CourseSummary, CP("=|=|=|=|=|=|=|=|="))), c.filled)
+        << c.what;
   }
 }
 
@@ -137,6 +176,89 @@ TEST_F(MemoScreens, EveryMemoTextFillsAllItsMarks) {
     EXPECT_EQ(FillMemo(memo, text).find('='), std::string::npos) << memo;
   }
   CloseTextFiles();
+}
+
+// Whole courses on the bundled environments: every memo the rules post is
+// filled without marks left or overflowing figures, fits the pages its kind
+// may take, turns its pages at paragraph ends, and says what its figures show.
+TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
+  // A figure too wide for its picture starts with the overflow mark '%'.
+  const auto overflows = [](const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == '%' && std::strchr("-+$0123456789", text[i + 1])) return true;
+    return false;
+  };
+  std::set<int> posted;
+  for (const char* env : {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"}) {
+    for (Strategy strategy : {Strategy::Passive, Strategy::Steady, Strategy::Reckless}) {
+      // The memo screens read the current game: the course is played in it.
+      Game& game = CurrentGame();
+      game = Game{};
+      game.random.Draw(0, 1234);
+      const std::string data = VELMORA_DATA_DIR;
+      ASSERT_TRUE(MakeNewGame(game, data + "/" + env, data + "/kvdata.rnd").ok()) << env;
+      StartCourse(game);
+      OpenTextFiles();
+      while (CourseStatusNow(game) == CourseStatus::Running) {
+        DecideMonth(game, strategy);
+        AdvanceMonth(game);
+        const GameRecord& g = game.record;
+        const int j = g.monthCounter - 1;
+        for (int i = 0; i < 20 && g.memoQueue[i] != -1; ++i) {
+          const int memo = g.memoQueue[i];
+          posted.insert(memo);
+          SCOPED_TRACE(std::string(env) + " month " + std::to_string(j) + " memo " +
+                       std::to_string(memo));
+          const std::string body = memo <= memo::MaterialsMarket
+                                       ? ComposeMemo(memo)
+                                       : FillMemo(memo, MemoRecord(memo - 2));
+          const std::string shown = cp866::ToUtf8(body);
+          EXPECT_FALSE(overflows(shown)) << shown;
+          const auto pages = LayOutPages(body, kMemoPage);
+          EXPECT_LE(pages.size(), memo <= memo::MaterialsMarket ? 2u : 1u) << shown;
+          for (size_t p = 0; p + 1 < pages.size(); ++p) EXPECT_FALSE(pages[p].back().justified);
+          if (memo > memo::MaterialsMarket) {
+            EXPECT_EQ(body.find('='), std::string::npos);
+            EXPECT_EQ(shown.find("  "), std::string::npos) << "a value left empty: " << shown;
+          }
+          // What the texts say of the figures they show.
+          if (memo == memo::UnitHours) {  // "трудоемкость не снизилась"
+            EXPECT_EQ(Hist(g, series::unitHoursHistory, j),
+                      Hist(g, series::unitHoursHistory, j - 1));
+          }
+          if (memo == memo::RepayLoans) {  // "больше суммы займов"
+            EXPECT_GT(double(g.cash), double(g.loans));
+          }
+          if (memo ==
+              memo::ShortageWarning) {  // the sales the plan allows fall short of the orders
+            EXPECT_LT(int(g.plannedSalesUnits), g.schedule[0][0] + g.repeatOrders);
+          }
+        }
+      }
+      CloseTextFiles();
+    }
+  }
+  // The courses reach the memos whose texts claim something of their figures.
+  for (int memo : {memo::UnitHours, memo::RepayLoans, memo::ShortageWarning})
+    EXPECT_TRUE(posted.count(memo)) << memo;
+}
+
+TEST_F(MemoScreens, SequelMarkWhenAParagraphMovesOn) {
+  FreshRecord();
+  std::string body = "Short.&";
+  for (int i = 0; i < 13 * 8; ++i) body += "abcdef ";  // 13 lines: not after row 11
+  OnSnap([] {
+    EXPECT_EQ(Text(9, 11, 6), "Short.");
+    EXPECT_EQ(Text(11, 11, 6), "      ");
+    EXPECT_EQ(Text(22, 56, 15), "(далее - <Esc>)");  // flush with the right of the lines
+  });
+  OnSnap([] {
+    EXPECT_EQ(Text(8, 11, 6), "abcdef");
+    EXPECT_EQ(Text(22, 56, 15), std::string(15, ' '));  // the last page has no sequel
+  });
+  hl.Script("snap Esc snap Esc");
+  ShowMemoPage("Ann", CP("Финансового отдела"), CP("Тема"), body);
+  EXPECT_EQ(ChecksRun(), 2u);
 }
 
 TEST_F(MemoScreens, PagesOfAMemo) {

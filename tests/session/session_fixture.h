@@ -51,7 +51,7 @@ class SessionTest : public ScreenTest {
     ASSERT_TRUE(envfile::ParseSource(
         ReadWholeFile(std::string(VELMORA_SOURCE_DIR) + "/content/env/NORMAL.txt"), source,
         errors));
-    for (int n = 120; n <= 125; ++n) source.entries[n - 1].value = "0";
+    for (int n = 120; n <= 125; ++n) source.entries[n - 1].value = std::string(1, '0');
     for (const auto& [n, v] : changes) source.entries[n - 1].value = v;
     std::string bytes;
     ASSERT_TRUE(envfile::CompileSource(source, false, true, bytes, errors));

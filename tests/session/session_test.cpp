@@ -41,7 +41,7 @@ void ExpectFiguresOfTheRecord() {
   for (const Case& c : cases) {
     const std::string text = FormatPicture(c.picture, c.v);
     const int len = static_cast<int>(text.size());
-    EXPECT_EQ(Text(c.row, 15 - len, len + 1), " " + cp866::ToUtf8(text)) << "row " << c.row;
+    EXPECT_EQ(Text(c.row, 15 - len, len + 1), ' ' + cp866::ToUtf8(text)) << "row " << c.row;
   }
 }
 

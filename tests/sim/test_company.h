@@ -4,7 +4,8 @@
 
 #include "data/game_record.h"
 
-// Resets g_game to the test company at month 1 and seeds RND with `seed`.
+// Resets the current game to the test company at month 1 and seeds its random
+// stream with `seed`.
 void MakeTestCompany(int seed = 4711);
 
 // Every element 1..72 of series s set to v.

@@ -45,24 +45,33 @@ TEST(Decisions, LoanRepaymentTolerance) {
   struct Case {
     double cash, loans, amount;
     RepayResult result;
+    double paid;  // what leaves the cash and the loans
   } cases[] = {
-      {999.6, 5000, 1000, RepayResult::Accepted}, {999.5, 5000, 1000, RepayResult::NotEnoughCash},
-      {5000, 999.6, 1000, RepayResult::Accepted}, {5000, 999.5, 1000, RepayResult::MoreThanLoans},
-      {10, 10, 1000, RepayResult::NotEnoughCash},  // the cash test comes first
-      {5000, 5000, 5000, RepayResult::Accepted},
+      {999.6, 5000, 1000, RepayResult::Accepted, 1000},
+      {999.5, 5000, 1000, RepayResult::NotEnoughCash, 0},
+      {5000, 1001.5, 1000, RepayResult::Accepted, 1000},   // $1.50 left: a real loan
+      {5000, 999.4, 1000, RepayResult::MoreThanLoans, 0},  // shows as $999
+      {10, 10, 1000, RepayResult::NotEnoughCash, 0},       // the cash test comes first
+      {5000, 5000, 5000, RepayResult::Accepted, 5000},
+      // Less than a dollar left over, or over-paid: the loans go to exactly 0.
+      {5000, 999.5, 1000, RepayResult::Accepted, 999.5},  // shows as $1,000
+      {5000, 1000.7, 1000, RepayResult::Accepted, 1000.7},
+      {5000, 0.6, 1, RepayResult::Accepted, 0.6},
   };
   for (const Case& c : cases) {
     MakeTestCompany();
-    CurrentGame().record.cash = c.cash;
-    CurrentGame().record.loans = c.loans;
-    CurrentGame().record.loanRepayments = 7;
+    GameRecord& g = CurrentGame().record;
+    g.cash = c.cash;
+    g.loans = c.loans;
+    g.loanRepayments = 7;
     EXPECT_EQ(RepayLoans(CurrentGame(), c.amount), c.result) << c.cash << "/" << c.loans;
-    bool accepted = c.result == RepayResult::Accepted;
-    EXPECT_DOUBLE_EQ(CurrentGame().record.cash, accepted ? c.cash - c.amount : c.cash);
-    EXPECT_DOUBLE_EQ(CurrentGame().record.loans, accepted ? c.loans - c.amount : c.loans);
-    EXPECT_DOUBLE_EQ(CurrentGame().record.loanRepayments, accepted ? 7 + c.amount : 7);
+    EXPECT_DOUBLE_EQ(g.cash, c.cash - c.paid);
+    EXPECT_DOUBLE_EQ(g.loans, c.loans - c.paid);
+    EXPECT_DOUBLE_EQ(g.loanRepayments, 7 + c.paid);
   }
-  CurrentGame().record.loans = 0.5;
+  CurrentGame().record.loans = 0.5;  // shows as $1
+  EXPECT_TRUE(CanRepayLoans(CurrentGame()));
+  CurrentGame().record.loans = 0.4;  // shows as $0
   EXPECT_FALSE(CanRepayLoans(CurrentGame()));
 }
 

@@ -107,6 +107,8 @@ TEST_F(TextdbRun, RejectsFaultyTextsAndWritesNothing) {
       {"too long", "3 2 -", Words(130), "779 characters long; a memo must have 250 to 700"},
       {"too short", "3 1 -", Words(20), "119 characters long"},
       {"more pages than allowed", "3 1 -", paragraphs, "takes 2 pages on screen"},
+      // A value of two words: the widest filling breaks between them.
+      {"value too wide", "3 1 30+30", "= " + Words(50), "cannot be laid out"},
       {"no CP866 form", "3 1 -", Words(30) + "\xE2\x80\x94 " + Words(30), "has no CP866 form"},
       {"broken UTF-8", "3 1 -", Words(60) + "\xD0", "not valid UTF-8"},
   };

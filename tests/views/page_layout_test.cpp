@@ -60,6 +60,10 @@ TEST(PageLayout, RowsAndPages) {
       {FullLines(12) + "p&q", 1, 22},     // paragraph on row 20, next line on row 22
       {FullLines(14) + "&", 1, 22},       // a closing '&' opens no empty page
       {"a&&b", 1, 13},                    // two paragraph ends, two gaps
+      // A paragraph that would run past the page starts the next one whole...
+      {"a&" + FullLines(13) + "z", 2, 20},
+      // ...unless no page could hold it: then it fills the page and goes on.
+      {"a&" + FullLines(16) + "z", 2, 11},
   };
   for (const auto& c : cases) {
     auto pages = LayOutPages(c.body, kMemo);
@@ -69,4 +73,16 @@ TEST(PageLayout, RowsAndPages) {
   auto pages = LayOutPages(std::string("abc") + '\0' + "hidden", kMemo);
   ASSERT_EQ(pages[0].size(), 1u);
   EXPECT_EQ(pages[0][0].text, "abc");  // a NUL ends the body
+}
+
+TEST(PageLayout, SequelMarkWhereTheTextLeavesTheLastRow) {
+  // Page 1 ends with "a" on row 9, the whole paragraph moving to page 2.
+  auto moved = LayOutPages("a&" + FullLines(13) + "z", kMemo);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0].back().text, "a");
+  EXPECT_EQ(SequelRow(moved[0], kMemo), 22);
+  // A page whose text reaches the last row has no room for the mark.
+  auto full = LayOutPages(FullLines(14) + "zzzzzz", kMemo);
+  ASSERT_EQ(full.size(), 2u);
+  EXPECT_EQ(SequelRow(full[0], kMemo), 0);
 }

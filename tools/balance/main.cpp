@@ -44,11 +44,12 @@ struct Options {
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-balance: %s\nusage: velmora-balance [--data DIR] [--seeds N] [--first N] "
-               "[--env NAME.ENV] [--each] [--jobs N]\n",
-               why);
+constexpr const char* kUsage =
+    "usage: velmora-balance [--data DIR] [--seeds N] [--first N] [--env NAME.ENV] [--each] "
+    "[--jobs N]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "velmora-balance: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -92,11 +93,22 @@ int main(int argc, char** argv) {
   bool envGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf(
+          "velmora-balance: the passive, steady and reckless players on the seed files of\n"
+          "N program starts; how often passive survives, steady beats passive and reckless\n"
+          "goes bankrupt. The courses are played on --jobs threads (all cores by default);\n"
+          "--first K begins at the seed file of the K-th start, to split a sweep.\n%s",
+          kUsage);
+      return 0;
+    }
     if (a == "--each") {
       o.each = true;
       continue;
     }
-    if (i + 1 >= argc) return Usage("an option lacks its value");
+    if (a != "--data" && a != "--seeds" && a != "--first" && a != "--env" && a != "--jobs")
+      return Usage("unknown option " + a);
+    if (i + 1 >= argc) return Usage(a + " needs a value");
     const std::string v = argv[++i];
     if (a == "--data") {
       o.data = v;
@@ -113,8 +125,6 @@ int main(int argc, char** argv) {
       if (!envGiven) o.envs.clear();
       envGiven = true;
       o.envs.push_back(v);
-    } else {
-      return Usage("unknown option");
     }
   }
   // The seed files repeat after 20000 program starts.

@@ -1,12 +1,14 @@
 // envtool: builds business-environment files from their readable source,
 // turns any environment file back into a source, and checks a file against
 // what the game needs. Messages are in Russian (UTF-8).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/env_format.h"
@@ -205,10 +207,12 @@ int Check(const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage("не указана команда");
   std::string command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") {
+  const auto help = [](std::string_view a) { return a == "--help" || a == "-h"; };
+  if (command == "help" || std::any_of(argv + 1, argv + argc, help)) {
     std::cout << kHelp;
     return 0;
   }
+  if (command.starts_with("-")) return Usage("неизвестный ключ " + command);
   Options o;
   std::string error;
   if (!ParseOptions(argc, argv, o, error)) return Usage(error);

@@ -635,13 +635,13 @@ bool Replay(const Options& o, const std::set<std::string>& shipped) {
   return ok;
 }
 
-int Usage() {
+int Usage(std::FILE* to = stderr) {
   std::fputs(
       "usage: velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]\n"
       "                      [--timeout SECONDS] [--keys N] [--print SEED]\n"
       "                      [--resave-last] [--replay FILE...]\n",
-      stderr);
-  return 2;
+      to);
+  return to == stderr ? 2 : 0;
 }
 
 }  // namespace
@@ -674,8 +674,12 @@ int main(int argc, char** argv) {
       o.print = std::atol(next().c_str());
     else if (a == "--replay") {
       while (i + 1 < argc && argv[i + 1][0] != '-') o.replay.push_back(argv[++i]);
-    } else
+    } else if (a == "--help" || a == "-h") {
+      return Usage(stdout);
+    } else {
+      std::fprintf(stderr, "velmora-monkey: unknown option %s\n", a.c_str());
       return Usage();
+    }
   }
   if (o.tool.empty() || o.data.empty()) return Usage();
   std::vector<std::string> shippedList = ListDir(o.data);

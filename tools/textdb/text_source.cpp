@@ -148,16 +148,23 @@ bool ReadTable(const std::string& path, std::vector<TableEntry>& entries, std::s
       if (used != word.size() || entry.pages < 1) throw std::invalid_argument(word);
       bool none = false;
       while (fields >> word) {
-        if (word == "-" && entry.valueWidths.empty() && !none) {
+        if (word == "-" && entry.valueWords.empty() && !none) {
           none = true;
           continue;
         }
         if (none) throw std::invalid_argument(word);
-        int width = std::stoi(word, &used);
-        if (used != word.size() || width < 0) throw std::invalid_argument(word);
-        entry.valueWidths.push_back(width);
+        std::vector<int> words;
+        std::istringstream lengths(word);
+        std::string length;
+        while (std::getline(lengths, length, '+')) {
+          int width = std::stoi(length, &used);
+          if (used != length.size() || width < 0) throw std::invalid_argument(word);
+          words.push_back(width);
+        }
+        if (words.empty() || word.back() == '+') throw std::invalid_argument(word);
+        entry.valueWords.push_back(words);
       }
-      if (!none && entry.valueWidths.empty()) throw std::invalid_argument("widths");
+      if (!none && entry.valueWords.empty()) throw std::invalid_argument("widths");
     } catch (const std::exception&) {
       problem = where + "expected \"number pages widths...\" (\"-\" for no values)";
       return false;

@@ -14,16 +14,20 @@ namespace textdb {
 bool ReadTextSource(const std::string& path, std::string& cp866, std::string& problem);
 
 // One line of a text table: the text's number, the pages its body may take and
-// the widest value (in characters) that fills each of its '=' marks, in order.
+// the widest value that fills each of its '=' marks, in order. A value is one
+// or more words: their lengths in characters, blank-separated in the value (a
+// word of length 0 stands for a leading or trailing blank).
 struct TableEntry {
   int number = 0;
   int pages = 0;
-  std::vector<int> valueWidths;
+  std::vector<std::vector<int>> valueWords;
   int line = 0;  // line of the table, for messages
 };
 
-// Reads a table: one entry per line, "number pages widths...", with '-' in
-// place of the widths of a text without values; '#' starts a comment line.
+// Reads a table: one entry per line, "number pages widths...", a width being
+// a length or lengths joined by '+' ("2+10": two words and the blank between
+// them), with '-' in place of the widths of a text without values; '#' starts
+// a comment line.
 bool ReadTable(const std::string& path, std::vector<TableEntry>& entries, std::string& problem);
 
 }  // namespace textdb

@@ -8,10 +8,12 @@
 // start (working values and the warm-up); then N months (all by default) are
 // played by the chosen strategy, stopping where the game would: course over or
 // bankruptcy.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -73,19 +75,26 @@ struct Options {
   Strategy strategy = Strategy::Passive;
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "velmora-batch: %s\nusage: velmora-batch --dir DIR --env FILE [--months N] "
-               "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n",
-               why);
+constexpr const char* kUsage =
+    "usage: velmora-batch --dir DIR --env FILE [--months N] "
+    "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "velmora-batch: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
-bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
+constexpr const char* kOptions[] = {"--dir", "--env", "--csv", "--out", "--months", "--strategy"};
+
+bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
+      error = "unknown option " + a;
+      return false;
+    }
     if (i + 1 >= argc) {
-      error = "an option lacks its value";
+      error = a + " needs a value";
       return false;
     }
     std::string v = argv[++i];
@@ -110,9 +119,6 @@ bool ParseArgs(int argc, char** argv, Options& o, const char*& error) {
         error = "unknown strategy";
         return false;
       }
-    } else {
-      error = "unknown option";
-      return false;
     }
   }
   if (o.dir.empty() || o.env.empty()) {
@@ -136,7 +142,10 @@ bool WriteCsv(const GameRecord& g, const std::string& path, int lastMonth) {
   text += "\n";
   for (int m = 1; m <= lastMonth; ++m) {
     text += std::to_string(m);
-    for (int s = 0; s < series::kCount; ++s) text += "," + std::to_string(Hist(g, s, m));
+    for (int s = 0; s < series::kCount; ++s) {
+      text += ',';
+      text += std::to_string(Hist(g, s, m));
+    }
     text += "\n";
   }
   return platform::ReplaceFile(path, text.data(), text.size());
@@ -146,7 +155,18 @@ bool WriteCsv(const GameRecord& g, const std::string& path, int lastMonth) {
 
 int main(int argc, char** argv) {
   Options o;
-  const char* error = nullptr;
+  const auto help = [](const char* a) {
+    return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+  };
+  if (std::any_of(argv + 1, argv + argc, help)) {
+    std::printf(
+        "velmora-batch: plays a course without the screen through the game's own code.\n%s"
+        "DIR holds kvdata.rnd and rnd.rnd (the seed file is moved on, as at every start of\n"
+        "the game); FILE is the environment. One line is printed per month.\n",
+        kUsage);
+    return 0;
+  }
+  std::string error;
   if (!ParseArgs(argc, argv, o, error)) return Usage(error);
   if (!std::filesystem::is_regular_file(o.env)) {
     std::fprintf(stderr, "velmora-batch: no environment file %s\n", o.env.c_str());

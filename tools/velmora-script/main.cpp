@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
     } else if (scriptPath.empty() && (a == "-" || a[0] != '-')) {
       scriptPath = a;
     } else {
+      std::fprintf(stderr, "velmora-script: %s %s\n",
+                   a == "--dir"  ? "a value is needed after"
+                   : a[0] == '-' ? "unknown option"
+                                 : "one script only:",
+                   a.c_str());
       Usage(stderr);
       return 2;
     }
@@ -73,7 +78,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!dir.empty() && chdir(dir.c_str()) != 0) {
-    std::fprintf(stderr, "velmora-script: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "velmora-script: cannot enter %s: %s\n", dir.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   platform::Install(&headless);

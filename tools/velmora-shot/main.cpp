@@ -82,10 +82,22 @@ bool LoadFont(const std::string& path, Font& font, std::string& error) {
 
 // The VGA text palette.
 constexpr std::array<std::array<uint8_t, 3>, 16> kPalette = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 void PutU32(std::string& s, uint32_t v) {
@@ -96,8 +108,8 @@ void Chunk(std::string& png, const char* type, const std::string& data) {
   PutU32(png, static_cast<uint32_t>(data.size()));
   std::string body = std::string(type, 4) + data;
   png += body;
-  PutU32(png, static_cast<uint32_t>(
-                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  PutU32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                          static_cast<uInt>(body.size()))));
 }
 
 bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
@@ -184,6 +196,11 @@ int main(int argc, char** argv) {
           "(default: the last one). The font is a PSF console font with a Unicode table\n"
           "(Debian's console-setup-linux package).");
       return 0;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "velmora-shot: %s %s\n",
+                   a == "--font" || a == "--page" ? "a value is needed after" : "unknown option",
+                   a.c_str());
+      return 2;
     } else {
       args.push_back(a);
     }
