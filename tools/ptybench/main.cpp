@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,7 +181,13 @@ int main(int argc, char** argv) {
           "               until \"TEXT\", idle MS\n");
       return 0;
     }
-    if (i + 1 >= argc) return Usage(a + " lacks its value");
+    static const char* const kTakesValue[] = {"--dir",   "--copy",  "--runs",   "--quiet",
+                                              "--timeout", "--env", "--until", "--keys",
+                                              "--script", "--raw"};
+    if (std::none_of(std::begin(kTakesValue), std::end(kTakesValue),
+                     [&](const char* o) { return a == o; }))
+      return Usage("unknown option " + a);
+    if (i + 1 >= argc) return Usage(a + " needs a value");
     const std::string v = argv[++i];
     if (a == "--dir") {
       launch.dir = v;
@@ -212,8 +219,6 @@ int main(int argc, char** argv) {
       script += s.str() + "\n";
     } else if (a == "--raw") {
       rawFile = v;
-    } else {
-      return Usage("unknown option " + a);
     }
   }
   for (; i < argc; ++i) launch.argv.emplace_back(argv[i]);
