@@ -149,6 +149,13 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The name padded to `width` characters on the screen (UTF-8 counted by letters).
+std::string Padded(const std::string& name, size_t width) {
+  size_t letters = 0;
+  for (unsigned char c : name) letters += (c & 0xC0) != 0x80;
+  return letters >= width ? name : name + std::string(width - letters, ' ');
+}
+
 std::string Ms(double v) {
   if (v < 0) return "-";
   char buf[32];
@@ -223,6 +230,9 @@ int main(int argc, char** argv) {
   }
   for (; i < argc; ++i) launch.argv.emplace_back(argv[i]);
   if (launch.argv.empty()) return Usage("no command after --");
+  // The program runs in another folder: a path to it must not depend on ours.
+  if (launch.argv[0].find('/') != std::string::npos)
+    launch.argv[0] = fs::absolute(launch.argv[0]).string();
 
   std::vector<Step> steps = {{"start", "", base}};
   steps[0].until.text = startText;
@@ -254,7 +264,12 @@ int main(int argc, char** argv) {
       raw += "\n=== " + steps[k].name + " ===\n" + out.bytes;
       results[k].push_back(std::move(out));
     }
-    program.Stop();
+    const int status = program.Stop();
+    if (results[0].back().exited && results[0].back().bytes.empty()) {
+      std::fprintf(stderr, "ptybench: %s ended without a byte (wait status %d)\n",
+                   launch.argv[0].c_str(), status);
+      return 1;
+    }
     std::error_code ec;
     if (!copyFrom.empty()) fs::remove_all(launch.dir, ec);
   }
@@ -284,7 +299,7 @@ int main(int argc, char** argv) {
     std::string notes;
     if (timeouts) notes += "timed out " + std::to_string(timeouts) + "x ";
     if (exits) notes += "program ended " + std::to_string(exits) + "x";
-    std::printf("%-16s %8.0f %9s %9s %9s %19s  %s\n", steps[k].name.substr(0, 16).c_str(),
+    std::printf("%s %8.0f %9s %9s %9s %19s  %s\n", Padded(steps[k].name, 16).c_str(),
                 Median(bytes), Ms(Median(first)).c_str(), Ms(Median(last)).c_str(),
                 Ms(Median(text)).c_str(), range.c_str(), notes.c_str());
   }
