@@ -1,10 +1,13 @@
 // Speed of the monthly simulation: one month, and a whole course of 72 months,
 // on a new game of the standard environment.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "records/recorder.h"
 #include "sim/course.h"
 #include "sim/game.h"
 #include "sim/month.h"
@@ -47,6 +50,25 @@ void BM_WholeCourse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeCourse)->Unit(benchmark::kMicrosecond);
+
+// What the course record adds to a month: the month captured and the whole
+// record (36 months so far and the game's image) replaced atomically, fsync
+// included, in a folder of the temporary file system.
+void BM_RecordMonth(benchmark::State& state) {
+  auto game = std::make_unique<Game>(Start());
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  course::Recorder recorder;
+  recorder.Begin(dir.string(), game->record, true, "NORMAL.ENV", 0);
+  for (int m = 1; m < 36; ++m) {
+    AdvanceMonth(*game);
+    recorder.MonthDone(game->record, 0);
+  }
+  for (auto _ : state) recorder.MonthDone(game->record, 0);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RecordMonth)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -26,6 +26,9 @@ int SavedGame(const uint8_t* data, size_t size);
 int Screens(const uint8_t* data, size_t size);
 // A memo or description body laid out into pages and printed.
 int PageLayout(const uint8_t* data, size_t size);
+// A course record read as the tools read it; one that reads is written
+// again and made into the reports and the class table.
+int CourseRecord(const uint8_t* data, size_t size);
 
 struct Target {
   const char* name;  // also the folder of its corpus
@@ -35,6 +38,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"environment", Environment}, {"record_file", RecordFile}, {"roster", Roster},
     {"saved_game", SavedGame},    {"screens", Screens},        {"page_layout", PageLayout},
+    {"course_record", CourseRecord},
 };
 
 }  // namespace fuzz

@@ -1,12 +1,17 @@
 #include "platform/folder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -32,6 +37,26 @@ bool Match(std::string_view pat, std::string_view name) {
 
 std::vector<std::string> g_found;
 size_t g_foundNext = 0;
+
+// Only plain names: no path leaves the folder.
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  FileOps& f = platform::Files();
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t w = f.write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -66,6 +91,116 @@ std::optional<std::string> FindFile(int next, std::string_view pattern, int driv
   }
   if (g_foundNext >= g_found.size()) return std::nullopt;
   return g_found[g_foundNext++];
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Folder Folder::Open(const std::string& path) {
+  return Folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Folder Folder::Sub(const std::string& name, bool create) const {
+  if (!ok() || !PlainName(name)) return Folder();
+  int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && create) {
+    if (::mkdirat(fd_, name.c_str(), 0755) != 0 && errno != EEXIST) return Folder();
+    fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  return Folder(fd);
+}
+
+bool Folder::Exists(const std::string& name) const {
+  struct stat st;
+  return ok() && PlainName(name) && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool Folder::CreateNew(const std::string& name) const {
+  if (!ok() || !PlainName(name)) return false;
+  int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  return platform::Files().close(fd) == 0;
+}
+
+bool Folder::Replace(const std::string& name, std::string_view data) const {
+  if (!ok() || !PlainName(name)) return false;
+  FileOps& f = platform::Files();
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+    fd = ::openat(fd_, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool written = WriteAll(fd, data) && f.fsync(fd) == 0;
+  if (f.close(fd) != 0) written = false;
+  // rename replaces an entry of the name itself, a symlink included.
+  if (!written || ::renameat(fd_, tmp.c_str(), fd_, name.c_str()) != 0) {
+    ::unlinkat(fd_, tmp.c_str(), 0);
+    return false;
+  }
+  f.fsync(fd_);
+  return true;
+}
+
+bool Folder::Read(const std::string& name, std::string& out, size_t limit) const {
+  out.clear();
+  if (!ok() || !PlainName(name)) return false;
+  int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool good = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<size_t>(st.st_size) <= limit;
+  char buf[65536];
+  while (good) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) good = false;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() > limit) good = false;
+  }
+  ::close(fd);
+  return good;
+}
+
+std::vector<std::string> Folder::Files() const {
+  std::vector<std::string> names;
+  if (!ok()) return names;
+  int fd = ::dup(fd_);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return names;
+  }
+  ::rewinddir(dir);
+  while (dirent* e = ::readdir(dir)) {
+    struct stat st;
+    if (::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string CurrentFolder() {
+  char buf[4096];
+  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
 }
 
 }  // namespace platform

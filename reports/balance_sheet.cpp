@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/statements.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
@@ -21,9 +22,7 @@ constexpr AmountColumn kAmounts{47, "$###,###,###"};
 
 void ShowBalanceSheet() {
   const GameRecord& g = CurrentGame().record;
-  const double assets = g.bookCash + g.receivables + g.inventoryValue + g.bookFixedAssets;
-  const double liabilities = g.bookLoans + g.payables;
-  const double equity = assets - liabilities;
+  const BalanceSheet b = ComputeBalanceSheet(g);
 
   ClearScreen(Colour(role::Background));
   DrawFrame(0, Colour(role::Frame), 1, 15, 24, 65);
@@ -35,23 +34,23 @@ void ShowBalanceSheet() {
 
   ReportLabel(4, 18, "Активы");
   ReportLabel(5, 19, "Текущие активы");
-  kAmounts.Line(6, 20, "Денежные средства", g.bookCash);
-  kAmounts.Line(7, 20, "Счета к получению", g.receivables);
-  kAmounts.Line(8, 20, "Товарно-материальные запасы", g.inventoryValue);
-  kAmounts.Line(9, 19, "Чистый основной капитал", g.bookFixedAssets);
-  kAmounts.Total(10, 17, "Всего активов", assets);
+  kAmounts.Line(6, 20, "Денежные средства", b.cash);
+  kAmounts.Line(7, 20, "Счета к получению", b.receivables);
+  kAmounts.Line(8, 20, "Товарно-материальные запасы", b.inventories);
+  kAmounts.Line(9, 19, "Чистый основной капитал", b.fixedAssets);
+  kAmounts.Total(10, 17, "Всего активов", b.totalAssets);
 
   ReportLabel(12, 17, "Пассивы");
   ReportLabel(13, 18, "Обязательства");
-  kAmounts.Line(14, 20, "Счета к оплате", g.payables);
-  kAmounts.Line(15, 20, "Займы", g.bookLoans);
-  kAmounts.Total(16, 18, "Всего обязательств", liabilities);
+  kAmounts.Line(14, 20, "Счета к оплате", b.payables);
+  kAmounts.Line(15, 20, "Займы", b.loans);
+  kAmounts.Total(16, 18, "Всего обязательств", b.totalLiabilities);
 
   ReportLabel(18, 18, "Собственный капитал");
-  kAmounts.Line(19, 20, "Акционерный капитал", g.shareCapital);
-  kAmounts.Line(20, 20, "Нераспределенная прибыль", assets - g.shareCapital - liabilities);
-  kAmounts.Total(21, 18, "Всего собственного капитала", equity);
-  kAmounts.Line(23, 17, "Всего пассивов", liabilities + equity);
+  kAmounts.Line(19, 20, "Акционерный капитал", b.shareCapital);
+  kAmounts.Line(20, 20, "Нераспределенная прибыль", b.retainedEarnings);
+  kAmounts.Total(21, 18, "Всего собственного капитала", b.totalEquity);
+  kAmounts.Line(23, 17, "Всего пассивов", b.totalLiabilitiesAndEquity);
 
   FinishReportPage();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/game_record.h"
+#include "data/statements.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
@@ -26,12 +27,7 @@ const std::string kArrow = {'-', 16};
 
 void ShowCashFlowReport() {
   const GameRecord& g = CurrentGame().record;
-  const double newLoans = g.newLoans, collections = g.collections, interest = g.interestIncome;
-  const double selling =
-      g.advertisingPaid + g.commissions + g.marketResearchExpense + g.promotionExpense;
-  const double payments = g.plantOverhead + g.interestAndFees +
-                          (g.materialsPaid + g.equipmentPaid) + g.wagesPaid + g.loanRepayment +
-                          selling;
+  const CashFlowReport c = ComputeCashFlow(g);
 
   ClearScreen(Colour(role::Background));
   DrawFrame(0, Colour(role::Frame), 1, 10, 24, 69);
@@ -41,34 +37,34 @@ void ShowCashFlowReport() {
   ReportLabel(2, 36, "ОТЧЕТ О ДЕНЕЖНОМ ПОТОКЕ - ");
   MonthLabel(-1);
 
-  kWide.Line(4, 16, "Денежные средства на начало месяца", g.openingCash);
+  kWide.Line(4, 16, "Денежные средства на начало месяца", c.openingCash);
 
   ReportLabel(6, 16, "Денежные поступления");
-  kAmounts.Line(7, 18, "Новые займы", newLoans);
+  kAmounts.Line(7, 18, "Новые займы", c.newLoans);
   // New borrowing is pointed out on both sides of its line.
-  if (std::trunc(newLoans) != 0) {
+  if (std::trunc(c.newLoans) != 0) {
     PrintTotalMark();
     PrintAt(7, 16, kArrow, Colour(role::Series1));
   }
-  kAmounts.Line(8, 18, "Поступления по счетам", collections);
-  kAmounts.Line(9, 18, "Процентный доход", interest);
-  kAmounts.Line(10, 16, "Сумма поступлений", newLoans + collections + interest);
+  kAmounts.Line(8, 18, "Поступления по счетам", c.collections);
+  kAmounts.Line(9, 18, "Процентный доход", c.interestIncome);
+  kAmounts.Line(10, 16, "Сумма поступлений", c.totalReceipts);
 
   ReportLabel(12, 16, "Денежные расходы");
-  kAmounts.Line(13, 18, "Общезаводские расходы", g.plantOverhead);
-  kAmounts.Line(14, 18, "Проценты и банковская комиссия", g.interestAndFees);
-  kWide.Line(15, 18, "Оплата материалов и оборудования", g.materialsPaid + g.equipmentPaid);
-  kAmounts.Line(16, 18, "Заработная плата", g.wagesPaid);
-  kAmounts.Line(17, 18, "Возврат займов", g.loanRepayment);
-  kAmounts.Line(18, 18, "Торговые расходы", selling);
-  kAmounts.Line(19, 16, "Сумма расходов", payments);
+  kAmounts.Line(13, 18, "Общезаводские расходы", c.plantOverheads);
+  kAmounts.Line(14, 18, "Проценты и банковская комиссия", c.interestAndCharges);
+  kWide.Line(15, 18, "Оплата материалов и оборудования", c.materialsAndEquipment);
+  kAmounts.Line(16, 18, "Заработная плата", c.wages);
+  kAmounts.Line(17, 18, "Возврат займов", c.loanRepayments);
+  kAmounts.Line(18, 18, "Торговые расходы", c.selling);
+  kAmounts.Line(19, 16, "Сумма расходов", c.totalPayments);
 
   PrintAt(21, 12, " " + kArrow, Colour(role::Series1));
   PrintHere(CP(" Чистый денежный поток"), Colour(role::Text));
-  PrintAmount(21, kWide.col, "+$##,###,###", interest + newLoans + collections - payments);
+  PrintAmount(21, kWide.col, "+$##,###,###", c.netCashFlow);
   PrintTotalMark();
 
-  kWide.Line(23, 16, "Денежные средства на конец месяца", g.bookCash);
+  kWide.Line(23, 16, "Денежные средства на конец месяца", c.closingCash);
 
   FinishReportPage();
 }

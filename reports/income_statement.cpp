@@ -1,10 +1,9 @@
 // The income statement: the month just simulated beside the year to date.
-#include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "data/arith.h"
 #include "data/game_record.h"
+#include "data/statements.h"
 #include "platform/cp866.h"
 #include "reports/report_page.h"
 #include "reports/reports.h"
@@ -32,25 +31,12 @@ void PrintMargin(const std::string& whole) {
   PrintHere(")", Colour(role::Text));
 }
 
-// Operating and pre-tax margins: revenue + 1 keeps a month without sales finite.
-double LimitedMargin(double profit, double revenue) {
-  return std::clamp(RealDiv(profit, revenue + 1) * 100, -999.0, 999.0);
-}
-
 }  // namespace
 
 void ShowIncomeStatement() {
   const GameRecord& g = CurrentGame().record;
-  const double r = g.revenue, ry = g.ytd[ytdLine::revenue];
-  const double m = g.directCost, my = g.ytd[ytdLine::directCost];
-  const double p = g.productionOverhead, py = g.ytd[ytdLine::productionOverhead];
-  const double a = g.adminOverhead, ay = g.ytd[ytdLine::adminOverhead];
-  const double s = g.sellingOverhead, sy = g.ytd[ytdLine::sellingOverhead];
-  const double x = g.otherOverhead, xy = g.ytd[ytdLine::otherOverhead];
-  const double i = g.interestIncome, iy = g.ytd[ytdLine::interestIncome];
-  const double gross = r - m - p, grossY = ry - my - py;
-  const double op = gross - (a + s), opY = grossY - (ay + sy);
-  const double pre = op + i - x, preY = opY + iy - xy;
+  const IncomeStatement st = ComputeIncomeStatement(g);
+  const IncomeStatement::Column &mo = st.month, &yr = st.year;
 
   ClearScreen(Colour(role::Background));
   const int rules[] = {37, 58};
@@ -64,41 +50,42 @@ void ShowIncomeStatement() {
   PrintAt(4, 63, CP("С начала года"), Colour(role::Text));
 
   PrintAt(6, 4, CP("Доход от продажи"), Colour(role::Text));
-  PrintAmount(6, kMonthCol, kAmount, r);
-  PrintAmount(6, kYearCol, ry > 99999999 ? "$######,###" : kAmount, ry);
+  PrintAmount(6, kMonthCol, kAmount, mo.revenue);
+  PrintAmount(6, kYearCol, yr.revenue > 99999999 ? "$######,###" : kAmount, yr.revenue);
   PrintAt(8, 4, CP("Издержки производства"), Colour(role::Text));
-  PrintRow(9, 6, CP("Материалы и зарплата"), m, my);
-  PrintRow(10, 6, CP("Производ. накладные расходы"), p, py);
-  PrintRow(11, 4, CP("Суммарные издержки производства"), m + p, my + py);
+  PrintRow(9, 6, CP("Материалы и зарплата"), mo.materialsAndWages, yr.materialsAndWages);
+  PrintRow(10, 6, CP("Производ. накладные расходы"), mo.productionOverheads,
+           yr.productionOverheads);
+  PrintRow(11, 4, CP("Суммарные издержки производства"), mo.productionCosts, yr.productionCosts);
 
-  PrintRow(13, 4, CP("Валовая прибыль ("), gross, grossY);
+  PrintRow(13, 4, CP("Валовая прибыль ("), mo.grossProfit, yr.grossProfit);
   SetCursor(13, 4 + 17);
   // Without revenue the gross margin has no value: a dash in its place.
-  if (r == 0) {
+  if (!st.grossMarginValid) {
     PrintHere("--", Colour(role::Value));
     PrintHere(")", Colour(role::Text));
   } else {
-    PrintMargin(WholePercent(RealDiv(gross, r) * 100));
+    PrintMargin(WholePercent(st.grossMargin));
   }
 
-  PrintRow(15, 4, CP("Административные расходы"), a, ay);
-  PrintRow(16, 4, CP("Торговые расходы"), s, sy);
+  PrintRow(15, 4, CP("Административные расходы"), mo.administrative, yr.administrative);
+  PrintRow(16, 4, CP("Торговые расходы"), mo.selling, yr.selling);
 
-  const double q = LimitedMargin(op, r);
+  const double q = st.operatingMargin;
   const std::string opLabel = q < 0 ? CP("Операционные убытки ") : CP("Операционная прибыль ");
-  PrintRow(18, 4, opLabel, op, opY);
+  PrintRow(18, 4, opLabel, mo.operatingProfit, yr.operatingProfit);
   SetCursor(18, 4 + int(opLabel.size()));
   PrintHere("(", Colour(role::Text));
   PrintMargin(WholePercent(q));
 
-  PrintRow(20, 4, CP("Прочие расходы"), x, xy);
-  PrintRow(21, 4, CP("Процентный доход"), i, iy);
+  PrintRow(20, 4, CP("Прочие расходы"), mo.otherExpenses, yr.otherExpenses);
+  PrintRow(21, 4, CP("Процентный доход"), mo.interestIncome, yr.interestIncome);
 
   const std::string preLabel = CP("Прибыль до уплаты налогов ");
-  PrintRow(23, 4, preLabel, pre, preY);
+  PrintRow(23, 4, preLabel, mo.profitBeforeTax, yr.profitBeforeTax);
   SetCursor(23, 4 + int(preLabel.size()));
   PrintHere("(", Colour(role::Text));
-  PrintMargin(WholePercent(LimitedMargin(pre, r)));
+  PrintMargin(WholePercent(st.preTaxMargin));
 
   FinishReportPage();
 }

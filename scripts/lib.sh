@@ -13,7 +13,7 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if ! command -v dpkg-query >/dev/null 2>&1; then
-    echo "This is not a Debian machine; please install: cmake g++ ninja ncursesw googletest google-benchmark tmux" >&2
+    echo "This is not a Debian machine; please install: cmake g++ ninja ncursesw nlohmann-json libxlsxwriter googletest google-benchmark tmux chromium chromedriver selenium openpyxl" >&2
     return 1
   fi
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
@@ -28,5 +28,6 @@ ensure_packages() {
   return 1
 }
 
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux locales zlib1g-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev nlohmann-json3-dev libxlsxwriter-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux locales zlib1g-dev
+  chromium chromium-driver python3-selenium python3-openpyxl)

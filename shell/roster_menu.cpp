@@ -1,6 +1,8 @@
 #include "shell/roster_menu.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "data/disk.h"
@@ -203,7 +205,7 @@ void ShowTitle() {
   WaitSeconds(colourMode == 1 ? 3 : 5);
 }
 
-void RunRosterMenu(Game& game) {
+std::string RunRosterMenu(Game& game) {
   const int16_t keptDrive = game.record.dataDrive;
   game.record.dataDrive = 0;
   game.record.reservedDriveWord = 0;
@@ -229,16 +231,17 @@ void RunRosterMenu(Game& game) {
       case kNewGame:
         if (int slot = ChoosePlayer(game, roster, action)) {
           game.record.playerIndex = static_cast<int16_t>(slot);
-          if (ChooseEnvironment() != 0) break;
+          const std::optional<std::string> environment = ChooseEnvironment();
+          if (!environment) break;
           NewGame(game, roster, slot);
-          return;
+          return *environment;
         }
         break;
       case kLoad:
         if (int slot = ChoosePlayer(game, roster, action)) {
           if (LoadGame(game, roster, slot, keptDrive)) {
             RFILE('c', 1);
-            return;
+            return "";
           }
         }
         break;

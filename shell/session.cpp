@@ -1,5 +1,7 @@
 #include "shell/session.h"
 
+#include <ctime>
+
 #include "data/game_record.h"
 #include "data/roster.h"
 #include "departments/departments.h"
@@ -7,6 +9,7 @@
 #include "platform/cp866.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
+#include "records/recorder.h"
 #include "reports/history.h"
 #include "reports/operations_reports.h"
 #include "reports/reports.h"
@@ -29,8 +32,9 @@ void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 
 // Advances the month and shows what the environment asks for after it; true
 // if anything was shown.
-bool NextMonth(Game& game) {
+bool NextMonth(Game& game, course::Recorder& record) {
   AdvanceMonth(game);
+  record.MonthDone(game.record, std::time(nullptr));
   EndOfMonthActions actions;
   actions.isUrgent = MemoIsUrgent;
   actions.showMemo = ShowMemo;
@@ -67,11 +71,55 @@ bool SaveAndLeave(Game& game) {
   return true;
 }
 
+// How the course ends when FinishCourse is called: its last month played,
+// the bank, or the player leaving without saving.
+course::Status CourseEnding(Game& game) {
+  switch (CourseStatusNow(game)) {
+    case CourseStatus::Over:
+      return course::Status::Over;
+    case CourseStatus::Bankrupt:
+      return course::Status::Bankrupt;
+    case CourseStatus::Running:
+      break;
+  }
+  return course::Status::Quit;
+}
+
+// Game text of a path, cut at its start to fit the width.
+std::string PathText(const std::string& utf8, size_t width) {
+  std::string text = CP(utf8);
+  return text.size() > width ? "..." + text.substr(text.size() - (width - 3)) : text;
+}
+
+// Where the course report was written, before the goodbye: a window for up
+// to 15 seconds (a key ends it early).
+void ShowCourseReportName(const std::string& report) {
+  ClearScreen(Colour(role::Background));
+  const int text = Colour(role::Text), value = Colour(role::Value);
+  DrawFrame(0, Colour(role::Frame), 9, 3, 15, 78);
+  if (report.empty()) {
+    PrintAt(12, 5, CP("Отчет о курсе записать не удалось."), text);
+  } else {
+    PrintAt(10, 5, CP("Отчет о курсе записан в файл"), text);
+    PrintAt(11, 5, PathText(report, 72), value);
+    PrintAt(12, 5, CP("в папке игры"), text);
+    PrintAt(13, 5, PathText(platform::CurrentFolder(), 72), value);
+    PrintAt(14, 5, CP("Его можно открыть в любом браузере и распечатать."), text);
+  }
+  WaitSeconds(15);
+}
+
 }  // namespace
 
-void RunSession(Game& game) {
+void RunSession(Game& game, const std::string& environment) {
   OpenTextFiles();
+  const bool newGame = game.record.monthCounter == 0;
   StartCourse(game, ShowWarmUpHistory);
+  // The course record begins once the warm-up is done; a loaded game finds the
+  // record it continues.
+  course::Recorder record;
+  record.Begin(".", game.record, newGame, newGame ? environment : std::string(),
+               std::time(nullptr));
 
   bool running = true;
   bool urgent = true;
@@ -96,7 +144,7 @@ void RunSession(Game& game) {
     lastResult = result;
     switch (result) {
       case MainCommand::NextMonth:
-        shownAfterMonth = NextMonth(game);
+        shownAfterMonth = NextMonth(game, record);
         displayCount = 0;
         break;
       case MainCommand::Memos:
@@ -121,11 +169,11 @@ void RunSession(Game& game) {
       case MainCommand::LeaveUnsaved:
         if (AskYesNo(19, 37)) {
           ShowPlayerHistory(true);
-          FinishCourse(game);
+          FinishCourse(game, record);
         }
         break;
       case MainCommand::CourseOver:
-        FinishCourse(game);
+        FinishCourse(game, record);
       case MainCommand::Finance:
         FinanceDepartment();
         break;
@@ -155,12 +203,14 @@ void RunSession(Game& game) {
   }
 }
 
-void FinishCourse(Game& game) {
+void FinishCourse(Game& game, course::Recorder& record) {
   ShowWorkingMessage(26, 53, CP("Обновление списка игроков..."));
+  const std::string report = record.Finish(game.record, CourseEnding(game), std::time(nullptr));
   ShiftPlayerHistory(game.record);
   PutRosterRecord(game.record);
   CloseTextFiles();
   SyncCourseFiles();
+  ShowCourseReportName(report);
   ClearScreen(Colour(role::Background));
   PrintAt(12, 33, CP("До Свидания . . ."), Colour(role::Text));
   WaitSeconds(2);

@@ -73,8 +73,8 @@ int RunProgram(Session& session) {
       platform::EndProgram(1);
     }
     ChooseDisplay();
-    RunRosterMenu(session.game());
-    RunSession(session.game());
+    const std::string environment = RunRosterMenu(session.game());
+    RunSession(session.game(), environment);
     Goodbye();
     platform::EndProgram(0);
   } catch (const platform::ProgramExit& e) {

@@ -41,11 +41,11 @@ void LoadEnvironment(const std::string& fileName) {
   platform::EndProgram(1);
 }
 
-int ChooseEnvironment() {
+std::optional<std::string> ChooseEnvironment() {
   std::vector<std::string> names = EnvironmentFiles();
   if (names.empty()) {
     ShowError(CP(" Нет файла с параметрами деловой среды !!! "));
-    return 1;
+    return std::nullopt;
   }
   auto mustUse = std::find(names.begin(), names.end(), envfile::kMustUseName);
   std::string chosen;
@@ -70,11 +70,11 @@ int ChooseEnvironment() {
     const MenuResult choice = ChooseFromMenu(10, items, 0, Colour(role::Text));
     if (!choice.chosen() || !AskYesNo(23, 26)) {
       CloseWindow(7, 32, 20, 47, saved);
-      return 1;
+      return std::nullopt;
     }
     chosen = names[static_cast<size_t>(choice.item)];
     CloseWindow(7, 32, 20, 47, saved);
   }
   LoadEnvironment(chosen);
-  return 0;
+  return chosen;
 }

@@ -1,13 +1,14 @@
 // Choosing a business-environment file and loading it, with the loading screen.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Lets the player choose one of the *.ENV files (or takes the only one, or
-// MUSTUSE.ENV) and loads it into the game. 0 when an environment has been read;
-// 1 when the player cancelled or there is no environment file. A file that
-// cannot be read ends the program with exit code 1.
-int ChooseEnvironment();
+// MUSTUSE.ENV) and loads it into the game. Returns the name of the file read;
+// nothing when the player cancelled or there is no environment file. A file
+// that cannot be read ends the program with exit code 1.
+std::optional<std::string> ChooseEnvironment();
 
 // Reads the named file into the game with the loading screen and its dots. A
 // failure is shown and ends the program with exit code 1.

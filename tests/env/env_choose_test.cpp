@@ -52,7 +52,7 @@ class ChooseTest : public ScreenTest {
 TEST_F(ChooseTest, NormalComesFirstAndTheChoiceIsConfirmed) {
   WriteThree();
   ASSERT_TRUE(hl.Script("snap Down Enter Enter"));  // B, then "Да"
-  EXPECT_EQ(ChooseEnvironment(), 0);
+  EXPECT_EQ(ChooseEnvironment(), "B.ENV");
   std::istringstream page(printed);
   std::vector<std::string> rows;
   for (std::string row; std::getline(page, row);) rows.push_back(row);
@@ -73,7 +73,7 @@ TEST_F(ChooseTest, EscapeOrNoReadsNothing) {
     SCOPED_TRACE(keys);
     WriteThree();
     ASSERT_TRUE(hl.Script(keys));
-    EXPECT_EQ(ChooseEnvironment(), 1);
+    EXPECT_EQ(ChooseEnvironment(), std::nullopt);
     EXPECT_EQ(CurrentGame().record.companyName[0], '\0');
     EXPECT_FALSE(hl.KeysLeft());
   }
@@ -84,25 +84,28 @@ TEST_F(ChooseTest, FilesTakenWithoutAsking) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     const char* company;
+    const char* chosen;
   };
   const Case cases[] = {
       {"MUSTUSE among others",
        {{"NORMAL.ENV", Environment("NORMAL", true)},
         {"A.ENV", Environment("ROST", false)},
         {"MUSTUSE.ENV", Environment("KRIZIS", false)}},
-       kKrizisCompany},
-      {"the only file", {{"A.ENV", Environment("ROST", false)}}, kRostCompany},
+       kKrizisCompany,
+       "MUSTUSE.ENV"},
+      {"the only file", {{"A.ENV", Environment("ROST", false)}}, kRostCompany, "A.ENV"},
       {"the only file of the 8.3 form",
        {{"A.ENV", Environment("ROST", false)},
         {"MUCHTOOLONGNAME.ENV", Environment("KRIZIS", false)},
         {"B.TOOLONG.ENV", Environment("KRIZIS", false)}},
-       kRostCompany},
+       kRostCompany,
+       "A.ENV"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::TempDir here;
     for (const auto& [name, bytes] : c.files) here.Write(name, bytes);
-    EXPECT_EQ(ChooseEnvironment(), 0);  // no keys: a menu would run out of script
+    EXPECT_EQ(ChooseEnvironment(), c.chosen);  // no keys: a menu would run out of script
     EXPECT_EQ(Company(), c.company);
   }
 }
@@ -117,7 +120,7 @@ TEST_F(ChooseTest, AtMostTenFilesAreOffered) {
 
 TEST_F(ChooseTest, NoFileShowsTheError) {
   ASSERT_TRUE(hl.Script("snap"));
-  EXPECT_EQ(ChooseEnvironment(), 1);
+  EXPECT_EQ(ChooseEnvironment(), std::nullopt);
   EXPECT_NE(printed.find("Нет файла с параметрами деловой среды !!!"), std::string::npos);
 }
 

@@ -60,12 +60,12 @@ TEST_F(TerminalTest, FullRedrawSendsTheWholeScreen) {
     EXPECT_TRUE(Has(redraw, text)) << text;
 }
 
-TEST_F(TerminalTest, TheMessageOfTheCoursesEndIsShownBeforeTheGoodbye) {
+TEST_F(TerminalTest, TheMessageOfTheCoursesEndIsShownWhileItsWorkRuns) {
   ToMainScreen();
   for (const char* key : {"Esc", "Enter", "Enter"}) Step(key);  // leave without saving: Да
-  const ptybench::Output end = Step("Esc", "До Свидания");        // the history closed
+  const ptybench::Output end = Step("Esc", "Отчет о курсе");      // the history closed
   ASSERT_FALSE(end.timedOut);
   const size_t message = end.bytes.find("Обновление");
   ASSERT_NE(message, std::string::npos);
-  EXPECT_LT(message, end.bytes.find("До Свидания"));
+  EXPECT_LT(message, end.bytes.find("Отчет о курсе"));
 }

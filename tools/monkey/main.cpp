@@ -140,8 +140,17 @@ std::string CheckFolder(const std::string& dir, const std::set<std::string>& shi
   allowed.insert("PLAYER.DAT");
   allowed.insert("velmora.lck");
   for (const char* s : kSaveFiles) allowed.insert(s);
+  allowed.insert("courses");
   for (const std::string& n : ListDir(dir))
     if (!allowed.count(n)) bad << " stray file " << n << ";";
+  // Course records and their reports, and nothing half written.
+  for (const std::string& n : ListDir(dir + "/courses")) {
+    const bool record = n.size() > 6 && n.compare(n.size() - 6, 6, ".jsonl") == 0;
+    const bool report = n.size() > 5 && n.compare(n.size() - 5, 5, ".html") == 0;
+    if (!record && !report) bad << " stray file courses/" << n << ";";
+    if (record && ReadFile(dir + "/courses/" + n).rfind("{\"type\":\"course\"", 0) != 0)
+      bad << " courses/" << n << " is not a course record;";
+  }
   long size = FileSize(dir + "/PLAYER.DAT");
   if (size >= 0) {
     if (size != kSlots * kPlayerRecordSize) bad << " PLAYER.DAT is " << size << " bytes;";

@@ -1,17 +1,20 @@
 // velmora-batch: plays a course without the screen through the game's own code.
 //
 //   velmora-batch --dir DIR --env FILE [--months N] [--strategy passive|steady|reckless]
-//                 [--csv FILE] [--out FILE]
+//                 [--csv FILE] [--out FILE] [--record FOLDER [--player NAME] [--slot N]]
 //
 // DIR holds rnd.rnd (moved on as the game does at start-up) and kvdata.rnd. The
 // course starts like a new game: environment, generation, then the session's
 // start (working values and the warm-up); then N months (all by default) are
 // played by the chosen strategy, stopping where the game would: course over or
-// bankruptcy.
+// bankruptcy. --record writes the course record (and at the course's end its
+// report) into FOLDER/courses/, as the game does in a player's data folder, for
+// the player NAME in roster slot N (default "batch", 1).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "data/rnd.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
+#include "records/recorder.h"
 #include "sim/autoplay.h"
 #include "sim/course.h"
 #include "sim/game.h"
@@ -70,21 +74,25 @@ const char* const kSeriesNames[series::kCount] = {"gnp",
                                                   "unitScrap"};
 
 struct Options {
-  std::string dir, env, csv, out;
+  std::string dir, env, csv, out, record;
+  std::string player = "batch";
+  int slot = 1;
   int months = -1;  // all
   Strategy strategy = Strategy::Passive;
 };
 
 constexpr const char* kUsage =
     "usage: velmora-batch --dir DIR --env FILE [--months N] "
-    "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n";
+    "[--strategy passive|steady|reckless] [--csv FILE] [--out FILE]\n"
+    "                     [--record FOLDER [--player NAME] [--slot N]]\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "velmora-batch: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
-constexpr const char* kOptions[] = {"--dir", "--env", "--csv", "--out", "--months", "--strategy"};
+constexpr const char* kOptions[] = {"--dir",      "--env",    "--csv",    "--out", "--months",
+                                    "--strategy", "--record", "--player", "--slot"};
 
 bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -106,6 +114,20 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
       o.csv = v;
     } else if (a == "--out") {
       o.out = v;
+    } else if (a == "--record") {
+      o.record = v;
+    } else if (a == "--player") {
+      if (v.empty() || cp866::FromUtf8(v).size() > 23) {
+        error = "--player takes a name of 1 to 23 characters";
+        return false;
+      }
+      o.player = v;
+    } else if (a == "--slot") {
+      if (v.size() != 1 || v[0] < '1' || v[0] > '9') {
+        error = "--slot takes a roster slot from 1 to 9";
+        return false;
+      }
+      o.slot = v[0] - '0';
     } else if (a == "--months") {
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
@@ -126,6 +148,16 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
     return false;
   }
   return true;
+}
+
+// The player the record names, as the roster menu would set it.
+void NamePlayer(GameRecord& g, const std::string& utf8, int slot) {
+  const std::string name = cp866::FromUtf8(utf8);
+  std::memset(g.playerRecord.name, 0, sizeof g.playerRecord.name);
+  std::memcpy(g.playerRecord.name, name.data(),
+              std::min(name.size(), sizeof g.playerRecord.name - 1));
+  std::memcpy(g.playerName, g.playerRecord.name, sizeof g.playerRecord.name);
+  g.playerIndex = static_cast<int16_t>(slot);
 }
 
 void PrintMonth(const GameRecord& g, int m) {
@@ -162,7 +194,9 @@ int main(int argc, char** argv) {
     std::printf(
         "velmora-batch: plays a course without the screen through the game's own code.\n%s"
         "DIR holds kvdata.rnd and rnd.rnd (the seed file is moved on, as at every start of\n"
-        "the game); FILE is the environment. One line is printed per month.\n",
+        "the game); FILE is the environment. One line is printed per month.\n"
+        "--record FOLDER writes the course record into FOLDER/courses/ (and its report when\n"
+        "the course ends) for the player NAME in roster slot N (default \"batch\", 1).\n",
         kUsage);
     return 0;
   }
@@ -182,6 +216,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir(o.dir);
   auto game = std::make_unique<Game>();
   AdvanceSeeds(game->random, (dir / "rnd.rnd").string());
+  if (!o.record.empty()) NamePlayer(game->record, o.player, o.slot);
   if (!MakeNewGame(*game, o.env, (dir / "kvdata.rnd").string()).ok()) {
     std::fprintf(stderr, "velmora-batch: the environment %s cannot be read\n", o.env.c_str());
     return 1;
@@ -191,11 +226,23 @@ int main(int argc, char** argv) {
   std::printf("course %s, months %d to %d, strategy %s\n", cp866::ToUtf8(g.companyName).c_str(),
               g.startMonth, g.endMonth, StrategyName(o.strategy));
 
+  course::Recorder recorder;
+  if (!o.record.empty()) {
+    recorder.Begin(o.record, g, true, std::filesystem::path(o.env).filename().string(),
+                   std::time(nullptr));
+    if (!recorder.active()) {
+      std::fprintf(stderr, "velmora-batch: cannot write a course record in %s/%s\n",
+                   o.record.c_str(), course::kCoursesFolder);
+      return 1;
+    }
+  }
+
   int played = 0;
   CourseStatus status = CourseStatusNow(*game);
   while (status == CourseStatus::Running && (o.months < 0 || played < o.months)) {
     DecideMonth(*game, o.strategy);
     AdvanceMonth(*game);
+    recorder.MonthDone(g, std::time(nullptr));
     ++played;
     PrintMonth(g, g.monthCounter - 1);
     status = CourseStatusNow(*game);
@@ -206,6 +253,15 @@ int main(int argc, char** argv) {
   if (status == CourseStatus::Running) std::printf("stopped after %d months\n", played);
 
   bool ok = true;
+  if (recorder.active()) {
+    if (status != CourseStatus::Running) {
+      const std::string report = recorder.Finish(
+          g, status == CourseStatus::Over ? course::Status::Over : course::Status::Bankrupt,
+          std::time(nullptr));
+      ok &= !report.empty();
+    }
+    std::printf("course record %s/%s\n", o.record.c_str(), recorder.path().c_str());
+  }
   if (!o.csv.empty()) ok &= WriteCsv(g, o.csv, g.monthCounter - 1 > 72 ? 72 : g.monthCounter - 1);
   if (!o.out.empty()) ok &= platform::ReplaceFile(o.out, &g, sizeof g);
   if (!ok) std::fprintf(stderr, "velmora-batch: an output file could not be written\n");

@@ -1,0 +1,24 @@
+// The HTML pages: one course for its player, and a whole class for the
+// instructor. Each is a single self-contained page in Russian.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/course.h"
+
+namespace course {
+
+// The course report: summary, the final income statement, balance sheet and
+// cash-flow report, charts over the course and the table of its months.
+std::string CourseReport(const Course& c);
+
+// The class report: the ranking table (in the order given) and the charts
+// comparing every course's profit and market share over the months.
+struct ClassEntry {
+  std::string source;  // where the record was read (shown in the table)
+  const Course* course;
+};
+std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string& sortedBy);
+
+}  // namespace course

@@ -1,0 +1,228 @@
+// Course records: the text format, the rule that finds the course of a loaded
+// game, the writer in a data folder, and the class table's CSV.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/cp866.h"
+#include "records/collection.h"
+#include "records/recorder.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small game of player `name` in `slot` after month `m` of a course whose
+// series follow `seed`.
+GameRecord Game(const char* name, int slot, int m, int seed = 1) {
+  GameRecord g{};
+  const std::string n = CP(name);
+  std::memcpy(g.playerRecord.name, n.data(), n.size());
+  g.playerIndex = static_cast<int16_t>(slot);
+  std::memcpy(g.companyName, "ACME", 4);
+  g.startMonth = 4;
+  g.endMonth = 30;
+  g.baseYear = 1996;
+  g.monthCounter = static_cast<int16_t>(m + 1);
+  for (int s = 0; s < series::kCount; ++s)
+    for (int k = 0; k < series::kLength; ++k)
+      g.monthSeries[s][k] = static_cast<int16_t>(k <= m || s < 10 ? seed * 1000 + s * 73 + k : 0);
+  g.revenue = 1000.0 * m;
+  g.netProfit = 100.0 * m - 0.014;
+  g.playerRecord.cumProfit[0] = 5000;
+  return g;
+}
+
+course::Course CourseOf(const GameRecord& g) {
+  course::Course c;
+  c.header = course::HeaderOf(g, "NORMAL.ENV");
+  c.header.started = c.header.lastPlayed = "2026-01-05T14:30:12+03:00";
+  c.months.push_back(course::CaptureMonth(g));
+  c.image = course::ImageOf(g);
+  return c;
+}
+
+TEST(CourseFormat, RoundTripKeepsTheCourse) {
+  const GameRecord g = Game("Иванов", 2, 5);
+  const course::Course c = CourseOf(g);
+  course::Course back;
+  std::string error;
+  ASSERT_TRUE(course::Parse(course::Format(c), back, error)) << error;
+  EXPECT_EQ(back.header.player, "Иванов");
+  EXPECT_EQ(back.header.slot, 2);
+  EXPECT_EQ(back.header.environment, "NORMAL.ENV");
+  ASSERT_EQ(back.months.size(), 1u);
+  EXPECT_EQ(back.months[0].month, 5);
+  EXPECT_EQ(back.months[0].profit, 499.99);  // money to the cent
+  EXPECT_EQ(std::memcmp(back.image->data(), &g, kGameRecordSize), 0);
+}
+
+TEST(CourseFormat, DamagedAndForeignTextsAreRefusedWithTheReason) {
+  const std::string good = course::Format(CourseOf(Game("Иванов", 1, 5)));
+  const size_t firstEnd = good.find('\n') + 1;
+  const size_t imageAt = good.find("{\"type\":\"image\"");
+  struct Case {
+    std::string text, reason;
+  } cases[] = {
+      {"", "пустой файл"},
+      {"hello\n", "не JSON"},
+      {"{\"type\":\"course\",\"format\":\"other\"}\n", "не запись курса"},
+      {std::string(good).replace(good.find("\"version\":1"), 11, "\"version\":2"), "версии 2"},
+      {good.substr(0, imageAt), "нет образа игры"},
+      {good.substr(0, imageAt + 40), "строка 3: не JSON"},
+      {good.substr(0, imageAt) + "{\"type\":\"image\",\"hex\":\"00ff\"}\n", "образ игры поврежден"},
+      {good.substr(0, imageAt) + good.substr(firstEnd, imageAt - firstEnd) + good.substr(imageAt),
+       "не по порядку"},
+      {std::string(good).replace(good.find("\"revenue\""), 9, "\"takings\""), "\"revenue\""},
+  };
+  for (const Case& c : cases) {
+    course::Course out;
+    std::string error;
+    EXPECT_FALSE(course::Parse(c.text, out, error)) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error << " / wanted " << c.reason;
+  }
+}
+
+TEST(CourseFormat, ALoadedGameContinuesTheCourseItGrewFrom) {
+  const GameRecord image = Game("Иванов", 1, 6);
+  auto changed = [&](auto change) {
+    GameRecord g = Game("Иванов", 1, 9);
+    change(g);
+    return g;
+  };
+  struct Case {
+    const char* what;
+    GameRecord loaded;
+    bool continues;
+  } cases[] = {
+      {"the same month", image, true},
+      {"a later month", Game("Иванов", 1, 9), true},
+      {"an earlier month", Game("Иванов", 1, 4), true},
+      {"another player", Game("Петров", 1, 9), false},
+      {"another slot", Game("Иванов", 2, 9), false},
+      {"another course", Game("Иванов", 1, 9, 2), false},
+      {"a past month changed", changed([](GameRecord& g) { g.monthSeries[10][3] += 1; }), false},
+      {"the economy's future changed", changed([](GameRecord& g) { g.monthSeries[0][40] += 1; }),
+       false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(course::ContinuesCourse(c.loaded, image), c.continues) << c.what;
+}
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  testkit::TempDir dir;
+  std::vector<std::string> Records() const {
+    std::vector<std::string> names;
+    if (!fs::is_directory("courses")) return names;
+    for (const auto& e : fs::directory_iterator("courses")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  course::Course Read(const std::string& name) const {
+    course::Course c;
+    std::string error;
+    EXPECT_TRUE(course::Parse(dir.Read("courses/" + name), c, error)) << error;
+    return c;
+  }
+};
+
+TEST_F(RecorderTest, ASavedGameContinuesItsRecordAndTheEndWritesTheReport) {
+  const std::time_t start = 1767612612;  // 2026-01-05
+  course::Recorder first;
+  first.Begin(".", Game("Иванов Пётр", 1, 3), true, "NORMAL.ENV", start);
+  ASSERT_TRUE(first.active());
+  first.MonthDone(Game("Иванов Пётр", 1, 4), start + 60);
+  first.MonthDone(Game("Иванов Пётр", 1, 5), start + 120);
+  const std::string name = fs::path(first.path()).filename();
+  EXPECT_EQ(name.rfind("Иванов_Пётр_1_2026010", 0), 0u) << name;
+
+  // A later session: the game saved in month 6 comes back.
+  course::Recorder second;
+  second.Begin(".", Game("Иванов Пётр", 1, 5), false, "", start + 3600);
+  EXPECT_EQ(second.path(), first.path());
+  second.MonthDone(Game("Иванов Пётр", 1, 6), start + 3660);
+  const std::string report = second.Finish(Game("Иванов Пётр", 1, 6), course::Status::Quit,
+                                           start + 3700);
+  EXPECT_EQ(Records().size(), 2u);
+  const course::Course c = Read(name);
+  EXPECT_EQ(c.header.status, course::Status::Quit);
+  ASSERT_EQ(c.months.size(), 3u);
+  EXPECT_EQ(c.months.back().month, 6);
+  EXPECT_EQ(report, "courses/" + name.substr(0, name.size() - 6) + ".html");
+  EXPECT_NE(dir.Read(report).find("выход без сохранения"), std::string::npos);
+}
+
+TEST_F(RecorderTest, AGameBehindItsRecordTakesItBackToItsMonth) {
+  course::Recorder first;
+  first.Begin(".", Game("Иванов", 1, 3), true, "NORMAL.ENV", 1767612612);
+  for (int m = 4; m <= 7; ++m) first.MonthDone(Game("Иванов", 1, m), 1767612612 + m);
+  // The save holds month 5's end: months 6 and 7 will be played again.
+  course::Recorder second;
+  second.Begin(".", Game("Иванов", 1, 5), false, "", 1767619999);
+  EXPECT_EQ(second.path(), first.path());
+  const course::Course c = Read(fs::path(first.path()).filename());
+  ASSERT_EQ(c.months.size(), 2u);
+  EXPECT_EQ(c.months.back().month, 5);
+  EXPECT_EQ(c.header.lastMonth, 5);
+}
+
+TEST_F(RecorderTest, ANewGameAbandonsTheOldCourseOfItsSlotOnly) {
+  course::Recorder a, b, c;
+  a.Begin(".", Game("Иванов", 1, 3), true, "NORMAL.ENV", 1767612612);
+  b.Begin(".", Game("Петров", 2, 3), true, "NORMAL.ENV", 1767612612);
+  c.Begin(".", Game("Иванов", 1, 3, 7), true, "ROST.ENV", 1767612672);
+  ASSERT_EQ(Records().size(), 3u);
+  EXPECT_EQ(Read(fs::path(a.path()).filename()).header.status, course::Status::Abandoned);
+  EXPECT_EQ(Read(fs::path(b.path()).filename()).header.status, course::Status::Playing);
+  EXPECT_EQ(Read(fs::path(c.path()).filename()).header.status, course::Status::Playing);
+}
+
+TEST_F(RecorderTest, ADamagedRecordIsLeftAsItIsAndANewOneBegins) {
+  fs::create_directory("courses");
+  dir.Write("courses/Иванов_1_20260101-000000.jsonl", "{\"type\":\"course\",\"format\":");
+  course::Recorder r;
+  r.Begin(".", Game("Иванов", 1, 5), false, "", 1767612612);
+  ASSERT_TRUE(r.active());
+  EXPECT_EQ(Records().size(), 2u);
+  EXPECT_EQ(dir.Read("courses/Иванов_1_20260101-000000.jsonl"), "{\"type\":\"course\",\"format\":");
+}
+
+TEST_F(RecorderTest, NothingIsWrittenThroughASymlinkedCoursesFolder) {
+  testkit::TempDir elsewhere;
+  const std::string outside = elsewhere.path();
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  fs::create_directory_symlink(outside, "courses");
+  course::Recorder r;
+  r.Begin(".", Game("Иванов", 1, 5), true, "NORMAL.ENV", 1767612612);
+  EXPECT_FALSE(r.active());
+  EXPECT_EQ(r.Finish(Game("Иванов", 1, 6), course::Status::Over, 1767612672), "");
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+TEST(ClassTable, CsvQuotesAndRussianSpreadsheetForm) {
+  course::Collection all;
+  for (const auto& [name, profit] : {std::pair{"Б \"Бета\", мл.", 2000.25}, {"А", 10.5}}) {
+    course::Found f;
+    GameRecord g = Game(name, 1, 5);
+    g.playerRecord.cumProfit[0] = profit;
+    f.course = CourseOf(g);
+    f.summary = course::Summarise(f.course);
+    f.path = std::string("x/") + name;
+    all.courses.push_back(f);
+  }
+  const auto ranked = course::Rank(all, {}, course::Column::Profit, false);
+  const std::string csv = course::SummaryCsv(ranked, course::CsvStyle::Rfc4180);
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "rank,player,env,started,months,status,revenue,profit,cash,retained,share-start,"
+            "share-end,slot,company,lastPlayed,file");
+  EXPECT_NE(csv.find("\r\n1,\"Б \"\"Бета\"\", мл.\",NORMAL.ENV,"), std::string::npos) << csv;
+  const std::string ru = course::SummaryCsv(ranked, course::CsvStyle::RuExcel);
+  EXPECT_EQ(ru.rfind("\xEF\xBB\xBF" "Место;Игрок;", 0), 0u);
+  EXPECT_NE(ru.find(";2000,25;"), std::string::npos) << ru;
+}
+
+}  // namespace
