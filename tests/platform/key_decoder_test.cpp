@@ -70,12 +70,12 @@ TEST(KeyInput, ReadsSplitAnywhereGiveWholeKeys) {
       {{"\x1b[1", ";5", "C"}, {77}},
       {{"\x1bO", "P"}, {59}},
       {{"\x1b[3", "~"}, {83}},
-      {{"\xD0", "\x96"}, {0}},                 // Ж in two reads
-      {{"\x1b", ""}, {1}},                     // Esc alone
-      {{"\x1b", "", "[A"}, {1, 26, 30}},       // Esc, then '[' and 'A' typed later
-      {{"\x1b\x1b", ""}, {1, 1}},              // Esc twice
-      {{"\x1b[A\x1b", ""}, {72, 1}},           // Up and then Esc in one read
-      {{"\x1b[", ""}, {1}},                    // a broken sequence keeps its Esc
+      {{"\xD0", "\x96"}, {0}},            // Ж in two reads
+      {{"\x1b", ""}, {1}},                // Esc alone
+      {{"\x1b", "", "[A"}, {1, 26, 30}},  // Esc, then '[' and 'A' typed later
+      {{"\x1b\x1b", ""}, {1, 1}},         // Esc twice
+      {{"\x1b[A\x1b", ""}, {72, 1}},      // Up and then Esc in one read
+      {{"\x1b[", ""}, {1}},               // a broken sequence keeps its Esc
       {{"\r\x1b", "[D\r"}, {28, 75, 28}},
   };
   for (const auto& c : cases) {

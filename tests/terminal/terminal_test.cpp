@@ -63,7 +63,7 @@ TEST_F(TerminalTest, FullRedrawSendsTheWholeScreen) {
 TEST_F(TerminalTest, TheMessageOfTheCoursesEndIsShownWhileItsWorkRuns) {
   ToMainScreen();
   for (const char* key : {"Esc", "Enter", "Enter"}) Step(key);  // leave without saving: Да
-  const ptybench::Output end = Step("Esc", "Отчет о курсе");      // the history closed
+  const ptybench::Output end = Step("Esc", "Отчет о курсе");    // the history closed
   ASSERT_FALSE(end.timedOut);
   const size_t message = end.bytes.find("Обновление");
   ASSERT_NE(message, std::string::npos);

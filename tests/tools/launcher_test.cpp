@@ -1,9 +1,8 @@
 // The launcher as a player runs it: the data folder it makes ready from the
 // bundled files, the game it starts there, and its options.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -60,9 +59,9 @@ struct Result {
 
 // The launcher with `args`, `env` set on top of a plain environment.
 Result Launch(const std::string& work, const std::string& env, const std::string& args) {
-  const std::string cmd = "env -i PATH=/usr/bin:/bin HOME='" + work + "' LC_ALL=C.UTF-8 TERM=xterm " +
-                          env + " " VELMORA_LAUNCHER " " + args + " >'" + work + "/out' 2>'" +
-                          work + "/err' </dev/null";
+  const std::string cmd = "env -i PATH=/usr/bin:/bin HOME='" + work +
+                          "' LC_ALL=C.UTF-8 TERM=xterm " + env + " " VELMORA_LAUNCHER " " + args +
+                          " >'" + work + "/out' 2>'" + work + "/err' </dev/null";
   const int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(work + "/out"),
           ReadFile(work + "/err")};
@@ -86,6 +85,13 @@ TEST(Launcher, MakesTheFolderReadyAndStartsTheGameInIt) {
   fs::permissions(game, fs::perms(0755));
 
   const std::string kept = "|644";
+  // A new folder: the bundle's files (not the hidden one) with the colour asked for.
+  auto fresh = [](char colourWanted) {
+    return Files{{"setup.dat", SetupRecord(colourWanted) + "|644"},
+                 {"kvdata.rnd", "tables v2|600"},
+                 {"NORMAL.ENV", "bundled environment|644"},
+                 {"rnd.rnd", "bundled seed|644"}};
+  };
   struct Case {
     const char* what;
     Files existing;  // empty: no folder yet
@@ -93,30 +99,9 @@ TEST(Launcher, MakesTheFolderReadyAndStartsTheGameInIt) {
     Files expected;  // besides "started"
   };
   const Case cases[] = {
-      {"first start",
-       {},
-       "",
-       "",
-       {{"setup.dat", SetupRecord(1) + "|644"},
-        {"kvdata.rnd", "tables v2|600"},
-        {"NORMAL.ENV", "bundled environment|644"},
-        {"rnd.rnd", "bundled seed|644"}}},
-      {"monochrome asked for",
-       {},
-       "",
-       "--mono",
-       {{"setup.dat", SetupRecord(0) + "|644"},
-        {"kvdata.rnd", "tables v2|600"},
-        {"NORMAL.ENV", "bundled environment|644"},
-        {"rnd.rnd", "bundled seed|644"}}},
-      {"NO_COLOR",
-       {{"setup.dat", SetupRecord(1)}},
-       "NO_COLOR=1",
-       "",
-       {{"setup.dat", SetupRecord(0) + "|644"},
-        {"kvdata.rnd", "tables v2|600"},
-        {"NORMAL.ENV", "bundled environment|644"},
-        {"rnd.rnd", "bundled seed|644"}}},
+      {"first start", {}, "", "", fresh(1)},
+      {"monochrome asked for", {}, "", "--mono", fresh(0)},
+      {"NO_COLOR", {{"setup.dat", SetupRecord(1)}}, "NO_COLOR=1", "", fresh(0)},
       {"a player's folder: own files kept, the game's files brought up to date",
        {{"PLAYER.DAT", "my roster"},
         {"one.sav", "my save"},
@@ -140,9 +125,9 @@ TEST(Launcher, MakesTheFolderReadyAndStartsTheGameInIt) {
     const fs::path dir = fs::path(tmp.path()) / ("player" + std::to_string(n++));
     if (!c.existing.empty()) Write(dir, c.existing);
     const Result run = Launch(tmp.path(),
-                           c.env + " VELMORA_DIR='" + dir.string() + "' VELMORA_BUNDLED='" +
-                               bundle.string() + "' VELMORA_GAME='" + game.string() + "'",
-                           c.args);
+                              c.env + " VELMORA_DIR='" + dir.string() + "' VELMORA_BUNDLED='" +
+                                  bundle.string() + "' VELMORA_GAME='" + game.string() + "'",
+                              c.args);
     ASSERT_EQ(run.code, 0) << c.what << ": " << run.err;
     Files got = Contents(dir);
     EXPECT_EQ(got["started"], fs::canonical(dir).string() + " 0\n|644") << c.what;

@@ -183,7 +183,10 @@ int main(int argc, char** argv) {
         "  passive survives %d/%d, steady share > passive %d/%d, steady profit > passive "
         "%d/%d, reckless bankrupt %d/%d; all at once %d/%d; shipped seed file: %s\n\n",
         passiveLives, o.seeds, steadyShare, o.seeds, steadyProfit, o.seeds, recklessFails, o.seeds,
-        allHold, o.seeds, o.first > 0 ? "not in the range" : shippedHolds ? "holds" : "BROKEN");
+        allHold, o.seeds,
+        o.first > 0    ? "not in the range"
+        : shippedHolds ? "holds"
+                       : "BROKEN");
   }
   return 0;
 }

@@ -61,7 +61,8 @@ bool TerminalFits() {
   std::setlocale(LC_CTYPE, "");
   const std::string charset = nl_langinfo(CODESET);
   if (charset != "UTF-8") {
-    std::fprintf(stderr, "velmora: нужна кодировка UTF-8 (сейчас %s), например: export LANG=C.UTF-8\n",
+    std::fprintf(stderr,
+                 "velmora: нужна кодировка UTF-8 (сейчас %s), например: export LANG=C.UTF-8\n",
                  charset.c_str());
     std::fprintf(stderr,
                  "velmora: the locale must use UTF-8 (%s now), for example: export LANG=C.UTF-8\n",

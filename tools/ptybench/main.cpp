@@ -188,9 +188,8 @@ int main(int argc, char** argv) {
           "               until \"TEXT\", idle MS\n");
       return 0;
     }
-    static const char* const kTakesValue[] = {"--dir",   "--copy",  "--runs",   "--quiet",
-                                              "--timeout", "--env", "--until", "--keys",
-                                              "--script", "--raw"};
+    static const char* const kTakesValue[] = {"--dir", "--copy",  "--runs", "--quiet",  "--timeout",
+                                              "--env", "--until", "--keys", "--script", "--raw"};
     if (std::none_of(std::begin(kTakesValue), std::end(kTakesValue),
                      [&](const char* o) { return a == o; }))
       return Usage("unknown option " + a);
@@ -299,9 +298,9 @@ int main(int argc, char** argv) {
     std::string notes;
     if (timeouts) notes += "timed out " + std::to_string(timeouts) + "x ";
     if (exits) notes += "program ended " + std::to_string(exits) + "x";
-    std::printf("%s %8.0f %9s %9s %9s %19s  %s\n", Padded(steps[k].name, 16).c_str(),
-                Median(bytes), Ms(Median(first)).c_str(), Ms(Median(last)).c_str(),
-                Ms(Median(text)).c_str(), range.c_str(), notes.c_str());
+    std::printf("%s %8.0f %9s %9s %9s %19s  %s\n", Padded(steps[k].name, 16).c_str(), Median(bytes),
+                Ms(Median(first)).c_str(), Ms(Median(last)).c_str(), Ms(Median(text)).c_str(),
+                range.c_str(), notes.c_str());
   }
   return failed ? 1 : 0;
 }
