@@ -6,6 +6,7 @@
 #include "data/disk.h"
 #include "data/game_record.h"
 #include "data/record_file.h"
+#include "data/rnd.h"
 #include "data/validate.h"
 #include "platform/files.h"
 
@@ -164,3 +165,5 @@ bool PutRosterRecord(GameRecord& g) {
   const bool put = RFILE('p', 3, g.playerIndex) == 0;
   return RFILE('c', 3) == 0 && put;
 }
+
+bool SyncCourseFiles() { return platform::SyncFiles({kRosterFile, kSeedFileName}); }

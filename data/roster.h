@@ -70,3 +70,8 @@ void ShiftPlayerHistory(GameRecord& g);
 // Writes g.playerRecord as roster record g.playerIndex, opening
 // PLAYER.DAT as record-file slot 3 for the purpose. False when it failed.
 bool PutRosterRecord(GameRecord& g);
+
+// End of a course: the files a run writes in place (the roster and the seed
+// file) and the folder's entries (a save file removed on loading) are made
+// durable. False when the file system refused.
+bool SyncCourseFiles();

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace platform {
@@ -33,5 +34,11 @@ bool ReplaceFile(const std::string& path, const void* data, size_t size);
 // Reads the whole of `path` into `out`. False when it cannot be opened or a
 // read fails; `out` is then unspecified.
 bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Makes the named files of the current folder and the folder's own entries (a
+// file created, renamed or removed) durable with fsync: the game's files
+// alone, not the whole machine's. A missing file is passed over; false when
+// any fsync failed.
+bool SyncFiles(std::initializer_list<const char*> names);
 
 }  // namespace platform

@@ -33,6 +33,9 @@ class Stream : public Backend {
     if (!body.empty()) Send(stream::Kind::kPage, body);
   }
 
+  // The next page goes out whole, as the terminal's repaint sends every cell.
+  void Repaint() override { valid_ = false; }
+
   bool ReadKey(Key& key, int64_t timeoutMs) override {
     int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
     for (;;) {

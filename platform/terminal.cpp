@@ -9,13 +9,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/cp866.h"
 #include "platform/key_decoder.h"
@@ -133,20 +132,10 @@ class Terminal : public Backend {
   bool ReadKey(Key& key, int64_t timeoutMs) override {
     int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
     for (;;) {
-      if (!keys_.empty()) {
-        key = keys_.front();
-        keys_.pop_front();
-        return true;
-      }
-      int wait = -1;
-      if (deadline >= 0) {
-        int64_t left = deadline - MonotonicMs();
-        if (left < 0) left = 0;
-        wait = static_cast<int>(left > 1000000 ? 1000000 : left);
-      }
-      // An incomplete escape sequence waits only a moment for the rest.
-      bool pending = !bytes_.empty();
-      if (pending && (wait < 0 || wait > kEscMs)) wait = kEscMs;
+      if (input_.Next(key)) return true;
+      // Bytes of a key begun wait a moment for the rest, whatever the time-out.
+      const int pendingWait = input_.PendingWaitMs();
+      int wait = pendingWait >= 0 ? pendingWait : WaitUntil(deadline);
       struct pollfd p = {STDIN_FILENO, POLLIN, 0};
       int got = poll(&p, 1, wait);
       if (got < 0 && errno == EINTR) {
@@ -161,12 +150,11 @@ class Terminal : public Backend {
           raise(SIGHUP);
           return false;
         }
-        bytes_.append(buf, static_cast<size_t>(n));
-        Decode(false);
+        input_.Feed(std::string_view(buf, static_cast<size_t>(n)));
         continue;
       }
-      if (pending) {
-        Decode(true);
+      if (pendingWait >= 0) {
+        input_.Expire();
         continue;
       }
       if (deadline >= 0 && MonotonicMs() >= deadline) return false;
@@ -174,19 +162,24 @@ class Terminal : public Backend {
   }
 
   int64_t NowMs() override { return TimeOfDayMs(); }
+
+  // Whatever the terminal shows now (another program may have written over
+  // it) is forgotten: the next Present clears it and sends every cell.
+  void Repaint() override {
+    clearok(curscr, TRUE);
+    Invalidate();
+  }
+
   void Bell() override { beep(); }
   void Idle(int64_t ms) override { SleepMs(ms); }
   bool ColourAvailable() override { return colour_; }
 
  private:
-  static constexpr int kEscMs = 25;
-
-  void Decode(bool final) {
-    std::vector<Key> out;
-    size_t used = DecodeKeys(bytes_, final, out);
-    bytes_.erase(0, used);
-    if (final) bytes_.clear();
-    for (const Key& k : out) keys_.push_back(k);
+  // Milliseconds to the deadline for poll (negative deadline: for ever).
+  static int WaitUntil(int64_t deadline) {
+    if (deadline < 0) return -1;
+    const int64_t left = std::clamp<int64_t>(deadline - MonotonicMs(), 0, 1000000);
+    return static_cast<int>(left);
   }
 
   void Invalidate() { valid_ = false; }
@@ -271,8 +264,7 @@ class Terminal : public Backend {
   bool colour_ = false;
   bool bright_ = false;
   bool tooSmall_ = false;
-  std::string bytes_;
-  std::deque<Key> keys_;
+  KeyInput input_;
 };
 
 }  // namespace

@@ -28,17 +28,6 @@
 
 namespace {
 
-// A double frame over rows 11 to 13 with a working message on row 12, its
-// background lit from col to lastCol.
-void WorkingMessage(int col, int lastCol, const char* utf8) {
-  const int background = Colour(role::Background);
-  ClearScreen(background);
-  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
-  std::string text = CP(utf8);
-  PrintAt(12, col, text, Colour(role::Text));
-  MODSCREEN(0, 12, col, 12, lastCol, background + 8);
-}
-
 void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 
 // Advances the month and shows what the environment asks for after it; true
@@ -71,7 +60,7 @@ bool SaveAndLeave(Game& game) {
     return false;
   }
   if (!AskYesNo(19, 37)) return false;
-  WorkingMessage(26, 45, "Сохранение игры....");
+  ShowWorkingMessage(26, 45, CP("Сохранение игры...."));
   if (!SaveGame(game.record)) {
     // Nothing was replaced: the old save file and the roster are as they were,
     // and the game goes on so that the player can try again.
@@ -207,18 +196,20 @@ void RunSession(Game& game, const std::string& environment) {
         SalesDepartment();
         break;
       case MainCommand::Redraw:
+        // The key that repairs a display garbled by another program's output.
+        RepaintDisplay();
         break;
     }
   }
 }
 
 void FinishCourse(Game& game, course::Recorder& record) {
-  WorkingMessage(26, 53, "Обновление списка игроков...");
+  ShowWorkingMessage(26, 53, CP("Обновление списка игроков..."));
   const std::string report = record.Finish(game.record, CourseEnding(game), std::time(nullptr));
   ShiftPlayerHistory(game.record);
   PutRosterRecord(game.record);
   CloseTextFiles();
-  platform::FlushDisks();
+  SyncCourseFiles();
   ShowCourseReportName(report);
   ClearScreen(Colour(role::Background));
   PrintAt(12, 33, CP("До Свидания . . ."), Colour(role::Text));

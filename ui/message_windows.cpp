@@ -53,3 +53,12 @@ void ShowError(std::string_view text) {
 void WaitEsc() {
   while (WaitKey() != 27) Bell();
 }
+
+void ShowWorkingMessage(int col, int lastCol, std::string_view text) {
+  const int background = Colour(role::Background);
+  ClearScreen(background);
+  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
+  PrintAt(12, col, text, Colour(role::Text));
+  MODSCREEN(0, 12, col, 12, lastCol, background + 8);
+  ShowPageNow();
+}

@@ -9,3 +9,7 @@ bool AskYesNo(int row, int col);
 void ShowError(std::string_view text);
 // Returns when Esc is pressed; other keys ring the bell.
 void WaitEsc();
+// The message of slow work (CP866) on a cleared screen: a double frame over
+// rows 11 to 13, the text on row 12 from col with its background lit up to
+// lastCol; shown at once, as the work comes before the next wait for a key.
+void ShowWorkingMessage(int col, int lastCol, std::string_view text);

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/headless.h"
+#include "platform/stream.h"
 #include "platform/stream_protocol.h"
 #include "shell/startup.h"
 #include "tests/support/screen_fixture.h"
@@ -150,6 +151,39 @@ TEST(StreamBackEnd, AClosedSocketEndsTheGameAsAHangUp) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(SIGHUP, WTERMSIG(status));
+}
+
+// A repaint (the '!' key) sends every cell with the next page, as the terminal does.
+TEST(StreamBackEnd, ARepaintSendsTheWholePageAgain) {
+  int fds[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  ASSERT_EQ(0, fcntl(fds[1], F_SETFL, O_NONBLOCK));  // the host's end: read what is there
+  auto backend = platform::OpenStream(fds[0], fds[0]);
+  // The Page bodies the host has received since the last call.
+  auto received = [&] {
+    std::string bytes;
+    char buf[16384];
+    for (ssize_t n; (n = read(fds[1], buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+    std::vector<stream::Message> messages;
+    stream::Split(bytes, messages);
+    std::vector<std::string> pages;
+    for (const auto& m : messages)
+      if (m.kind == stream::Kind::kPage) pages.push_back(m.body);
+    return pages;
+  };
+  platform::Page page;
+  page.at(3, 5).ch = 'x';
+  backend->Present(page);
+  const std::vector<std::string> first = received();
+  ASSERT_EQ(1u, first.size());
+  backend->Present(page);
+  EXPECT_TRUE(received().empty());
+  backend->Repaint();
+  backend->Present(page);
+  EXPECT_EQ(first, received());
+  backend.reset();
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace
