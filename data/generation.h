@@ -10,6 +10,11 @@
 #include "data/record_file.h"
 #include "data/rnd.h"
 
+// Whether the random tables file holds all 28 tables whole. Without it (a
+// missing, empty or short file) every series it gives would be 0: a course
+// without demand, so the game and the tools refuse to start one.
+bool TablesFileComplete(const std::string& tablesFile = "kvdata.rnd");
+
 // Picks the economic series from "kvdata.rnd", lets them influence one another,
 // calibrates them and the starting figures against the environment. dot is
 // called as it goes (the new-game screen prints a row of dots).

@@ -5,6 +5,7 @@
 
 #include "platform/cp866.h"
 #include "platform/key_decoder.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
 
@@ -121,6 +122,7 @@ void Headless::RunPrintTokens() {
 }
 
 bool Headless::ReadKey(Key& key, int64_t timeoutMs) {
+  ThrowIfStopRequested();
   // No type-ahead: scripted keys are typed only while the program waits.
   if (timeoutMs == 0) return false;
   for (;;) {

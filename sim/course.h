@@ -15,6 +15,12 @@
 EnvReadResult MakeNewGame(Game& game, const std::string& envFile,
                           const std::string& tablesFile = "kvdata.rnd");
 
+// Why no course should be played from these files, for the tools to say
+// ("" when one can): the first fault that envtool's check finds in the
+// environment, or a random tables file that is missing or short (every series
+// would be 0: no demand, no revenue).
+std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFile);
+
 // Play begins for a game ready in its record, new or loaded: the run state of
 // a freshly started program, the working values of a new game from its booked
 // figures (a loaded game keeps those it was saved with), then the warm-up

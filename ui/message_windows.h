@@ -9,3 +9,7 @@ bool AskYesNo(int row, int col);
 void ShowError(std::string_view text);
 // Returns when Esc is pressed; other keys ring the bell.
 void WaitEsc();
+// A framed window in the middle of the screen with a title ("*** ... ***")
+// and a longer text (CP866) laid out in lines of whole words, until a key is
+// pressed.
+void ShowMessage(std::string_view title, std::string_view text);
