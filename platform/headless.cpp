@@ -127,6 +127,7 @@ bool Headless::ReadKey(Key& key, int64_t timeoutMs) {
   if (timeoutMs == 0) return false;
   for (;;) {
     RunPrintTokens();
+    ThrowIfStopRequested();  // a stop asked for while the page was printed
     if (tokens_.empty()) {
       if (timeoutMs < 0) throw ScriptExhausted{};
       clockMs_ += timeoutMs;

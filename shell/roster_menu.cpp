@@ -259,7 +259,7 @@ void TellAboutRoster(const RosterOpened& opened) {
     return;
   }
   ClearScreen(Background());
-  ShowMessage(CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"), CP(text));
+  ShowLastMessage(CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"), CP(text));
   platform::EndProgram(1);
 }
 

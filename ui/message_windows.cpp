@@ -88,7 +88,10 @@ std::vector<std::string> WordLines(std::string_view text, size_t width) {
 
 }  // namespace
 
-void ShowMessage(std::string_view title, std::string_view text) {
+namespace {
+
+// The message window until a key; closed again unless it is the last page.
+void MessageWindow(std::string_view title, std::string_view text, bool close) {
   constexpr int kLeft = 6, kRight = 75, kMaxLines = 16;
   constexpr size_t kWidth = kRight - kLeft - 3;
   std::vector<std::string> lines = WordLines(text, kWidth);
@@ -103,5 +106,15 @@ void ShowMessage(std::string_view title, std::string_view text) {
                Colour(role::Value));
   Bell();
   WaitScanKey();
-  CloseWindow(top, kLeft, bottom, kRight, saved.data());
+  if (close) CloseWindow(top, kLeft, bottom, kRight, saved.data());
+}
+
+}  // namespace
+
+void ShowMessage(std::string_view title, std::string_view text) {
+  MessageWindow(title, text, true);
+}
+
+void ShowLastMessage(std::string_view title, std::string_view text) {
+  MessageWindow(title, text, false);
 }

@@ -13,3 +13,6 @@ void WaitEsc();
 // and a longer text (CP866) laid out in lines of whole words, until a key is
 // pressed.
 void ShowMessage(std::string_view title, std::string_view text);
+// The same, left on the screen: the last page before the program ends, which
+// the terminal keeps after it.
+void ShowLastMessage(std::string_view title, std::string_view text);
