@@ -48,7 +48,13 @@ void CatchStopSignals() {
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a wait in progress returns at once
-  for (int sig : kStopSignals) sigaction(sig, &sa, nullptr);
+  for (int sig : kStopSignals) {
+    // A signal the program was started with ignored (nohup, a background job)
+    // stays ignored.
+    struct sigaction was;
+    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 void SetLastWords(void (*lastWords)()) { g_lastWords = lastWords; }

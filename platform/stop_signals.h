@@ -11,9 +11,10 @@ struct Interrupted {
   int signal;
 };
 
-// Installs the handlers of SIGHUP, SIGTERM and SIGINT. A second one of them
-// while the first is still being dealt with ends the process at once, after
-// `lastWords` (async-signal-safe; may be null) has had its say.
+// Installs the handlers of SIGHUP, SIGTERM and SIGINT (one the program was
+// started with ignored stays ignored). A second one of them while the first is
+// still being dealt with ends the process at once, after `lastWords`
+// (async-signal-safe; may be null) has had its say.
 void CatchStopSignals();
 void SetLastWords(void (*lastWords)());
 
