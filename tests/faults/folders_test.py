@@ -313,6 +313,7 @@ for case in CASES:
     check(code == case.code, f"{case.name}: exit code {code}, wanted {case.code}")
     for text in case.sees:
         check(text in pages, f"{case.name}: the player sees '{text}'")
+    check("RFILE" not in pages, f"{case.name}: no file routine's message on the page")
     check(listing(outside) == outside_before, f"{case.name}: nothing outside the folder changed")
     case.after(folder, outside, before)
     os.chmod(os.path.join(folder), 0o755)
@@ -366,6 +367,22 @@ def tools_case():
           f"balance without kvdata.rnd: {p.returncode}")
 
 
+def script_case():
+    """velmora-script takes a regular file of a bounded size as its script."""
+    folder = fresh("script")
+    big = os.path.join(work, "big.keys")
+    with open(big, "wb") as f:
+        f.truncate(17 << 20)
+    for path, says in ((folder, "not a file"), ("/dev/zero", "not a file"),
+                       (big, "longer than")):
+        try:
+            p = subprocess.run([SCRIPT, "--dir", folder, path], capture_output=True, text=True,
+                               timeout=10)
+            check(p.returncode == 2 and says in p.stderr, f"velmora-script {path}: {p.stderr}")
+        except subprocess.TimeoutExpired:
+            check(False, f"velmora-script {path}: still reading after 10 s")
+
+
 def terminal_case():
     """The game itself refuses a terminal it cannot draw on (exit 1, both languages)."""
     import pty
@@ -399,6 +416,8 @@ if not ONLY or "tools" in ONLY:
     tools_case()
 if not ONLY or "terminal" in ONLY:
     terminal_case()
+if not ONLY or "script" in ONLY:
+    script_case()
 
 shutil.rmtree(work, ignore_errors=True)
 if failures:
