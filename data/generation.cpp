@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "data/arith.h"
+#include "data/diagnostics.h"
 #include "data/disk.h"
 #include "data/game_record.h"
 #include "data/record_file.h"
@@ -93,6 +97,24 @@ void CopyTableWindow(GameRecord& g, RecordFiles& tables, int s, int table, int d
   }
 }
 
+namespace {
+
+// The fourteen windows of the tables: for each series its table, direction
+// and first record are drawn, and copy(s, table, direction, start) fills it.
+template <class CopyWindow>
+void PickWindows(RandomStream& random, const std::function<void()>& dot, CopyWindow copy) {
+  for (int j = 0; j <= 13; ++j) {
+    if (j % 3 == 0) Dot(dot);
+    const int s = j <= 9 ? j : j + 24;
+    const int table = random.Draw(2 * j + 1, 2 * j + 2);
+    const int direction = random.Draw(1, 2) == 1 ? 1 : -1;
+    const int start = direction == 1 ? random.Draw(1, 73) : random.Draw(72, kTableLength);
+    copy(s, table, direction, start);
+  }
+}
+
+}  // namespace
+
 void PickRandomSeries(GameRecord& g, RandomStream& random, const std::string& tablesFile,
                       const std::function<void()>& dot) {
   // Without the table file nothing is read (opening it would leave an empty
@@ -101,18 +123,42 @@ void PickRandomSeries(GameRecord& g, RandomStream& random, const std::string& ta
   const bool present = FileExists(tablesFile.c_str());
   RecordFiles tables;
   if (present) tables.Open(1, &value, sizeof value, tablesFile);
-  for (int j = 0; j <= 13; ++j) {
-    if (j % 3 == 0) Dot(dot);
-    const int s = j <= 9 ? j : j + 24;
-    const int table = random.Draw(2 * j + 1, 2 * j + 2);
-    const int direction = random.Draw(1, 2) == 1 ? 1 : -1;
-    const int start = direction == 1 ? random.Draw(1, 73) : random.Draw(72, kTableLength);
+  PickWindows(random, dot, [&](int s, int table, int direction, int start) {
     if (present)
       CopyTableWindow(g, tables, s, table, direction, start, value);
     else
       for (int m = 1; m <= kMonths; ++m) SetHist(g, s, m, 0);
-  }
+  });
   if (present) tables.Close(1);
+}
+
+void PickRandomSeries(GameRecord& g, RandomStream& random, const RandomTables& tables,
+                      const std::function<void()>& dot) {
+  int16_t value = 0;  // a failed get keeps the last value read, as on disk
+  PickWindows(random, dot, [&](int s, int table, int direction, int start) {
+    for (int k = 0; k < kMonths; ++k) {
+      tables.Get(kTableLength * (table - 1) + start + direction * k, value);
+      SetHist(g, s, k + 1, value);
+    }
+  });
+}
+
+bool RandomTables::Get(int32_t record, int16_t& value) const {
+  const int64_t offset = static_cast<int64_t>(sizeof value) * (static_cast<int64_t>(record) - 1);
+  if (offset < 0 || offset >= static_cast<int64_t>(bytes.size())) {
+    Diagnose("\nRFILE: get bad record num #1\n");
+    return false;
+  }
+  const size_t n = std::min(sizeof value, bytes.size() - static_cast<size_t>(offset));
+  std::memcpy(&value, bytes.data() + offset, n);
+  return true;
+}
+
+bool LoadRandomTables(const std::string& path, RandomTables& tables) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  tables.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 void ApplyInfluences(GameRecord& g, RandomStream& random, const std::function<void()>& dot) {
@@ -278,13 +324,28 @@ void CalibrateStartingData(GameRecord& g) {
   }
 }
 
-void GenerateNewGame(GameRecord& g, RandomStream& random, const std::string& tablesFile,
-                     const std::function<void()>& dot) {
+namespace {
+
+// The generation around its first step, the series picked by `pick`.
+template <class Pick>
+void Generate(GameRecord& g, RandomStream& random, const std::function<void()>& dot, Pick pick) {
   Dot(dot);
-  PickRandomSeries(g, random, tablesFile, dot);
+  pick();
   Dot(dot);
   ApplyInfluences(g, random, dot);
   CalibrateStartingData(g);
   Dot(dot);
   g.monthCounter = 0;
+}
+
+}  // namespace
+
+void GenerateNewGame(GameRecord& g, RandomStream& random, const std::string& tablesFile,
+                     const std::function<void()>& dot) {
+  Generate(g, random, dot, [&] { PickRandomSeries(g, random, tablesFile, dot); });
+}
+
+void GenerateNewGame(GameRecord& g, RandomStream& random, const RandomTables& tables,
+                     const std::function<void()>& dot) {
+  Generate(g, random, dot, [&] { PickRandomSeries(g, random, tables, dot); });
 }

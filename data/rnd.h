@@ -22,6 +22,7 @@ class RandomStream {
 };
 
 // The seed file "rnd.rnd": a seed counter (1..20000) and a discard count (1..200).
+inline constexpr const char* kSeedFileName = "rnd.rnd";
 struct SeedFile {
   int16_t seedCounter;
   int16_t discardCount;
@@ -35,4 +36,4 @@ void AdvanceCounters(RandomStream& random, SeedFile& seeds);
 // Program start: moves both counters of the seed file on by one (wrapping),
 // seeds the stream from the counter and throws away discardCount + 1 draws. The
 // file is replaced whole; a missing one is made.
-void AdvanceSeeds(RandomStream& random, const std::string& seedFile = "rnd.rnd");
+void AdvanceSeeds(RandomStream& random, const std::string& seedFile = kSeedFileName);

@@ -8,6 +8,7 @@
 
 #include "data/disk.h"
 #include "data/game_record.h"
+#include "data/rnd.h"
 #include "data/validate.h"
 #include "platform/files.h"
 
@@ -324,3 +325,5 @@ bool FileFinishedCourse(GameRecord& g) {
   DeleteFile(SaveFileName(g.playerIndex));
   return true;
 }
+
+bool SyncCourseFiles() { return platform::SyncFiles({kRosterFile, kSeedFileName}); }

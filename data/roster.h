@@ -127,3 +127,8 @@ bool PutRosterRecord(GameRecord& g);
 // written with flag "N", and only then is the save file removed. False when
 // the roster could not be written: the save file is kept.
 bool FileFinishedCourse(GameRecord& g);
+
+// End of a course: the files a run writes in place (the roster and the seed
+// file) and the folder's entries (a save file removed on loading) are made
+// durable. False when the file system refused.
+bool SyncCourseFiles();

@@ -103,7 +103,7 @@ void Redisplay(const PlanRow* rows, int i) {
 // Holds the message on the screen until the seconds clock moves on. Keys
 // typed meanwhile stay queued for the menus.
 void WaitForNextSecond() {
-  platform::Current().Present(platform::VideoPage());
+  ShowPageNow();
   while (ElapsedSeconds(0) < 1) platform::Current().Idle(20);
 }
 

@@ -24,6 +24,16 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// fsync of one file or folder; one that cannot be opened has nothing to sync.
+bool SyncPath(const char* path, int flags) {
+  FileOps& f = Files();
+  const int fd = f.open(path, flags | O_CLOEXEC, 0);
+  if (fd < 0) return true;
+  const bool ok = f.fsync(fd) == 0;
+  f.close(fd);
+  return ok;
+}
+
 }  // namespace
 
 FileOps& Files() { return g_ops; }
@@ -105,12 +115,14 @@ bool ReplaceFile(const std::string& path, const void* data, size_t size) {
     return false;
   }
   // Make the rename itself durable.
-  int dir = f.open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir >= 0) {
-    f.fsync(dir);
-    f.close(dir);
-  }
+  SyncPath(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
   return true;
+}
+
+bool SyncFiles(std::initializer_list<const char*> names) {
+  bool ok = true;
+  for (const char* name : names) ok &= SyncPath(name, O_RDONLY);
+  return SyncPath(".", O_RDONLY | O_DIRECTORY) && ok;
 }
 
 }  // namespace platform

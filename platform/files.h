@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace platform {
@@ -49,5 +50,11 @@ bool MayReplace(const std::string& path);
 // and false is returned. A symbolic link in the file's place is replaced by
 // the file, never followed. The temporary file is named PATH.tmpPID_N.
 bool ReplaceFile(const std::string& path, const void* data, size_t size);
+
+// Makes the named files of the current folder and the folder's own entries (a
+// file created, renamed or removed) durable with fsync: the game's files
+// alone, not the whole machine's. A missing file is passed over; false when
+// any fsync failed.
+bool SyncFiles(std::initializer_list<const char*> names);
 
 }  // namespace platform

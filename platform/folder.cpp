@@ -95,8 +95,6 @@ std::optional<std::string> FindFile(int next, std::string_view pattern, int driv
   return g_found[g_foundNext++];
 }
 
-void FlushDisks() { sync(); }
-
 Folder::~Folder() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -22,9 +22,6 @@ int32_t FreeSpace(int drive);
 // otherwise continues it. Returns the name as it is on disk, or nothing.
 std::optional<std::string> FindFile(int next, std::string_view pattern, int drive);
 
-// Writes the disk buffers out (end of a course).
-void FlushDisks();
-
 // Names given to a Folder are single path components and symlinks are never
 // followed: a symlinked subfolder is refused, a symlink in a file's place is
 // replaced.

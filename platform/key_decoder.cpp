@@ -159,4 +159,32 @@ size_t DecodeKeys(std::string_view in, bool final, std::vector<Key>& out) {
   return n;
 }
 
+void KeyInput::Feed(std::string_view bytes) {
+  bytes_.append(bytes);
+  Decode(false);
+}
+
+int KeyInput::PendingWaitMs() const {
+  if (bytes_.empty()) return -1;
+  return bytes_ == "\x1b" ? kLoneEscWaitMs : kSequenceWaitMs;
+}
+
+void KeyInput::Expire() {
+  if (!bytes_.empty()) Decode(true);
+}
+
+bool KeyInput::Next(Key& key) {
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+void KeyInput::Decode(bool final) {
+  std::vector<Key> out;
+  const size_t used = DecodeKeys(bytes_, final, out);
+  bytes_.erase(0, final ? bytes_.size() : used);
+  keys_.insert(keys_.end(), out.begin(), out.end());
+}
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,34 @@ namespace platform {
 // sequence is left for later; with `final` true (the time-out passed, nothing
 // more is coming) a lone ESC is the Esc key and an incomplete sequence is dropped.
 size_t DecodeKeys(std::string_view bytes, bool final, std::vector<Key>& out);
+
+// The keys of a terminal's input, put together from its reads. A terminal
+// sends each key's bytes in one write, so a lone ESC at the end of a read is
+// the Esc key unless more follows at once; a sequence split across reads is
+// still decoded whole when its rest comes within the wait.
+class KeyInput {
+ public:
+  // How long a lone ESC waits for more bytes before it counts as the Esc key.
+  static constexpr int kLoneEscWaitMs = 2;
+  // How long a begun escape sequence or UTF-8 character waits for its rest.
+  static constexpr int kSequenceWaitMs = 25;
+
+  // Adds the bytes of one read and decodes the whole keys among them.
+  void Feed(std::string_view bytes);
+  // Milliseconds to wait for more bytes before Expire(); -1 when no key is
+  // pending.
+  int PendingWaitMs() const;
+  // Nothing more came in time: the pending bytes are decided (a lone ESC is
+  // the Esc key, a broken sequence keeps its Esc and drops the rest).
+  void Expire();
+  // Takes the next whole key; false when there is none.
+  bool Next(Key& key);
+
+ private:
+  void Decode(bool final);
+  std::string bytes_;
+  std::deque<Key> keys_;
+};
 
 // The key for a CP866 character, with the scan code of its key on a PC keyboard
 // (0 for characters without an ASCII key).

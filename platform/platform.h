@@ -60,6 +60,9 @@ class Backend {
   // Lets about ms milliseconds pass without reading keys (keys typed meanwhile
   // stay queued).
   virtual void Idle(int64_t ms) = 0;
+  // Forgets what the display shows: the next Present sends the whole page,
+  // repairing a display that something else has written over.
+  virtual void Repaint() {}
   // Whether a colour display is available.
   virtual bool ColourAvailable() = 0;
   // A short diagnostic that the program writes to "standard output"; the text

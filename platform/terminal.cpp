@@ -11,14 +11,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/cp866.h"
 #include "platform/key_decoder.h"
@@ -156,20 +155,10 @@ class Terminal : public Backend {
     for (;;) {
       ThrowIfStopRequested();
       DropKeysWhileTooSmall();
-      if (!keys_.empty()) {
-        key = keys_.front();
-        keys_.pop_front();
-        return true;
-      }
-      int wait = -1;
-      if (deadline >= 0) {
-        int64_t left = deadline - Monotonic();
-        if (left < 0) left = 0;
-        wait = static_cast<int>(left > 1000000 ? 1000000 : left);
-      }
-      // An incomplete escape sequence waits only a moment for the rest.
-      bool pending = !bytes_.empty();
-      if (pending && (wait < 0 || wait > kEscMs)) wait = kEscMs;
+      if (input_.Next(key)) return true;
+      // Bytes of a key begun wait a moment for the rest, whatever the time-out.
+      const int pendingWait = input_.PendingWaitMs();
+      int wait = pendingWait >= 0 ? pendingWait : WaitUntil(deadline);
       struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
       int got = poll(p, p[1].fd >= 0 ? 2 : 1, wait);
       if (got < 0 && errno == EINTR) {
@@ -185,12 +174,11 @@ class Terminal : public Backend {
           RequestStop(SIGHUP);
           continue;
         }
-        bytes_.append(buf, static_cast<size_t>(n));
-        Decode(false);
+        input_.Feed(std::string_view(buf, static_cast<size_t>(n)));
         continue;
       }
-      if (pending) {
-        Decode(true);
+      if (pendingWait >= 0) {
+        input_.Expire();
         continue;
       }
       if (deadline >= 0 && Monotonic() >= deadline) return false;
@@ -205,6 +193,13 @@ class Terminal : public Backend {
     return ((tmv.tm_hour * 60LL + tmv.tm_min) * 60LL + tmv.tm_sec) * 1000LL + ts.tv_nsec / 1000000;
   }
 
+  // Whatever the terminal shows now (another program may have written over
+  // it) is forgotten: the next Present clears it and sends every cell.
+  void Repaint() override {
+    clearok(curscr, TRUE);
+    Invalidate();
+  }
+
   void Bell() override { beep(); }
   void Idle(int64_t ms) override {
     struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -213,20 +208,17 @@ class Terminal : public Backend {
   bool ColourAvailable() override { return colour_; }
 
  private:
-  static constexpr int kEscMs = 25;
-
   static int64_t Monotonic() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
   }
 
-  void Decode(bool final) {
-    std::vector<Key> out;
-    size_t used = DecodeKeys(bytes_, final, out);
-    bytes_.erase(0, used);
-    if (final) bytes_.clear();
-    for (const Key& k : out) keys_.push_back(k);
+  // Milliseconds to the deadline for poll (negative deadline: for ever).
+  static int WaitUntil(int64_t deadline) {
+    if (deadline < 0) return -1;
+    const int64_t left = std::clamp<int64_t>(deadline - Monotonic(), 0, 1000000);
+    return static_cast<int>(left);
   }
 
   void Invalidate() { valid_ = false; }
@@ -235,8 +227,9 @@ class Terminal : public Backend {
   // keys typed then are dropped, not kept for later.
   void DropKeysWhileTooSmall() {
     if (!tooSmall_) return;
-    keys_.clear();
-    bytes_.clear();
+    Key dropped;
+    while (input_.Next(dropped)) {
+    }
   }
 
   // The last page stays readable on the terminal after the program ends (the
@@ -319,8 +312,7 @@ class Terminal : public Backend {
   bool colour_ = false;
   bool bright_ = false;
   bool tooSmall_ = false;
-  std::string bytes_;
-  std::deque<Key> keys_;
+  KeyInput input_;
 };
 
 }  // namespace

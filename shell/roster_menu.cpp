@@ -57,16 +57,6 @@ void PromptOnRow23(const char* utf8) {
   PrintCentred(23, 1, 80, CP(utf8), TextColour());
 }
 
-// A double frame over rows 11 to 13 with a working message on row 12, its
-// background lit from col to lastCol.
-void WorkingMessage(int col, int lastCol, const char* utf8) {
-  ClearScreen(Background());
-  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
-  std::string text = CP(utf8);
-  PrintAt(12, col, text, TextColour());
-  MODSCREEN(0, 12, col, 12, lastCol, Background() + 8);
-}
-
 void DrawRosterScreen() {
   const int frame = Colour(role::Frame), text = TextColour();
   ClearScreen(Background());
@@ -172,7 +162,7 @@ bool LoadGame(Game& game, Roster& roster, int slot, int16_t keptDrive) {
     LoadSavedGame(game.record, roster, slot);
     return false;
   }
-  WorkingMessage(25, 50, "Вызов сохраненной игры ...");
+  ShowWorkingMessage(25, 50, CP("Вызов сохраненной игры ..."));
   switch (LoadSavedGame(game.record, roster, slot)) {
     case LoadResult::Loaded:
       game.record.dataDrive = keptDrive;
@@ -192,6 +182,7 @@ bool NewGame(Game& game, Roster& roster, int slot) {
   ZCLR(12, 24, 12, 56, Background());
   PrintAt(12, 25, CP("Создание новой игры"), TextColour());
   MODSCREEN(0, 12, 25, 12, 43, Background() + 8);
+  ShowPageNow();
   if (!ClearSavedGame(game.record, roster, slot)) {
     RosterNotWritten();
     return false;

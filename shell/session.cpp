@@ -30,17 +30,6 @@
 
 namespace {
 
-// A double frame over rows 11 to 13 with a working message on row 12, its
-// background lit from col to lastCol.
-void WorkingMessage(int col, int lastCol, const char* utf8) {
-  const int background = Colour(role::Background);
-  ClearScreen(background);
-  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
-  std::string text = CP(utf8);
-  PrintAt(12, col, text, Colour(role::Text));
-  MODSCREEN(0, 12, col, 12, lastCol, background + 8);
-}
-
 void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 
 // The game as it stands becomes the player's saved game, written as saving
@@ -91,7 +80,7 @@ bool SaveAndLeave(Game& game) {
     return false;
   }
   if (!AskYesNo(19, 37)) return false;
-  WorkingMessage(26, 45, "Сохранение игры....");
+  ShowWorkingMessage(26, 45, CP("Сохранение игры...."));
   if (!SaveGame(game.record)) {
     // Nothing was replaced: the old save file and the roster are as they were,
     // and the game goes on so that the player can try again.
@@ -218,6 +207,8 @@ SessionEnd PlayMonths(Game& game, course::Recorder& record) {
         SalesDepartment();
         break;
       case MainCommand::Redraw:
+        // The key that repairs a display garbled by another program's output.
+        RepaintDisplay();
         break;
     }
   }
@@ -251,7 +242,7 @@ void RunSession(Game& game, const std::string& environment) {
 }
 
 void FinishCourse(Game& game, course::Recorder& record) {
-  WorkingMessage(26, 53, "Обновление списка игроков...");
+  ShowWorkingMessage(26, 53, CP("Обновление списка игроков..."));
   // The course is filed in the roster (history moved down, "Нет"), and only
   // then is its save removed and its record closed: a program ended on the
   // way leaves either the game to resume or the course filed, never both.
@@ -265,7 +256,7 @@ void FinishCourse(Game& game, course::Recorder& record) {
   else
     game.record.playerRecord = atEnd->playerRecord;
   CloseTextFiles();
-  platform::FlushDisks();
+  SyncCourseFiles();
   if (filed)
     ShowCourseReportName(report);
   else

@@ -20,6 +20,19 @@ std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFil
   return "";
 }
 
+std::unique_ptr<CourseSource> LoadCourseSource(const std::string& envFile,
+                                               const std::string& tablesFile) {
+  auto source = std::make_unique<CourseSource>();
+  source->environmentRead = ReadEnvironment(envFile, source->environment);
+  source->tablesRead = LoadRandomTables(tablesFile, source->tables);
+  return source;
+}
+
+void MakeNewGame(Game& game, const CourseSource& source) {
+  game.record = source.environment;
+  GenerateNewGame(game.record, game.random, source.tables);
+}
+
 void StartCourse(Game& game, WarmUpDisplay display) {
   game.run = SimRunState{};
   // A saved game already holds the working values of the month it was saved

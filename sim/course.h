@@ -2,9 +2,11 @@
 // and the benchmark share.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "data/environment.h"
+#include "data/generation.h"
 #include "sim/game.h"
 #include "sim/run_state.h"
 
@@ -20,6 +22,23 @@ EnvReadResult MakeNewGame(Game& game, const std::string& envFile,
 // environment, or a random tables file that is missing or short (every series
 // would be 0: no demand, no revenue).
 std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFile);
+
+// What every course from the same files starts from, read once for many
+// courses: the environment as reading it leaves a fresh record, and the
+// random tables in memory.
+struct CourseSource {
+  GameRecord environment{};
+  RandomTables tables;
+  EnvReadResult environmentRead;
+  bool tablesRead = false;
+  bool ok() const { return environmentRead.ok() && tablesRead; }
+};
+std::unique_ptr<CourseSource> LoadCourseSource(const std::string& envFile,
+                                               const std::string& tablesFile);
+
+// A fresh game made new from a source that loaded: exactly the game that
+// MakeNewGame makes from the source's files with the same stream.
+void MakeNewGame(Game& game, const CourseSource& source);
 
 // Play begins for a game ready in its record, new or loaded: the run state of
 // a freshly started program, the working values of a new game from its booked

@@ -118,3 +118,12 @@ void ShowMessage(std::string_view title, std::string_view text) {
 void ShowLastMessage(std::string_view title, std::string_view text) {
   MessageWindow(title, text, false);
 }
+
+void ShowWorkingMessage(int col, int lastCol, std::string_view text) {
+  const int background = Colour(role::Background);
+  ClearScreen(background);
+  DrawFrame(0, Colour(role::Frame), 11, 23, 13, 57);
+  PrintAt(12, col, text, Colour(role::Text));
+  MODSCREEN(0, 12, col, 12, lastCol, background + 8);
+  ShowPageNow();
+}

@@ -16,3 +16,7 @@ void ShowMessage(std::string_view title, std::string_view text);
 // The same, left on the screen: the last page before the program ends, which
 // the terminal keeps after it.
 void ShowLastMessage(std::string_view title, std::string_view text);
+// The message of slow work (CP866) on a cleared screen: a double frame over
+// rows 11 to 13, the text on row 12 from col with its background lit up to
+// lastCol; shown at once, as the work comes before the next wait for a key.
+void ShowWorkingMessage(int col, int lastCol, std::string_view text);

@@ -253,6 +253,10 @@ int DetectColour() {
 
 void Bell() { platform::Current().Bell(); }
 
+void ShowPageNow() { platform::Current().Present(platform::VideoPage()); }
+
+void RepaintDisplay() { platform::Current().Repaint(); }
+
 void ConsoleWrite(std::string_view text) {
   platform::Current().Diagnostic(text);
   platform::Page& p = Pg();

@@ -51,3 +51,8 @@ int DetectColour();
 void ConsoleWrite(std::string_view text);
 // The BEL character written to standard output.
 void Bell();
+// The page goes to the display at once, not at the next wait for a key: a
+// message shown before slow work is seen while the work runs.
+void ShowPageNow();
+// The display is sent whole at the next showing, whatever it shows now.
+void RepaintDisplay();

@@ -39,6 +39,7 @@ void LoadEnvironment(const std::string& fileName) {
   PrintAt(12, 36, base, Colour(role::Text));
   MODSCREEN(0, 12, 27, 12, 56, Colour(role::Background) + 8);
   SetCursor(12, 37 + static_cast<int>(base.size()));
+  ShowPageNow();
   const EnvReadResult read =
       ReadEnvironment(fileName, CurrentGame().record, [] { PrintHere(".", Colour(role::Text)); });
   if (read.ok()) return;

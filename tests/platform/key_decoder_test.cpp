@@ -57,3 +57,58 @@ TEST(KeyDecoder, IncompleteSequencesWaitUnlessFinal) {
   EXPECT_EQ(esc[0].scan, 1);
   EXPECT_EQ(esc[1].ch, 'x');
 }
+
+// The terminal's reads as they may arrive: a key's bytes split across reads
+// still make the one key, and only a lone ESC is decided after the short wait.
+TEST(KeyInput, ReadsSplitAnywhereGiveWholeKeys) {
+  struct Case {
+    std::vector<std::string> reads;  // "" stands for a wait that ran out
+    std::vector<uint8_t> scans;
+  } cases[] = {
+      {{"\x1b", "[A"}, {72}},
+      {{"\x1b[", "B"}, {80}},
+      {{"\x1b[1", ";5", "C"}, {77}},
+      {{"\x1bO", "P"}, {59}},
+      {{"\x1b[3", "~"}, {83}},
+      {{"\xD0", "\x96"}, {0}},            // Ж in two reads
+      {{"\x1b", ""}, {1}},                // Esc alone
+      {{"\x1b", "", "[A"}, {1, 26, 30}},  // Esc, then '[' and 'A' typed later
+      {{"\x1b\x1b", ""}, {1, 1}},         // Esc twice
+      {{"\x1b[A\x1b", ""}, {72, 1}},      // Up and then Esc in one read
+      {{"\x1b[", ""}, {1}},               // a broken sequence keeps its Esc
+      {{"\r\x1b", "[D\r"}, {28, 75, 28}},
+  };
+  for (const auto& c : cases) {
+    platform::KeyInput input;
+    for (const std::string& read : c.reads) {
+      if (read.empty())
+        input.Expire();
+      else
+        input.Feed(read);
+    }
+    EXPECT_EQ(input.PendingWaitMs(), -1);
+    std::vector<uint8_t> scans;
+    for (Key k; input.Next(k);) scans.push_back(k.scan);
+    EXPECT_EQ(scans, c.scans) << ::testing::PrintToString(c.reads);
+  }
+}
+
+TEST(KeyInput, OnlyALoneEscWaitsBriefly) {
+  struct Case {
+    std::string read;
+    int wait;
+  } cases[] = {
+      {"\x1b", platform::KeyInput::kLoneEscWaitMs},
+      {"a\x1b", platform::KeyInput::kLoneEscWaitMs},
+      {"\x1b[", platform::KeyInput::kSequenceWaitMs},
+      {"\x1b[1;", platform::KeyInput::kSequenceWaitMs},
+      {"\xD0", platform::KeyInput::kSequenceWaitMs},
+      {"\x1b[A", -1},
+      {"x", -1},
+  };
+  for (const auto& c : cases) {
+    platform::KeyInput input;
+    input.Feed(c.read);
+    EXPECT_EQ(input.PendingWaitMs(), c.wait) << ::testing::PrintToString(c.read);
+  }
+}

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/disk.h"
 #include "data/game_record.h"
 #include "data/series.h"
 #include "platform/cp866.h"
+#include "platform/files.h"
 #include "shell/startup.h"
 #include "sim/game.h"
 #include "tests/session/session_fixture.h"
@@ -39,6 +43,14 @@ void ExpectFiguresOfTheRecord() {
     const int len = static_cast<int>(text.size());
     EXPECT_EQ(Text(c.row, 15 - len, len + 1), ' ' + cp866::ToUtf8(text)) << "row " << c.row;
   }
+}
+
+// The files and folders given to fsync, by their paths.
+std::vector<std::string> g_synced;
+int RecordingFsync(int fd) {
+  std::error_code ec;
+  g_synced.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec));
+  return platform::RealFiles().fsync(fd);
 }
 
 PlayerRecord RosterRecord(const std::string& bytes, int slot) {
@@ -106,7 +118,14 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
       "wait 5 Right Down Enter Enter "  // load the saved game of the only player: Да
       "snap Esc Enter Enter "           // Esc puts the bar on leaving without saving: Да
       "snap Esc wait 2");               // the history with the course in play
+  g_synced.clear();
+  platform::Files().fsync = RecordingFsync;
   ASSERT_EQ(RunProgram(session), 0);
+  platform::Files().fsync = platform::RealFiles().fsync;
+  // The course's end makes the files written in place and the folder durable.
+  const std::filesystem::path folder = std::filesystem::canonical(dir.path());
+  for (const std::filesystem::path& p : {folder / "PLAYER.DAT", folder / "rnd.rnd", folder})
+    EXPECT_NE(std::find(g_synced.begin(), g_synced.end(), p.string()), g_synced.end()) << p;
   EXPECT_EQ(ChecksRun(), 6u);
   EXPECT_EQ(Text(12, 33, 17), "До Свидания . . .");
   EXPECT_FALSE(FileExists("one.sav"));

@@ -7,8 +7,6 @@
 #include <thread>
 
 #include "data/game_record.h"
-#include "sim/course.h"
-#include "sim/game.h"
 #include "sim/month.h"
 #include "sim/series.h"
 
@@ -18,25 +16,15 @@ SeedFile SeedFileOfRun(int run) {
   return SeedFile{static_cast<int16_t>(run % 20000 + 1), static_cast<int16_t>(run % 200 + 1)};
 }
 
-CourseOutcome PlayWholeCourse(const std::string& dataDir, const std::string& envName,
-                              SeedFile seeds, Strategy strategy) {
-  auto game = std::make_unique<Game>();
-  AdvanceCounters(game->random, seeds);
-  CourseOutcome out;
-  const fs::path data(dataDir);
-  if (!MakeNewGame(*game, (data / envName).string(), (data / "kvdata.rnd").string()).ok()) {
-    out.readable = false;
-    return out;
-  }
-  StartCourse(*game);
-
-  CourseStatus status = CourseStatusNow(*game);
+CourseOutcome PlayToEnd(Game& game, Strategy strategy) {
+  CourseStatus status = CourseStatusNow(game);
   while (status == CourseStatus::Running) {
-    DecideMonth(*game, strategy);
-    AdvanceMonth(*game);
-    status = CourseStatusNow(*game);
+    DecideMonth(game, strategy);
+    AdvanceMonth(game);
+    status = CourseStatusNow(game);
   }
-  const GameRecord& g = game->record;
+  const GameRecord& g = game.record;
+  CourseOutcome out;
   out.bankrupt = status == CourseStatus::Bankrupt;
   out.lastMonth = g.monthCounter - 1;
   out.finalShare = Hist(g, series::marketShareHistory, out.lastMonth) / 100.0;
@@ -44,13 +32,28 @@ CourseOutcome PlayWholeCourse(const std::string& dataDir, const std::string& env
   return out;
 }
 
-std::vector<CourseOutcome> PlayCourses(const std::string& dataDir,
-                                       const std::vector<CourseJob>& jobs, int threads) {
+CourseOutcome PlayWholeCourse(const CourseSource& source, SeedFile seeds, Strategy strategy) {
+  if (!source.ok()) return CourseOutcome{.readable = false};
+  auto game = std::make_unique<Game>();
+  AdvanceCounters(game->random, seeds);
+  MakeNewGame(*game, source);
+  StartCourse(*game);
+  return PlayToEnd(*game, strategy);
+}
+
+CourseOutcome PlayWholeCourse(const std::string& dataDir, const std::string& envName,
+                              SeedFile seeds, Strategy strategy) {
+  const fs::path data(dataDir);
+  const auto source = LoadCourseSource((data / envName).string(), (data / "kvdata.rnd").string());
+  return PlayWholeCourse(*source, seeds, strategy);
+}
+
+std::vector<CourseOutcome> PlayCourses(const std::vector<CourseJob>& jobs, int threads) {
   std::vector<CourseOutcome> outcomes(jobs.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++)
-      outcomes[i] = PlayWholeCourse(dataDir, jobs[i].envName, jobs[i].seeds, jobs[i].strategy);
+      outcomes[i] = PlayWholeCourse(*jobs[i].source, jobs[i].seeds, jobs[i].strategy);
   };
   const size_t count = std::clamp<size_t>(static_cast<size_t>(std::max(threads, 1)), 1,
                                           std::max<size_t>(jobs.size(), 1));

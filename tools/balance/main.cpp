@@ -1,15 +1,17 @@
 // velmora-balance: how the automatic players fare on the bundled environments.
 //
-//   velmora-balance [--data DIR] [--seeds N] [--env NAME.ENV] [--each] [--jobs N]
+//   velmora-balance [--data DIR] [--seeds N] [--first N] [--env NAME.ENV] [--each] [--jobs N]
 //
 // Plays every environment (or the one named) with the passive, steady and
 // reckless players from the seed files of N consecutive program starts, the
-// first being the shipped rnd.rnd, and prints per player: courses survived,
+// first being the shipped rnd.rnd (--first K starts at the seed file of the
+// K-th start instead, so that a sweep can be split), and prints per player: courses survived,
 // final market share and cumulative profit; then how often the expected
 // ordering held: passive survives, steady beats passive in share and in profit,
 // reckless goes bankrupt. --each adds one line per course. The courses are
 // played on --jobs threads (all cores by default); the figures do not depend
-// on how many.
+// on how many. Each environment is read once, with the random tables, for all
+// its courses.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +40,14 @@ struct Options {
   std::string data = DefaultData();
   std::vector<std::string> envs = {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"};
   int seeds = 20;
+  int first = 0;
   bool each = false;
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
 constexpr const char* kUsage =
-    "usage: velmora-balance [--data DIR] [--seeds N] [--env NAME.ENV] [--each] [--jobs N]\n";
+    "usage: velmora-balance [--data DIR] [--seeds N] [--first N] [--env NAME.ENV] [--each] "
+    "[--jobs N]\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "velmora-balance: %s\n%s", why.c_str(), kUsage);
@@ -94,7 +98,8 @@ int main(int argc, char** argv) {
       std::printf(
           "velmora-balance: the passive, steady and reckless players on the seed files of\n"
           "N program starts; how often passive survives, steady beats passive and reckless\n"
-          "goes bankrupt. The courses are played on --jobs threads (all cores by default).\n%s",
+          "goes bankrupt. The courses are played on --jobs threads (all cores by default);\n"
+          "--first K begins at the seed file of the K-th start, to split a sweep.\n%s",
           kUsage);
       return 0;
     }
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
       o.each = true;
       continue;
     }
-    if (a != "--data" && a != "--seeds" && a != "--env" && a != "--jobs")
+    if (a != "--data" && a != "--seeds" && a != "--first" && a != "--env" && a != "--jobs")
       return Usage("unknown option " + a);
     if (i + 1 >= argc) return Usage(a + " needs a value");
     const std::string v = argv[++i];
@@ -111,6 +116,9 @@ int main(int argc, char** argv) {
     } else if (a == "--seeds") {
       o.seeds = std::atoi(v.c_str());
       if (o.seeds < 1 || o.seeds > 20000) return Usage("--seeds takes 1 to 20000");
+    } else if (a == "--first") {
+      o.first = std::atoi(v.c_str());
+      if (o.first < 0 || o.first > 19999) return Usage("--first takes 0 to 19999");
     } else if (a == "--jobs") {
       o.jobs = std::atoi(v.c_str());
       if (o.jobs < 1 || o.jobs > 1024) return Usage("--jobs takes 1 to 1024");
@@ -120,7 +128,10 @@ int main(int argc, char** argv) {
       o.envs.push_back(v);
     }
   }
+  // The seed files repeat after 20000 program starts.
+  if (o.first + o.seeds > 20000) return Usage("--first and --seeds reach beyond 20000 starts");
   o.data = fs::absolute(o.data).string();
+  const std::string tables = (fs::path(o.data) / "kvdata.rnd").string();
   const Strategy strategies[3] = {Strategy::Passive, Strategy::Steady, Strategy::Reckless};
   for (const std::string& env : o.envs) {
     if (!fs::is_regular_file(fs::path(o.data) / env)) {
@@ -139,18 +150,22 @@ int main(int argc, char** argv) {
     Summary sums[3];
     int passiveLives = 0, steadyShare = 0, steadyProfit = 0, recklessFails = 0, allHold = 0;
     bool shippedHolds = false;
-    std::printf("%s, %d seeds\n", env.c_str(), o.seeds);
+    if (o.first == 0)
+      std::printf("%s, %d seeds\n", env.c_str(), o.seeds);
+    else
+      std::printf("%s, %d seeds from program start %d\n", env.c_str(), o.seeds, o.first);
     std::fflush(stdout);
+    const auto source = LoadCourseSource((fs::path(o.data) / env).string(), tables);
+    if (!source->ok()) {
+      std::fprintf(stderr, "velmora-balance: %s cannot be read\n",
+                   source->environmentRead.ok() ? tables.c_str() : env.c_str());
+      return 1;
+    }
     std::vector<CourseJob> jobs;
     for (int run = 0; run < o.seeds; ++run)
-      for (Strategy strategy : strategies) jobs.push_back({env, SeedFileOfRun(run), strategy});
-    const std::vector<CourseOutcome> outcomes = PlayCourses(o.data, jobs, o.jobs);
-    for (const CourseOutcome& out : outcomes) {
-      if (!out.readable) {
-        std::fprintf(stderr, "velmora-balance: %s cannot be read\n", env.c_str());
-        return 1;
-      }
-    }
+      for (Strategy strategy : strategies)
+        jobs.push_back({source.get(), SeedFileOfRun(o.first + run), strategy});
+    const std::vector<CourseOutcome> outcomes = PlayCourses(jobs, o.jobs);
     for (int run = 0; run < o.seeds; ++run) {
       const CourseOutcome* out = &outcomes[static_cast<size_t>(run) * 3];
       for (int k = 0; k < 3; ++k) sums[k].Add(out[k]);
@@ -161,9 +176,9 @@ int main(int argc, char** argv) {
       steadyProfit += c;
       recklessFails += d;
       allHold += a && b && c && d;
-      if (run == 0) shippedHolds = a && b && c && d;
+      if (o.first + run == 0) shippedHolds = a && b && c && d;
       if (o.each) {
-        const SeedFile s = SeedFileOfRun(run);
+        const SeedFile s = SeedFileOfRun(o.first + run);
         std::printf("    seed file %d/%d:", s.seedCounter, s.discardCount);
         for (int k = 0; k < 3; ++k)
           std::printf("  %s %s %2d %5.2f%% %7.0fk", StrategyName(strategies[k]),
@@ -177,7 +192,10 @@ int main(int argc, char** argv) {
         "  passive survives %d/%d, steady share > passive %d/%d, steady profit > passive "
         "%d/%d, reckless bankrupt %d/%d; all at once %d/%d; shipped seed file: %s\n\n",
         passiveLives, o.seeds, steadyShare, o.seeds, steadyProfit, o.seeds, recklessFails, o.seeds,
-        allHold, o.seeds, shippedHolds ? "holds" : "BROKEN");
+        allHold, o.seeds,
+        o.first > 0    ? "not in the range"
+        : shippedHolds ? "holds"
+                       : "BROKEN");
   }
   return 0;
 }
