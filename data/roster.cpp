@@ -40,8 +40,7 @@ void SetFlag(Roster& roster, int slot, char flag) {
 std::string Image(const Roster& roster) {
   std::string bytes(kRosterSize, '\0');
   for (int k = 1; k <= kRosterSlots; ++k)
-    std::memcpy(bytes.data() + (k - 1) * kPlayerRecordSize, &roster.players[k],
-                kPlayerRecordSize);
+    std::memcpy(bytes.data() + (k - 1) * kPlayerRecordSize, &roster.players[k], kPlayerRecordSize);
   return bytes;
 }
 
@@ -76,10 +75,10 @@ bool ReadSave(int slot, GameRecord& out, bool& ownSlot) {
 bool SamePlayer(const PlayerRecord& own, const PlayerRecord& listed) {
   if (std::strncmp(own.name, listed.name, sizeof own.name) != 0 || own.savedFlag != 'Y')
     return false;
-  const double* const a[] = {own.cumRevenue,  own.cumProfit,   own.startShare,
-                             own.endShare,    own.startReturn, own.endReturn};
-  const double* const b[] = {listed.cumRevenue,  listed.cumProfit,   listed.startShare,
-                             listed.endShare,    listed.startReturn, listed.endReturn};
+  const double* const a[] = {own.cumRevenue, own.cumProfit,   own.startShare,
+                             own.endShare,   own.startReturn, own.endReturn};
+  const double* const b[] = {listed.cumRevenue, listed.cumProfit,   listed.startShare,
+                             listed.endShare,   listed.startReturn, listed.endReturn};
   for (int i = 0; i < 6; ++i)
     if (std::memcmp(a[i] + 1, b[i] + 1, 7 * sizeof(double)) != 0) return false;
   return true;
@@ -230,24 +229,27 @@ int AddPlayer(GameRecord& g, Roster& roster) {
   return Commit(roster, next) ? slot : kRosterNotWritten;
 }
 
-bool RemovePlayer(GameRecord& g, Roster& roster, int slot) {
+namespace {
+
+// The slot's flag written, and only then its save file deleted.
+bool GiveUpSave(GameRecord& g, Roster& roster, int slot, char flag) {
   if (!ValidSlot(slot)) return false;
   Roster next = roster;
-  SetFlag(next, slot, ' ');
+  SetFlag(next, slot, flag);
   if (!Commit(roster, next)) return false;
   GetPlayer(roster, g, slot);
   DeleteFile(SaveFileName(slot));
   return true;
 }
 
+}  // namespace
+
+bool RemovePlayer(GameRecord& g, Roster& roster, int slot) {
+  return GiveUpSave(g, roster, slot, ' ');
+}
+
 bool ClearSavedGame(GameRecord& g, Roster& roster, int slot) {
-  if (!ValidSlot(slot)) return false;
-  Roster next = roster;
-  SetFlag(next, slot, 'N');
-  if (!Commit(roster, next)) return false;
-  GetPlayer(roster, g, slot);
-  DeleteFile(SaveFileName(slot));
-  return true;
+  return GiveUpSave(g, roster, slot, 'N');
 }
 
 LoadResult LoadSavedGame(GameRecord& g, Roster& roster, int slot) {

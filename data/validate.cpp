@@ -229,7 +229,6 @@ Validation ValidatePlayer(PlayerRecord& p) {
     p.savedFlag = ' ';
     c.Repaired("savedFlag");
   }
-  c.Finite<double>(&p, offsetof(PlayerRecord, cumRevenue), sizeof(PlayerRecord), "histories",
-                   true);
+  c.Finite<double>(&p, offsetof(PlayerRecord, cumRevenue), sizeof(PlayerRecord), "histories", true);
   return v;
 }

@@ -27,12 +27,12 @@ const FileOps& RealFiles();
 
 // What reading a whole file came to.
 enum class ReadOutcome {
-  Read,        // the whole file is in `out`
-  Missing,     // no entry of that name
-  Link,        // a symbolic link: not followed
-  NotAFile,    // a folder, a device, a pipe
-  TooLarge,    // longer than the limit
-  Failed,      // no right to read it, or a read error
+  Read,      // the whole file is in `out`
+  Missing,   // no entry of that name
+  Link,      // a symbolic link: not followed
+  NotAFile,  // a folder, a device, a pipe
+  TooLarge,  // longer than the limit
+  Failed,    // no right to read it, or a read error
 };
 
 // Reads a regular file of at most `limit` bytes whole, never through a

@@ -71,7 +71,8 @@ class Terminal : public Backend {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = FatalSignal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
+      sigaction(sig, &sa, nullptr);
     // Ctrl+C, a closed terminal and SIGTERM end the program through the session,
     // which keeps the game; asked twice, the terminal is given back at once.
     CatchStopSignals();
@@ -326,16 +327,15 @@ std::string UnsuitableTerminal() {
     return "velmora-game: терминалу нужна адресация курсора (сейчас TERM=" +
            (shown.empty() ? std::string("<пусто>") : shown) +
            ")\nvelmora-game: the terminal must address the cursor (TERM=" +
-           (shown.empty() ? std::string("<unset>") : shown) +
-           " now), e.g. TERM=xterm-256color\n";
+           (shown.empty() ? std::string("<unset>") : shown) + " now), e.g. TERM=xterm-256color\n";
   }
   std::setlocale(LC_ALL, "");
   const char* set = nl_langinfo(CODESET);
   const std::string charset = set != nullptr ? set : "";
   if (charset != "UTF-8") {
     return "velmora-game: нужна кодировка UTF-8 (сейчас " + charset +
-           "), например: export LANG=C.UTF-8\nvelmora-game: the locale must use UTF-8 (" +
-           charset + " now), for example: export LANG=C.UTF-8\n";
+           "), например: export LANG=C.UTF-8\nvelmora-game: the locale must use UTF-8 (" + charset +
+           " now), for example: export LANG=C.UTF-8\n";
   }
   return "";
 }

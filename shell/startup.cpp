@@ -36,9 +36,8 @@ bool ReadSetup() {
 // names of the game's own files, and only of processes gone.
 void RemoveLeftovers() {
   const platform::Folder here = platform::Folder::Open(".");
-  here.RemoveStaleTemporaries([](std::string_view name) {
-    return IsRosterOrSaveFile(name) || name == "rnd.rnd";
-  });
+  here.RemoveStaleTemporaries(
+      [](std::string_view name) { return IsRosterOrSaveFile(name) || name == "rnd.rnd"; });
   here.Sub(course::kCoursesFolder, false).RemoveStaleTemporaries([](std::string_view name) {
     return name.ends_with(course::kRecordSuffix) || name.ends_with(course::kReportSuffix);
   });

@@ -13,8 +13,8 @@ EnvReadResult MakeNewGame(Game& game, const std::string& envFile, const std::str
 std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFile) {
   const std::vector<envfile::Problem> problems = envfile::CheckFile(envFile);
   if (!problems.empty())
-    return "the environment " + envFile + " fails its checks (envtool check): " +
-           problems.front().message;
+    return "the environment " + envFile +
+           " fails its checks (envtool check): " + problems.front().message;
   if (!TablesFileComplete(tablesFile))
     return tablesFile + " is missing or short: 28 tables of 144 values are needed";
   return "";

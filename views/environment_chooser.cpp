@@ -22,10 +22,10 @@ constexpr int kMaxFiles = 10;
 bool Playable(const std::string& fileName) {
   const std::vector<envfile::Problem> problems = envfile::CheckFile(fileName);
   if (problems.empty()) return true;
-  ShowMessage(CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"),
-              CP("Файл деловой среды " + fileName + " не годится для игры: " +
-                 problems.front().message + ". Проверьте его командой envtool check " +
-                 fileName + " или выберите другой."));
+  ShowMessage(
+      CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"),
+      CP("Файл деловой среды " + fileName + " не годится для игры: " + problems.front().message +
+         ". Проверьте его командой envtool check " + fileName + " или выберите другой."));
   return false;
 }
 

@@ -322,7 +322,8 @@ TEST_F(RosterTest, FailedRosterWriteChangesNobody) {
   const Case cases[] = {
       {"adding", [](RosterTest& t) { return t.Add("VERA") > 0; }},
       {"removing", [](RosterTest& t) { return RemovePlayer(CurrentGame().record, t.roster, 1); }},
-      {"a new game", [](RosterTest& t) { return ClearSavedGame(CurrentGame().record, t.roster, 1); }},
+      {"a new game",
+       [](RosterTest& t) { return ClearSavedGame(CurrentGame().record, t.roster, 1); }},
       {"a course filed",
        [](RosterTest&) {
          CurrentGame().record.playerIndex = 1;
@@ -352,7 +353,7 @@ TEST_F(RosterTest, RosterFilesThatCannotBeTrusted) {
   using S = RosterOpened::State;
   const std::string listed = RosterBytes({{1, "ANNA", 'N'}, {3, "BORIS", 'Y'}});
   std::string oneBad = listed;
-  oneBad[kPlayerRecordSize + 24] = 'q';          // slot 2: an unknown flag
+  oneBad[kPlayerRecordSize + 24] = 'q';                         // slot 2: an unknown flag
   std::memset(oneBad.data() + 2 * kPlayerRecordSize, 'x', 24);  // slot 3: a name without an end
   struct Case {
     const char* what;
@@ -371,14 +372,16 @@ TEST_F(RosterTest, RosterFilesThatCannotBeTrusted) {
       {"oversized", [&] { dir.Write(kRosterFile, listed + std::string(5000, 'z')); }, S::Repaired,
        2, true},
       {"a folder", [&] { fs::create_directory(kRosterFile); }, S::Unreadable, 0, false},
-      {"a link", [&] {
+      {"a link",
+       [&] {
          dir.Write("other.dat", listed);
          fs::create_symlink("other.dat", kRosterFile);
        },
        S::Unreadable, 0, false},
       {"a dangling link", [&] { fs::create_symlink("nowhere.dat", kRosterFile); }, S::Unreadable, 0,
        false},
-      {"write-protected", [&] {
+      {"write-protected",
+       [&] {
          dir.Write(kRosterFile, listed);
          chmod(kRosterFile, 0444);
        },

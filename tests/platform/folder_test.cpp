@@ -1,7 +1,8 @@
 // The data folder's own guards: one copy of the game at a time, leftovers of
 // interrupted writes cleared, whole files read without following links.
-#include <gtest/gtest.h>
+#include "platform/folder.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/folder.h"
 #include "platform/folder_lock.h"
 
 namespace fs = std::filesystem;
@@ -47,9 +47,9 @@ TEST_F(Folder, TheLockHoldsOnTheFolderWhateverHappensToItsFiles) {
 
 TEST_F(Folder, StaleTemporariesOfTheGamesOwnFilesGo) {
   const std::string running = std::to_string(getppid());  // a process that runs
-  const std::string names[] = {"one.sav.tmp999999_0",   "PLAYER.DAT.tmp999999_12",
-                               "one.sav.tmp" + running + "_0", "notes.txt.tmp999999_0",
-                               "one.sav.tmpx_0",        "one.sav"};
+  const std::string names[] = {
+      "one.sav.tmp999999_0",   "PLAYER.DAT.tmp999999_12", "one.sav.tmp" + running + "_0",
+      "notes.txt.tmp999999_0", "one.sav.tmpx_0",          "one.sav"};
   for (const std::string& name : names) Write(name, "x");
   const platform::Folder here = platform::Folder::Open(".");
   const int removed = here.RemoveStaleTemporaries(

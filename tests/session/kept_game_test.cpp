@@ -1,7 +1,6 @@
 // A game in play survives whatever ends the program: it is the player's saved
 // game after every month, and SIGHUP, SIGTERM and SIGINT keep it as it stands.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cstring>
@@ -106,8 +105,7 @@ TEST_F(KeptGame, StopSignalsKeepTheGameAsItStands) {
     const bool inField = std::strcmp(c.where, "a number field") == 0;
     // The signal arrives while the program waits for the next key.
     OnSnap([&] { kill(getpid(), c.signal); });
-    EXPECT_EQ(Run(std::string(kNewGame) + kNextMonth + c.keys),
-              128 + c.signal);
+    EXPECT_EQ(Run(std::string(kNewGame) + kNextMonth + c.keys), 128 + c.signal);
     const GameRecord saved = Saved();
     EXPECT_EQ(int{saved.monthCounter}, 5) << c.signal;
     EXPECT_EQ(FlagOnDisk(), 'Y') << c.signal;

@@ -75,7 +75,7 @@ void PlayStep(Script& s, Rng& rng, int keysLeft, Style style, bool mayLeave) {
     return;
   }
   if (!mayLeave && r >= 30 && r < 34) r = 40;  // a department instead
-  if (r < 33 && keysLeft < 80) {  // save and leave
+  if (r < 33 && keysLeft < 80) {               // save and leave
     s.Keys("Down", 6);
     s.Key("Enter");
     s.Key(rng.Chance(90) ? "Enter" : "Esc");

@@ -113,7 +113,6 @@ class Script {
   size_t count_ = 0;
 };
 
-
 // Picks the n-th player of the chooser list (n counts the enabled items) and
 // confirms; a list with one enabled item is confirmed straight away.
 void ChoosePlayer(Script& s, int enabled, int n);

@@ -19,6 +19,7 @@
 
 #include "tools/monkey/folder.h"
 #include "tools/monkey/keys.h"
+#include "tools/monkey/workers.h"
 
 namespace monkey {
 namespace {
@@ -88,8 +89,8 @@ Ended Launch(const KillOptions& o, const std::string& dir, const std::string& sc
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const std::string rel = fs::relative(it->path(), dir).string();
     if (it->is_symlink())
       files[rel] = "-> " + fs::read_symlink(it->path()).string();
@@ -110,8 +111,7 @@ std::string RosterRecord(const std::string& roster, int slot) {
 // finished (element 0 is the course in play).
 std::string FinishedCourses(const std::string& record) {
   std::string out;
-  for (int array = 0; array < 6 && record.size() == static_cast<size_t>(kPlayerRecordSize);
-       ++array)
+  for (int array = 0; array < 6 && record.size() == static_cast<size_t>(kPlayerRecordSize); ++array)
     out += record.substr(static_cast<size_t>(kHistoriesAt + 64 * array + 8), 56);
   return out;
 }
@@ -316,10 +316,10 @@ Counts KillRun(const KillOptions& o, const std::string& base, long seed) {
   }
   if (o.verbose || !bad.str().empty()) {
     std::ostringstream line;
-    line << "kill run " << seed << ": slot " << slot << ", killed at " << static_cast<int>(at * 1000)
-         << " of " << static_cast<int>(whole * 1000) << " ms" << (c.killed ? "" : " (it had ended)")
-         << ", month " << monthBefore - 1 << " -> " << month - 1 << ":"
-         << (bad.str().empty() ? " fine" : bad.str());
+    line << "kill run " << seed << ": slot " << slot << ", killed at "
+         << static_cast<int>(at * 1000) << " of " << static_cast<int>(whole * 1000) << " ms"
+         << (c.killed ? "" : " (it had ended)") << ", month " << monthBefore - 1 << " -> "
+         << month - 1 << ":" << (bad.str().empty() ? " fine" : bad.str());
     Report(line.str());
   }
   if (bad.str().empty()) {
@@ -339,38 +339,31 @@ bool RunKills(const KillOptions& o) {
     Report("velmora-monkey: could not make the players' folder in " + base);
     return false;
   }
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return false;
-  std::vector<pid_t> workers;
-  for (int w = 0; w < o.jobs; ++w) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(pipeFds[0]);
-      Counts sum;
-      for (long r = w; r < o.runs; r += o.jobs) {
-        try {
-          sum.Add(KillRun(o, base + "/data", o.firstSeed + r));
-        } catch (const std::exception& e) {
-          Report("kill run " + std::to_string(o.firstSeed + r) + ": " + e.what());
-          ++sum.runs;
-          ++sum.failedRestarts;
+  std::vector<std::string> parts;
+  const bool ok = ForkWorkers(
+      o.jobs,
+      [&](int w, std::string& result) {
+        Counts sum;
+        for (long r = w; r < o.runs; r += o.jobs) {
+          try {
+            sum.Add(KillRun(o, base + "/data", o.firstSeed + r));
+          } catch (const std::exception& e) {
+            Report("kill run " + std::to_string(o.firstSeed + r) + ": " + e.what());
+            ++sum.runs;
+            ++sum.failedRestarts;
+          }
         }
-      }
-      const bool written = write(pipeFds[1], &sum, sizeof sum) == sizeof sum;
-      _exit(written ? 0 : 1);
-    }
-    workers.push_back(pid);
+        result.assign(reinterpret_cast<const char*>(&sum), sizeof sum);
+        return true;
+      },
+      parts);
+  Counts total;
+  for (const std::string& part : parts) {
+    Counts c;
+    if (part.size() != sizeof c) continue;
+    std::memcpy(&c, part.data(), sizeof c);
+    total.Add(c);
   }
-  close(pipeFds[1]);
-  bool ok = true;
-  for (pid_t pid : workers) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  Counts total, part;
-  while (read(pipeFds[0], &part, sizeof part) == sizeof part) total.Add(part);
-  close(pipeFds[0]);
   fs::remove_all(base);
   std::printf(
       "kill runs %ld: %ld killed (the others had ended), %ld courses ended by the keys; "

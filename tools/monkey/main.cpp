@@ -34,10 +34,10 @@
 #include <thread>
 #include <vector>
 
-
 #include "tools/monkey/folder.h"
 #include "tools/monkey/keys.h"
 #include "tools/monkey/kill.h"
+#include "tools/monkey/workers.h"
 
 using namespace monkey;
 
@@ -193,7 +193,6 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
   out.problem = p.str();
   return out;
 }
-
 
 // Runs one seed's chain; returns false when a run showed a problem.
 bool RunSeed(const Options& o, long seed, const std::set<std::string>& shipped, bool printOnly,
@@ -370,33 +369,21 @@ int main(int argc, char** argv) {
   }
   if (!o.replay.empty()) return Replay(o, shipped) ? 0 : 1;
 
-  // Worker processes share the seeds by remainder; each reports its failures.
-  // Each worker writes the number of its runs to a pipe when it is done.
-  int counts[2];
-  if (pipe(counts) != 0) return 2;
-  std::vector<pid_t> workers;
-  for (int w = 0; w < o.jobs; ++w) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(counts[0]);
-      long bad = 0, runs = 0;
-      for (long seed = o.first + w; seed <= o.last; seed += o.jobs)
-        if (!RunSeed(o, seed, shipped, false, &runs)) ++bad;
-      if (write(counts[1], &runs, sizeof runs) != sizeof runs) bad = 1;
-      _exit(bad == 0 ? 0 : 1);
-    }
-    workers.push_back(pid);
-  }
-  close(counts[1]);
-  bool ok = true;
-  for (pid_t pid : workers) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  long total = 0, runs = 0;
-  while (read(counts[0], &runs, sizeof runs) == sizeof runs) total += runs;
-  close(counts[0]);
+  // Workers share the seeds by remainder; each reports its failures and
+  // gives back the number of its runs.
+  std::vector<std::string> counts;
+  const bool ok = ForkWorkers(
+      o.jobs,
+      [&](int w, std::string& result) {
+        long bad = 0, runs = 0;
+        for (long seed = o.first + w; seed <= o.last; seed += o.jobs)
+          if (!RunSeed(o, seed, shipped, false, &runs)) ++bad;
+        result = std::to_string(runs);
+        return bad == 0;
+      },
+      counts);
+  long total = 0;
+  for (const std::string& c : counts) total += std::atol(c.c_str());
   std::printf("seeds %ld-%ld, %ld runs: %s\n", o.first, o.last, total,
               ok ? "all clean" : "problems found");
   return ok ? 0 : 1;
