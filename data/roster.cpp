@@ -108,7 +108,10 @@ bool RestoreSaves(Roster& roster, bool rebuilt, std::vector<int>& restored) {
 bool KeepDamagedCopy(const std::string& bytes, bool haveBytes, std::string& copy) {
   for (int n = 1; n < 100; ++n) {
     std::string name = kDamagedRosterCopy;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
     if (::access(name.c_str(), F_OK) == 0 || errno != ENOENT) continue;
     if (::link(kRosterFile, name.c_str()) == 0 ||
         (haveBytes && platform::ReplaceFile(name, bytes.data(), bytes.size()))) {

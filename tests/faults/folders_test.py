@@ -236,6 +236,20 @@ def after_stale(folder, outside, before):
     check(left == ["notes.txt.tmp999999_0"], f"only the game's own leftovers removed: {left}")
 
 
+def prepare_absurd_save(folder, outside):
+    # Every real number of the month's accounts made 1e20 times larger.
+    b = bytearray(ANNA_SAVE)
+    for at in range(0, 0x118, 8):
+        v = struct.unpack_from("<d", b, at)[0] * 1e20
+        struct.pack_into("<d", b, at, v if v == v and abs(v) != float("inf") else 0.0)
+    write(os.path.join(folder, "one.sav"), bytes(b))
+
+
+def after_absurd_save(folder, outside, before):
+    check(read(os.path.join(folder, "one.sav")) == before["one.sav"], "the refused save is kept")
+    check(flag(folder, 1) == "Y", "the roster still offers it")
+
+
 def prepare_no_tables(folder, outside):
     os.remove(os.path.join(folder, "kvdata.rnd"))
 
@@ -287,6 +301,8 @@ CASES = [
     Case("orphaned complete save", prepare_orphan, TITLE + "snap " + END, 0, ["АННА", "Да"],
          after_orphan),
     Case("stale temporary files", prepare_stale, TITLE + END, 0, ["До Свидания"], after_stale),
+    Case("a save of absurd figures", prepare_absurd_save, TITLE + LOAD + "snap wait 6 " + END, 0,
+         ["повреждена и не может быть загружена"], after_absurd_save),
     Case("no kvdata.rnd", prepare_no_tables, TITLE, 1, ["KVDATA.RND"], unchanged("no tables")),
     Case("empty kvdata.rnd", prepare_short_tables, TITLE, 1, ["KVDATA.RND"],
          unchanged("empty tables")),
