@@ -77,7 +77,8 @@ TEST_F(KeptGame, SavedAfterEveryMonthAndNotUsedUpByResuming) {
   EXPECT_EQ(FlagOnDisk(), 'N');
   PlayerRecord player{};
   std::memcpy(&player, dir.Read("PLAYER.DAT").data(), sizeof player);
-  EXPECT_GT(player.cumRevenue[1], 0) << "the course is the most recent in the history";
+  const double filed = player.cumRevenue[1];
+  EXPECT_GT(filed, 0) << "the course is the most recent in the history";
 }
 
 TEST_F(KeptGame, StopSignalsKeepTheGameAsItStands) {
@@ -109,7 +110,8 @@ TEST_F(KeptGame, StopSignalsKeepTheGameAsItStands) {
     const GameRecord saved = Saved();
     EXPECT_EQ(int{saved.monthCounter}, 5) << c.signal;
     EXPECT_EQ(FlagOnDisk(), 'Y') << c.signal;
-    EXPECT_EQ(saved.advertisingBudget, inField ? 5000 : CurrentGame().record.advertisingBudget);
+    const double budget = saved.advertisingBudget, inPlay = CurrentGame().record.advertisingBudget;
+    EXPECT_EQ(budget, inField ? 5000 : inPlay);
     EXPECT_EQ(std::memcmp(&saved, &CurrentGame().record, sizeof saved), 0) << c.signal;
     platform::ClearStop();
   }
