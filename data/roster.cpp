@@ -191,11 +191,12 @@ RosterOpened OpenRoster(Roster& roster) {
     if (bytes.size() < static_cast<size_t>(k) * kPlayerRecordSize) break;
     PlayerRecord& p = roster.players[k];
     std::memcpy(&p, bytes.data() + (k - 1) * kPlayerRecordSize, sizeof p);
-    if (!KnownFlag(p.savedFlag) ||
-        (p.savedFlag != ' ' && ValidatePlayer(p).verdict != Validation::Verdict::Fine)) {
-      damaged = true;
-      if (!KnownFlag(p.savedFlag)) p.savedFlag = ' ';
-    }
+    // A free slot keeps what a removed player left; only a player's record
+    // has to make sense. Either way the record is made safe to use (an
+    // unknown flag frees the slot).
+    const bool known = KnownFlag(p.savedFlag), used = p.savedFlag == 'N' || p.savedFlag == 'Y';
+    const bool sound = ValidatePlayer(p).verdict == Validation::Verdict::Fine;
+    if (!known || (used && !sound)) damaged = true;
     roster.savedFlag[k] = p.savedFlag;
   }
   if (damaged) result.state = State::Repaired;
