@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "data/env_format.h"
 #include "platform/cp866.h"
@@ -210,5 +211,11 @@ class Checker {
 }  // namespace
 
 std::vector<Problem> Check(const Parsed& file) { return Checker(file).Run(); }
+
+std::vector<Problem> CheckFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {{0, "файл не удается прочитать"}};
+  return Check(Parse(in, IsNormalName(path)));
+}
 
 }  // namespace envfile

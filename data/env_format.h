@@ -144,5 +144,8 @@ struct Problem {
 };
 // Everything the game and new-game generation need from a file.
 std::vector<Problem> Check(const Parsed& file);
+// The same for a file on disk, in the layout its name chooses; a file that
+// cannot be opened is one problem.
+std::vector<Problem> CheckFile(const std::string& path);
 
 }  // namespace envfile

@@ -1,5 +1,7 @@
 #include "data/generation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kMonths = 72;
 constexpr int kTableLength = 144;
+constexpr int kTables = 28;
 
 // Element m of series s as a real number: all arithmetic on series is in doubles.
 double S(const GameRecord& g, int s, int m) { return Hist(g, s, m); }
@@ -79,6 +82,12 @@ void BandAdjust(GameRecord& g, int s, double lower, double upper) {
 }
 
 }  // namespace
+
+bool TablesFileComplete(const std::string& tablesFile) {
+  struct stat st;
+  return ::stat(tablesFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_size >= static_cast<off_t>(kTables * kTableLength * sizeof(int16_t));
+}
 
 void CopyTableWindow(GameRecord& g, RecordFiles& tables, int s, int table, int direction, int start,
                      int16_t& value) {

@@ -10,6 +10,11 @@
 #include "data/record_file.h"
 #include "data/rnd.h"
 
+// Whether the random tables file holds all 28 tables whole. Without it (a
+// missing, empty or short file) every series it gives would be 0: a course
+// without demand, so the game and the tools refuse to start one.
+bool TablesFileComplete(const std::string& tablesFile = "kvdata.rnd");
+
 // The random tables file held in memory, for tools that make many games from
 // it: its bytes, read as the record file of 2-byte values the generation reads.
 struct RandomTables {

@@ -1,8 +1,10 @@
 #include "data/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -47,12 +49,30 @@ int RecordFiles::Open(int slot, void* buffer, int recordSize, std::string_view f
   }
   platform::FileOps& f = platform::Files();
   std::string name(fileName);
-  int fd = f.open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Read and write where the file allows it; a file the game may only read
+  // (write-protected, or a symbolic link, which is never written through) is
+  // opened for reading and its puts fail. A missing file is created, never
+  // through a dangling link.
+  bool writable = true;
+  int fd = f.open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0 && errno == ENOENT)
+    fd = f.open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ELOOP ||
+                 errno == ETXTBSY || errno == EISDIR)) {
+    writable = false;
+    fd = f.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  }
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    f.close(fd);
+    fd = -1;
+  }
   if (fd < 0) {
     Fail("\nRFILE: file open error #%d\n", slot);
     return 1;
   }
   s.fd = fd;
+  s.writable = writable;
   s.buffer = buffer;
   s.size = static_cast<int16_t>(recordSize);
   s.open = true;
@@ -103,6 +123,10 @@ int RecordFiles::Put(int slot, int32_t record) {
   }
   if (s.size <= 0 || wide < 0 || wide > std::numeric_limits<int32_t>::max() - s.size) {
     Fail("\nRFILE: put lseek error #%d\n", slot);
+    return 1;
+  }
+  if (!s.writable) {
+    Fail("\nRFILE: put error #%d\n", slot);
     return 1;
   }
   auto offset = static_cast<int32_t>(wide);

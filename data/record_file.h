@@ -1,6 +1,8 @@
-// RFILE, the manager of numbered fixed-size records through which every binary
-// file is read and written. A failure returns 1 and its message goes to the
-// diagnostic sink (data/diagnostics.h); nothing here draws.
+// RFILE, the manager of numbered fixed-size records through which the game's
+// binary data files are read. A failure returns 1 and its message goes to the
+// diagnostic sink (data/diagnostics.h); nothing here draws. The files the game
+// keeps (roster, saves, seed file) are replaced whole instead (data/roster.h,
+// data/rnd.h), so that no write is ever left half done.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,7 @@ class RecordFiles {
  private:
   struct Slot {
     bool open = false;
+    bool writable = false;
     int fd = -1;
     void* buffer = nullptr;
     int16_t size = 0;

@@ -1,14 +1,17 @@
 #include "data/rnd.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "data/diagnostics.h"
-#include "data/record_file.h"
+#include "platform/files.h"
 
 namespace {
 
 constexpr int32_t kMaxSeedCounter = 20000;
 constexpr int32_t kMaxDiscardCount = 200;
+// Anything longer is not a seed file; its first record is not read.
+constexpr size_t kSeedFileLimit = 4096;
 
 // One step up, back to 1 past the top (or from anything a damaged file holds).
 int16_t Advance(int32_t value, int32_t top) {
@@ -42,13 +45,14 @@ void AdvanceCounters(RandomStream& random, SeedFile& seeds) {
 }
 
 void AdvanceSeeds(RandomStream& random, const std::string& seedFile) {
-  // A file too short to hold the record (missing, just created) starts from 0
-  // and 0, which become 1 and 1 below; no get is tried on it.
+  // A file too short to hold the record (missing, just made, a symbolic link,
+  // which is never followed) starts from 0 and 0, which become 1 and 1 below.
   SeedFile seeds{0, 0};
-  RecordFiles files;
-  files.Open(1, &seeds, sizeof seeds, seedFile);
-  if (files.Length(1) >= int32_t(sizeof seeds)) files.Get(1, 1);
+  std::string bytes;
+  if (platform::ReadWholeFile(seedFile, bytes, kSeedFileLimit) == platform::ReadOutcome::Read &&
+      bytes.size() >= sizeof seeds)
+    std::memcpy(&seeds, bytes.data(), sizeof seeds);
   AdvanceCounters(random, seeds);
-  files.Put(1, 1);
-  files.Close(1);
+  // Replaced whole: a link in its place is replaced too, its target untouched.
+  platform::ReplaceFile(seedFile, &seeds, sizeof seeds);
 }

@@ -34,6 +34,6 @@ static_assert(sizeof(SeedFile) == 4);
 void AdvanceCounters(RandomStream& random, SeedFile& seeds);
 
 // Program start: moves both counters of the seed file on by one (wrapping),
-// seeds the stream from the counter and throws away discardCount + 1 draws. A
-// missing file is created.
+// seeds the stream from the counter and throws away discardCount + 1 draws. The
+// file is replaced whole; a missing one is made.
 void AdvanceSeeds(RandomStream& random, const std::string& seedFile = kSeedFileName);

@@ -14,6 +14,13 @@ constexpr int kMemoKinds = sizeof(GameRecord::memoLastMonth) / sizeof(int16_t);
 constexpr int kQueueLength = sizeof(GameRecord::memoQueue) / sizeof(int16_t);
 constexpr int kScheduleRows = 12;
 
+// No real number of a game goes beyond this in play: money, counts, rates and
+// the environment's coefficients alike. The largest seen in every bundled
+// course played with every strategy is below 1e8, and an environment file may
+// set a value up to 1e12 (data/env_values.cpp); a larger one is damage or a
+// hand-edited file, and the screens could not show the figures it leads to.
+constexpr double kLargestValue = 1e15;
+
 // Collects the verdict: the first repair or refusal names the reason.
 class Checker {
  public:
@@ -50,14 +57,20 @@ class Checker {
     return static_cast<int16_t>(v < lo ? lo : hi);
   }
 
-  // Every real number of a run of doubles (or floats) is finite; others become 0.
+  // Every real number of a run of doubles (or floats) is finite and within
+  // the largest value play reaches. One that is not a number becomes 0; one
+  // too large refuses the record, or becomes 0 where `repairLarge` says so.
   template <class T>
-  void Finite(void* base, size_t from, size_t to, const char* field) {
+  void Finite(void* base, size_t from, size_t to, const char* field, bool repairLarge = false) {
     auto* bytes = static_cast<unsigned char*>(base);
     for (size_t at = from; at + sizeof(T) <= to; at += sizeof(T)) {
       T x;
       std::memcpy(&x, bytes + at, sizeof x);
-      if (std::isfinite(x)) continue;
+      if (std::isfinite(x) && std::fabs(static_cast<double>(x)) <= kLargestValue) continue;
+      if (std::isfinite(x) && !repairLarge) {
+        Refuse(CP("значение вне пределов игры: ") + field);
+        continue;
+      }
       x = 0;
       std::memcpy(bytes + at, &x, sizeof x);
       Repaired(field);
@@ -198,6 +211,7 @@ Validation ValidateGame(GameRecord& r, int slot) {
     c.Repaired("playerIndex");
   }
   CheckReals(c, r);
+  if (!v.playable()) return v;
   CheckParams(c, r);
   CheckMemos(c, r);
   CheckTexts(c, r);
@@ -215,6 +229,6 @@ Validation ValidatePlayer(PlayerRecord& p) {
     p.savedFlag = ' ';
     c.Repaired("savedFlag");
   }
-  c.Finite<double>(&p, offsetof(PlayerRecord, cumRevenue), sizeof(PlayerRecord), "histories");
+  c.Finite<double>(&p, offsetof(PlayerRecord, cumRevenue), sizeof(PlayerRecord), "histories", true);
   return v;
 }

@@ -1,7 +1,8 @@
 // Checks of records read from disk. A save file or a roster file may be
 // damaged or edited by hand; before the game uses one, every value that serves
 // as an index, a count, a loop bound or a divisor is brought into its range,
-// or the record is refused when no sensible game can be made of it.
+// or the record is refused when no sensible game can be made of it (a month
+// outside its course, a real number larger than any that play reaches).
 // Pure: no file, screen or process-wide state is touched.
 #pragma once
 
@@ -25,5 +26,6 @@ struct Validation {
 Validation ValidateGame(GameRecord& record, int slot);
 
 // Checks a roster record: an unknown saved flag counts as a free slot, the name
-// ends inside its field and the history figures are numbers.
+// ends inside its field and the history figures are numbers within the
+// largest value play reaches (others become 0).
 Validation ValidatePlayer(PlayerRecord& player);

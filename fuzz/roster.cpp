@@ -14,9 +14,14 @@ int Roster(const uint8_t* data, size_t size) {
   FreshRun();
   WriteFile("PLAYER.DAT", data, size);
   ::Roster roster;
-  OpenRoster(CurrentGame().record, roster);
+  const RosterOpened opened = OpenRoster(roster);
+  if (!opened.usable()) return 0;
+  // What the menu will show is sound, and what is on disk now reads back the same.
+  ::Roster again;
+  Require(OpenRoster(again).state == RosterOpened::State::Fine, "a roster written reads back");
   for (int k = 1; k <= kRosterSlots; ++k) {
-    GetPlayer(CurrentGame().record, k);
+    Require(again.savedFlag[k] == roster.savedFlag[k], "the flags read back");
+    GetPlayer(roster, CurrentGame().record, k);
     const PlayerRecord& p = CurrentGame().record.playerRecord;
     Require(std::memchr(p.name, '\0', sizeof p.name) != nullptr, "a name ends in its field");
     Require(p.savedFlag == ' ' || p.savedFlag == 'N' || p.savedFlag == 'Y', "a known flag");

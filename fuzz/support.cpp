@@ -74,14 +74,17 @@ void Require(bool condition, const char* what) {
 }
 
 bool LoadAsSavedGame(const uint8_t* data, size_t size) {
-  ::Roster roster;
-  OpenRoster(CurrentGame().record, roster);
-  std::strcpy(CurrentGame().record.playerRecord.name, "FUZZ");
-  CurrentGame().record.playerRecord.savedFlag = 'Y';
-  PutPlayer(1);
-  roster.savedFlag[1] = 'Y';
+  // One player whose saved game is the input.
+  std::string bytes(kRosterSize, '\0');
+  for (int k = 0; k < kRosterSlots; ++k) bytes[k * kPlayerRecordSize + 24] = ' ';
+  std::strcpy(bytes.data(), "FUZZ");
+  bytes[24] = 'Y';
+  WriteFile(kRosterFile, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   WriteFile("one.sav", data, size);
-  const bool loaded = LoadSavedGame(CurrentGame().record, roster, 1);
+  ::Roster roster;
+  OpenRoster(roster);
+  Require(roster.savedFlag[1] == 'Y', "the roster offers the save");
+  const bool loaded = LoadSavedGame(CurrentGame().record, roster, 1) == LoadResult::Loaded;
   RFILECloseAll();
   return loaded;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,50 @@ bool SyncPath(const char* path, int flags) {
 FileOps& Files() { return g_ops; }
 const FileOps& RealFiles() { return kReal; }
 
+ReadOutcome ReadWholeFile(const std::string& path, std::string& out, size_t limit) {
+  out.clear();
+  FileOps& f = Files();
+  const int fd = f.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadOutcome::Missing;
+    if (errno == ELOOP) return ReadOutcome::Link;
+    return ReadOutcome::Failed;
+  }
+  struct stat st;
+  ReadOutcome outcome = ReadOutcome::Read;
+  if (::fstat(fd, &st) != 0)
+    outcome = ReadOutcome::Failed;
+  else if (!S_ISREG(st.st_mode))
+    outcome = ReadOutcome::NotAFile;
+  else if (static_cast<unsigned long long>(st.st_size) > limit)
+    outcome = ReadOutcome::TooLarge;
+  char buf[16384];
+  while (outcome == ReadOutcome::Read) {
+    const ssize_t n = f.read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) outcome = ReadOutcome::Failed;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() > limit) outcome = ReadOutcome::TooLarge;
+  }
+  f.close(fd);
+  if (outcome != ReadOutcome::Read) out.clear();
+  return outcome;
+}
+
+bool MayReplace(const std::string& path) {
+  if (::access(FolderOf(path).c_str(), W_OK) != 0) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode)) return true;  // the link itself is replaced
+  if ((st.st_mode & S_IWUSR) == 0) return false;
+  FileOps& f = Files();
+  const int fd = f.open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  f.close(fd);
+  return true;
+}
+
 bool ReplaceFile(const std::string& path, const void* data, size_t size) {
   FileOps& f = Files();
   // A fresh name in the same folder, so that the rename stays on one file system.
@@ -72,23 +117,6 @@ bool ReplaceFile(const std::string& path, const void* data, size_t size) {
   // Make the rename itself durable.
   SyncPath(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
   return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  FileOps& f = Files();
-  int fd = f.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return false;
-  out.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = f.read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      f.close(fd);
-      return n == 0;
-    }
-    out.append(buf, static_cast<size_t>(n));
-  }
 }
 
 bool SyncFiles(std::initializer_list<const char*> names) {

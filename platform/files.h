@@ -25,15 +25,31 @@ FileOps& Files();
 // The real calls.
 const FileOps& RealFiles();
 
+// What reading a whole file came to.
+enum class ReadOutcome {
+  Read,      // the whole file is in `out`
+  Missing,   // no entry of that name
+  Link,      // a symbolic link: not followed
+  NotAFile,  // a folder, a device, a pipe
+  TooLarge,  // longer than the limit
+  Failed,    // no right to read it, or a read error
+};
+
+// Reads a regular file of at most `limit` bytes whole, never through a
+// symbolic link in its place.
+ReadOutcome ReadWholeFile(const std::string& path, std::string& out, size_t limit);
+
+// Whether the game may replace the file: its owner's write permission is set,
+// it opens for writing (an immutable file or a read-only disk refuses) and its
+// folder can be written. A missing file asks only the folder.
+bool MayReplace(const std::string& path);
+
 // Replaces `path` with `size` bytes atomically: a temporary file in the same
 // folder, every write checked, fsync, rename over the old file, fsync of the
 // folder. On any failure the temporary file is removed, the old file is kept
-// and false is returned.
+// and false is returned. A symbolic link in the file's place is replaced by
+// the file, never followed. The temporary file is named PATH.tmpPID_N.
 bool ReplaceFile(const std::string& path, const void* data, size_t size);
-
-// Reads the whole of `path` into `out`. False when it cannot be opened or a
-// read fails; `out` is then unspecified.
-bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Makes the named files of the current folder and the folder's own entries (a
 // file created, renamed or removed) durable with fsync: the game's files

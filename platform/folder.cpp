@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -196,6 +198,40 @@ std::vector<std::string> Folder::Files() const {
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+namespace {
+
+// The file a temporary name of the atomic replace stands for, and the process
+// that made it: "NAME.tmpPID_N".
+bool TemporaryOf(const std::string& name, std::string& base, long& pid) {
+  const size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0) return false;
+  const size_t under = name.find('_', at + 4);
+  if (under == std::string::npos || under == at + 4 || under + 1 == name.size()) return false;
+  for (size_t i = at + 4; i < name.size(); ++i)
+    if (i != under && (name[i] < '0' || name[i] > '9')) return false;
+  base = name.substr(0, at);
+  pid = std::strtol(name.c_str() + at + 4, nullptr, 10);
+  return true;
+}
+
+bool Running(long pid) {
+  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int Folder::RemoveStaleTemporaries(const std::function<bool(std::string_view)>& ours) const {
+  int removed = 0;
+  for (const std::string& name : Files()) {
+    std::string base;
+    long pid = 0;
+    if (!TemporaryOf(name, base, pid) || !ours(base) || Running(pid)) continue;
+    if (::unlinkat(fd_, name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::string CurrentFolder() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ class Folder {
   bool Read(const std::string& name, std::string& out, size_t limit) const;
   // Names of the regular files in the folder, sorted.
   std::vector<std::string> Files() const;
+  // Removes the temporary files that Replace or ReplaceFile left behind for a
+  // file `ours` accepts (NAME.tmpPID_N) when the process that made them is no
+  // longer running. Returns how many went.
+  int RemoveStaleTemporaries(const std::function<bool(std::string_view name)>& ours) const;
 
  private:
   explicit Folder(int fd) : fd_(fd) {}

@@ -9,13 +9,15 @@
 namespace platform {
 
 FolderLock::FolderLock() {
-  fd_ = ::open("velmora.lck", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
-    // A folder we cannot write to cannot be corrupted by a second copy either;
-    // saving there fails with its own message.
+    // A folder that cannot be opened cannot be played in either; the start-up
+    // reports what it cannot read.
     held_ = true;
     return;
   }
+  // Only another holder makes the lock fail; a file system without locks
+  // cannot tell and lets the game run.
   held_ = flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 

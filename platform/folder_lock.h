@@ -6,7 +6,9 @@ namespace platform {
 
 class FolderLock {
  public:
-  // Tries to take the lock of the current folder (the file "velmora.lck").
+  // Tries to take the lock of the current folder. The lock is held on the
+  // folder itself (flock on its descriptor), so no file can be taken away
+  // from under it.
   FolderLock();
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

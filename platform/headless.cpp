@@ -5,6 +5,7 @@
 
 #include "platform/cp866.h"
 #include "platform/key_decoder.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
 
@@ -121,10 +122,12 @@ void Headless::RunPrintTokens() {
 }
 
 bool Headless::ReadKey(Key& key, int64_t timeoutMs) {
+  ThrowIfStopRequested();
   // No type-ahead: scripted keys are typed only while the program waits.
   if (timeoutMs == 0) return false;
   for (;;) {
     RunPrintTokens();
+    ThrowIfStopRequested();  // a stop asked for while the page was printed
     if (tokens_.empty()) {
       if (timeoutMs < 0) throw ScriptExhausted{};
       clockMs_ += timeoutMs;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/real_clock.h"
+#include "platform/stop_signals.h"
 #include "platform/stream_protocol.h"
 
 namespace platform {
@@ -22,9 +23,15 @@ class Stream : public Backend {
   Stream(int fd, int outFd) : in_(fd), out_(outFd) {
     // A host that has gone shows as a failed write, handled as a hang-up.
     signal(SIGPIPE, SIG_IGN);
+    // The host hangs up (SIGHUP) or stops the game (SIGTERM) through the
+    // session, which keeps the game, as on a terminal.
+    CatchStopSignals();
   }
 
-  ~Stream() override { Send(stream::Kind::kEnd); }
+  // End tells the host the program ended by itself, not when it was stopped.
+  ~Stream() override {
+    if (StopSignal() == 0) Send(stream::Kind::kEnd);
+  }
 
   void Present(const Page& page) override {
     std::string body = stream::PageBody(shown_, page, valid_);
@@ -39,6 +46,7 @@ class Stream : public Backend {
   bool ReadKey(Key& key, int64_t timeoutMs) override {
     int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
     for (;;) {
+      ThrowIfStopRequested();
       if (!keys_.empty()) {
         key = keys_.front();
         keys_.pop_front();
@@ -59,24 +67,31 @@ class Stream : public Backend {
 
   void Idle(int64_t ms) override {
     // Messages are still taken in meanwhile: keys queue, a redraw is answered.
+    // A stop ends the pause: the game's next wait for a key throws.
     int64_t deadline = MonotonicMs() + ms;
-    for (int64_t left = ms; left > 0; left = deadline - MonotonicMs()) Receive(left);
+    for (int64_t left = ms; left > 0 && StopSignal() == 0; left = deadline - MonotonicMs())
+      Receive(left);
   }
 
   bool ColourAvailable() override { return true; }
 
  private:
   // Waits up to waitMs (negative: for ever) for bytes from the host and handles
-  // the messages they complete. False when nothing came in time.
+  // the messages they complete. False when nothing came in time; true also
+  // when a stop was asked for meanwhile.
   bool Receive(int64_t waitMs) {
-    struct pollfd p = {in_, POLLIN, 0};
-    int got = poll(&p, 1, static_cast<int>(waitMs > 1000000 ? 1000000 : waitMs));
+    struct pollfd p[2] = {{in_, POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
+    int got = poll(p, p[1].fd >= 0 ? 2 : 1, static_cast<int>(waitMs > 1000000 ? 1000000 : waitMs));
     if (got < 0 && errno == EINTR) return true;
     if (got <= 0) return false;
+    if (p[0].revents == 0) return true;  // woken for a stop
     char buf[4096];
     ssize_t n = read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) HangUp();
+    if (n <= 0) {
+      HangUp();
+      return true;
+    }
     bytes_.append(buf, static_cast<size_t>(n));
     std::vector<stream::Message> messages;
     bytes_.erase(0, stream::Split(bytes_, messages));
@@ -100,6 +115,7 @@ class Stream : public Backend {
   }
 
   void Send(stream::Kind kind, std::string_view body = {}) {
+    if (hungUp_) return;
     std::string out;
     stream::Append(out, kind, body);
     size_t at = 0;
@@ -107,24 +123,25 @@ class Stream : public Backend {
       ssize_t n = write(out_, out.data() + at, out.size() - at);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        if (kind == stream::Kind::kEnd) return;  // the host left first: nothing more to tell
         HangUp();
+        return;
       }
       at += static_cast<size_t>(n);
     }
   }
 
-  // The host has gone: end as a closed terminal ends the program.
-  [[noreturn]] static void HangUp() {
-    signal(SIGHUP, SIG_DFL);
-    raise(SIGHUP);
-    _exit(128 + SIGHUP);
+  // The host has gone: the program stops as a closed terminal stops it (the
+  // game is kept, then the process ends by SIGHUP); nothing more is sent.
+  void HangUp() {
+    hungUp_ = true;
+    RequestStop(SIGHUP);
   }
 
   int in_, out_;
   Page shown_;
   bool valid_ = false;
   bool readySent_ = false;
+  bool hungUp_ = false;
   std::string bytes_;
   std::deque<Key> keys_;
 };

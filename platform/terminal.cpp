@@ -2,9 +2,11 @@
 #include "platform/terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,12 +15,14 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/cp866.h"
 #include "platform/key_decoder.h"
 #include "platform/real_clock.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
 namespace {
@@ -30,13 +34,27 @@ volatile sig_atomic_t g_resized = 0;
 // Leaves the alternate screen, resets the attributes and shows the cursor.
 constexpr char kRestore[] = "\033[0m\033[?1049l\033[?25h\r\n";
 
-void FatalSignal(int sig) {
-  // Only async-signal-safe calls here.
+// Only async-signal-safe calls here.
+void RestoreForSignal() {
   ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
   (void)ignored;
   if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTermios);
+}
+
+void FatalSignal(int sig) {
+  RestoreForSignal();
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// Whether the terminal named by TERM can move the cursor (terminfo "cup").
+bool AddressesCursor(const char* term) {
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) return false;
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool ok = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return ok;
 }
 
 void OnResize(int) { g_resized = 1; }
@@ -54,14 +72,18 @@ class Terminal : public Backend {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = FatalSignal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
+    for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
       sigaction(sig, &sa, nullptr);
+    // Ctrl+C, a closed terminal and SIGTERM end the program through the session,
+    // which keeps the game; asked twice, the terminal is given back at once.
+    CatchStopSignals();
+    SetLastWords(RestoreForSignal);
     sa.sa_handler = OnResize;
     sa.sa_flags = 0;  // interrupt poll() so a resize is seen at once
     sigaction(SIGWINCH, &sa, nullptr);
 
     initscr();
-    cbreak();  // Ctrl+C still ends the program, and the handler restores the terminal
+    cbreak();  // Ctrl+C still sends SIGINT
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -90,6 +112,7 @@ class Terminal : public Backend {
   }
 
   ~Terminal() override {
+    SetLastWords(nullptr);
     endwin();
     if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTermios);
     signal(SIGWINCH, SIG_DFL);
@@ -132,23 +155,26 @@ class Terminal : public Backend {
   bool ReadKey(Key& key, int64_t timeoutMs) override {
     int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
     for (;;) {
+      ThrowIfStopRequested();
+      DropKeysWhileTooSmall();
       if (input_.Next(key)) return true;
       // Bytes of a key begun wait a moment for the rest, whatever the time-out.
       const int pendingWait = input_.PendingWaitMs();
       int wait = pendingWait >= 0 ? pendingWait : WaitUntil(deadline);
-      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-      int got = poll(&p, 1, wait);
+      struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
+      int got = poll(p, p[1].fd >= 0 ? 2 : 1, wait);
       if (got < 0 && errno == EINTR) {
         if (g_resized) Present(last_);
         continue;
       }
+      if (got > 0 && p[0].revents == 0) continue;  // woken for a stop
       if (got > 0) {
         char buf[256];
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) {
-          // The terminal has gone (hang-up): end as a hang-up would.
-          raise(SIGHUP);
-          return false;
+          // The terminal has gone: the program stops as at a hang-up.
+          RequestStop(SIGHUP);
+          continue;
         }
         input_.Feed(std::string_view(buf, static_cast<size_t>(n)));
         continue;
@@ -183,6 +209,15 @@ class Terminal : public Backend {
   }
 
   void Invalidate() { valid_ = false; }
+
+  // While the window is too small the player cannot see what a key would do:
+  // keys typed then are dropped, not kept for later.
+  void DropKeysWhileTooSmall() {
+    if (!tooSmall_) return;
+    Key dropped;
+    while (input_.Next(dropped)) {
+    }
+  }
 
   // The last page stays readable on the terminal after the program ends (the
   // goodbye, a message), as plain text down to the cursor's row.
@@ -269,8 +304,37 @@ class Terminal : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenTerminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+namespace {
+
+std::string UnsuitableTerminal() {
+  const char* term = std::getenv("TERM");
+  const std::string shown = term == nullptr || *term == '\0' ? "" : term;
+  if (shown.empty() || shown == "dumb" || !AddressesCursor(term)) {
+    return "velmora-game: терминалу нужна адресация курсора (сейчас TERM=" +
+           (shown.empty() ? std::string("<пусто>") : shown) +
+           ")\nvelmora-game: the terminal must address the cursor (TERM=" +
+           (shown.empty() ? std::string("<unset>") : shown) + " now), e.g. TERM=xterm-256color\n";
+  }
+  std::setlocale(LC_ALL, "");
+  const char* set = nl_langinfo(CODESET);
+  const std::string charset = set != nullptr ? set : "";
+  if (charset != "UTF-8") {
+    return "velmora-game: нужна кодировка UTF-8 (сейчас " + charset +
+           "), например: export LANG=C.UTF-8\nvelmora-game: the locale must use UTF-8 (" + charset +
+           " now), for example: export LANG=C.UTF-8\n";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminal(std::string& why) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    why = "velmora-game: нужен терминал (standard input and output must be a terminal)\n";
+    return nullptr;
+  }
+  why = UnsuitableTerminal();
+  if (!why.empty()) return nullptr;
   return std::make_unique<Terminal>();
 }
 

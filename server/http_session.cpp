@@ -17,6 +17,8 @@ namespace net = boost::asio;
 namespace {
 
 constexpr const char* kPlayPath = "/play";
+// The largest page file served (the page's files are a few KiB each).
+constexpr size_t kMaxServedFile = 1 << 20;
 
 // Headers every answer carries: the page runs only its own scripts and talks
 // only to this server.
@@ -103,7 +105,7 @@ void HttpSession::Handle(Request req) {
   }
   std::optional<std::string> file = ResolveStatic(server_.config().webRoot, req.target());
   std::string body;
-  if (!file || !platform::ReadWholeFile(*file, body)) {
+  if (!file || platform::ReadWholeFile(*file, body, kMaxServedFile) != platform::ReadOutcome::Read) {
     Reply(http::status::not_found, "Not found\n", req.keep_alive());
     return;
   }

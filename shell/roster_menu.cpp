@@ -9,7 +9,6 @@
 #include "data/environment.h"
 #include "data/game_record.h"
 #include "data/generation.h"
-#include "data/record_file.h"
 #include "data/rnd.h"
 #include "data/roster.h"
 #include "platform/cp866.h"
@@ -83,7 +82,7 @@ int RunActions(Game& game, Roster& roster) {
   int row = 6;
   for (int slot = 1; slot <= kRosterSlots; ++slot) {
     if (roster.savedFlag[slot] == ' ') continue;
-    GetPlayer(game.record, slot);
+    GetPlayer(roster, game.record, slot);
     const PlayerRecord& p = game.record.playerRecord;
     PrintAt(row, 24, std::string(p.name, strnlen(p.name, sizeof p.name)), TextColour());
     PrintAt(row, 53, CP(roster.savedFlag[slot] == 'Y' ? "Да " : "Нет"), Colour(role::Value));
@@ -101,6 +100,9 @@ int RunActions(Game& game, Roster& roster) {
   }
 }
 
+// A change of the roster that did not reach the disk: nothing was changed.
+void RosterNotWritten() { ShowError(CP(" Не удалось записать список игроков PLAYER.DAT. ")); }
+
 void AddNewPlayer(Game& game, Roster& roster) {
   const int count = roster.UsedCount();
   if (roster.LowestFree() == 0) return;
@@ -111,7 +113,7 @@ void AddNewPlayer(Game& game, Roster& roster) {
   char name[24] = {};
   TextField("", 23, name, 2, Colour(role::Value), Colour(role::FieldText), Colour(role::FieldBack));
   std::memcpy(p.name, name, sizeof p.name);
-  AddPlayer(game.record, roster);
+  if (AddPlayer(game.record, roster) == kRosterNotWritten) RosterNotWritten();
 }
 
 // Lets the player pick one of the roster (during loading only players with a
@@ -148,43 +150,111 @@ int ChoosePlayer(Game& game, const Roster& roster, int action) {
     if (!AskYesNo(23, 26)) return 0;
   }
   const int slot = slots[static_cast<size_t>(chosen)];
-  GetPlayer(game.record, slot);
+  GetPlayer(roster, game.record, slot);
   return slot;
 }
 
-// Reads the chosen player's saved game; true when a game is ready.
+// Reads the chosen player's saved game; true when a game is ready. The save
+// stays where it is: the game in play is written over it as it goes.
 bool LoadGame(Game& game, Roster& roster, int slot, int16_t keptDrive) {
   if (!FileExists(SaveFileName(slot))) {
     // The save file went away behind the game's back: the flag follows.
-    ClearSavedGame(game.record, roster, slot);
+    LoadSavedGame(game.record, roster, slot);
     return false;
   }
   ShowWorkingMessage(25, 50, CP("Вызов сохраненной игры ..."));
-  if (!LoadSavedGame(game.record, roster, slot)) {
-    ShowError(CP(" Сохраненная игра повреждена и не может быть загружена. "));
-    return false;
+  switch (LoadSavedGame(game.record, roster, slot)) {
+    case LoadResult::Loaded:
+      game.record.dataDrive = keptDrive;
+      return true;
+    case LoadResult::Refused:
+      ShowError(CP(" Сохраненная игра повреждена и не может быть загружена. "));
+      return false;
+    case LoadResult::Missing:
+      break;
   }
-  game.record.dataDrive = keptDrive;
-  return true;
+  return false;
 }
 
-void NewGame(Game& game, Roster& roster, int slot) {
+// A new game for the player of the slot; false when the roster could not be
+// written (the old save and the roster are as they were).
+bool NewGame(Game& game, Roster& roster, int slot) {
   ZCLR(12, 24, 12, 56, Background());
   PrintAt(12, 25, CP("Создание новой игры"), TextColour());
   MODSCREEN(0, 12, 25, 12, 43, Background() + 8);
   ShowPageNow();
-  ClearSavedGame(game.record, roster, slot);
-  RFILE('c', 1);
+  if (!ClearSavedGame(game.record, roster, slot)) {
+    RosterNotWritten();
+    return false;
+  }
   game.record.playerIndex = static_cast<int16_t>(slot);
   std::memset(game.record.playerName, 0, sizeof game.record.playerName);
   std::memcpy(game.record.playerName, game.record.playerRecord.name,
               sizeof game.record.playerRecord.name);
   SetCursor(12, 44);
   GenerateNewGame(game.record, game.random, "kvdata.rnd", [] { PrintHere(".", TextColour()); });
+  return true;
+}
+
+// What the roster file came to when it was read, told before the menu; a
+// roster the game cannot rely on ends the program without a change.
+void TellAboutRoster(const RosterOpened& opened) {
+  using State = RosterOpened::State;
+  const char* text = nullptr;
+  switch (opened.state) {
+    case State::Fine:
+      return;
+    case State::Created:
+      if (opened.restored.empty()) return;
+      text =
+          "Список игроков PLAYER.DAT не найден и создан заново. Игроки, чьи сохраненные игры "
+          "остались в папке, восстановлены вместе с играми.";
+      break;
+    case State::Repaired:
+      ShowMessage(CP("*** СООБЩЕНИЕ ***"),
+                  CP("Список игроков PLAYER.DAT был поврежден. Его прежнее содержимое сохранено "
+                     "в файле ") +
+                      opened.copy +
+                      CP(". Игроки, которых удалось прочитать, и игроки с сохраненными играми "
+                         "восстановлены; остальные места в списке свободны."));
+      return;
+    case State::Unreadable:
+      text = opened.why == RosterOpened::Why::Link
+                 ? "PLAYER.DAT - символическая ссылка на другой файл, а игра читает и пишет "
+                   "только файлы своей папки. Замените ссылку самим файлом списка игроков и "
+                   "запустите игру снова. Ни один игрок не изменен."
+             : opened.why == RosterOpened::Why::Folder
+                 ? "PLAYER.DAT в папке игры - не файл списка игроков, а папка или устройство. "
+                   "Переименуйте или уберите его и запустите игру снова: список будет создан "
+                   "заново, а игроки с сохраненными играми восстановлены. Ни один игрок не "
+                   "изменен."
+                 : "Список игроков PLAYER.DAT не удается прочитать: нет права на чтение или "
+                   "ошибка диска. Проверьте права на файл и запустите игру снова. Ни один игрок "
+                   "не изменен.";
+      break;
+    case State::ReadOnly:
+      text =
+          "Список игроков PLAYER.DAT или папка игры защищены от записи: игра не смогла бы "
+          "записать ни нового игрока, ни сохраненную игру. Разрешите запись в файл и в папку "
+          "и запустите игру снова. Ни один игрок не изменен.";
+      break;
+    case State::Unwritable:
+      text =
+          "Список игроков PLAYER.DAT отсутствует или поврежден, а записать новый не удалось "
+          "(диск полон или папка защищена от записи). Освободите место или разрешите запись "
+          "и запустите игру снова. Ни один игрок не изменен.";
+      break;
+  }
+  if (opened.usable()) {
+    ShowMessage(CP("*** СООБЩЕНИЕ ***"), CP(text));
+    return;
+  }
+  ClearScreen(Background());
+  ShowLastMessage(CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"), CP(text));
+  platform::EndProgram(1);
 }
 
 [[noreturn]] void EndGame() {
-  RFILE('c', 1);
   ClearScreen(Background());
   PrintAt(12, 35, CP("До Свидания ..."), TextColour());
   SetCursor(17, 1);
@@ -213,7 +283,7 @@ std::string RunRosterMenu(Game& game) {
   ClearScreen(Background());
   AdvanceSeeds(game.random);
   Roster roster;
-  OpenRoster(game.record, roster);
+  TellAboutRoster(OpenRoster(roster));
   for (;;) {
     DrawRosterScreen();
     HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));
@@ -223,7 +293,8 @@ std::string RunRosterMenu(Game& game) {
         AddNewPlayer(game, roster);
         break;
       case kRemove:
-        if (int slot = ChoosePlayer(game, roster, action)) RemovePlayer(game.record, roster, slot);
+        if (int slot = ChoosePlayer(game, roster, action))
+          if (!RemovePlayer(game.record, roster, slot)) RosterNotWritten();
         break;
       case kHistory:
         if (ChoosePlayer(game, roster, action)) ShowPlayerHistory(false);
@@ -233,16 +304,12 @@ std::string RunRosterMenu(Game& game) {
           game.record.playerIndex = static_cast<int16_t>(slot);
           const std::optional<std::string> environment = ChooseEnvironment();
           if (!environment) break;
-          NewGame(game, roster, slot);
-          return *environment;
+          if (NewGame(game, roster, slot)) return *environment;
         }
         break;
       case kLoad:
         if (int slot = ChoosePlayer(game, roster, action)) {
-          if (LoadGame(game, roster, slot, keptDrive)) {
-            RFILE('c', 1);
-            return "";
-          }
+          if (LoadGame(game, roster, slot, keptDrive)) return "";
         }
         break;
       default:

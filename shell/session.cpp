@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include <ctime>
+#include <memory>
 
 #include "data/game_record.h"
 #include "data/roster.h"
@@ -9,6 +10,7 @@
 #include "platform/cp866.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
+#include "platform/stop_signals.h"
 #include "records/recorder.h"
 #include "reports/history.h"
 #include "reports/operations_reports.h"
@@ -30,11 +32,29 @@ namespace {
 
 void ShowWarmUpHistory() { ShowPlayerHistory(true); }
 
+// The game as it stands becomes the player's saved game, written as saving
+// writes it (the save file replaced whole, then the roster's "Да"): after the
+// warm-up of a new game, after every month and when a signal ends the
+// program, so that a game in play is never lost to an interruption. A course
+// never goes back: the save always holds its latest month.
+void KeepGame(Game& game) {
+  if (!SaveGame(game.record)) ShowError(CP(" Не удалось записать игру на диск. "));
+}
+
+// The moment after every month: first the course record, then the save. A
+// program ended between the two leaves the save one month behind its record,
+// which the recorder takes back to the save's month (no second record of the
+// course); the other order would leave the month out of the record.
+void MonthDone(Game& game, course::Recorder& record) {
+  record.MonthDone(game.record, std::time(nullptr));
+  KeepGame(game);
+}
+
 // Advances the month and shows what the environment asks for after it; true
 // if anything was shown.
 bool NextMonth(Game& game, course::Recorder& record) {
   AdvanceMonth(game);
-  record.MonthDone(game.record, std::time(nullptr));
+  MonthDone(game, record);
   EndOfMonthActions actions;
   actions.isUrgent = MemoIsUrgent;
   actions.showMemo = ShowMemo;
@@ -67,7 +87,6 @@ bool SaveAndLeave(Game& game) {
     ShowError(CP(" Не удалось записать игру на диск. "));
     return false;
   }
-  CloseTextFiles();
   return true;
 }
 
@@ -109,19 +128,11 @@ void ShowCourseReportName(const std::string& report) {
   WaitSeconds(15);
 }
 
-}  // namespace
+// How the months of a session came to an end.
+enum class SessionEnd { Saved, CourseFinished };
 
-void RunSession(Game& game, const std::string& environment) {
-  OpenTextFiles();
-  const bool newGame = game.record.monthCounter == 0;
-  StartCourse(game, ShowWarmUpHistory);
-  // The course record begins once the warm-up is done; a loaded game finds the
-  // record it continues.
-  course::Recorder record;
-  record.Begin(".", game.record, newGame, newGame ? environment : std::string(),
-               std::time(nullptr));
-
-  bool running = true;
+// The main screen and its commands until the game is saved or the course ends.
+SessionEnd PlayMonths(Game& game, course::Recorder& record) {
   bool urgent = true;
   bool firstDisplay = true;
   // The once-only notices of the main screen (credit warnings, bankruptcy, the
@@ -132,7 +143,7 @@ void RunSession(Game& game, const std::string& environment) {
   // The end-of-month displays leave their own pages on the screen: the main
   // screen after them is drawn whole, not only its figures.
   bool shownAfterMonth = false;
-  while (running) {
+  for (;;) {
     const bool redraw = g_lastCommand != MainCommand::NextMonth || firstDisplay ||
                         lastResult == MainCommand::Redraw || shownAfterMonth ||
                         (game.record.monthCounter - 1) % 12 == 0;
@@ -164,16 +175,16 @@ void RunSession(Game& game, const std::string& environment) {
         ReportsMenu();
         break;
       case MainCommand::SaveAndLeave:
-        if (SaveAndLeave(game)) running = false;
+        if (SaveAndLeave(game)) return SessionEnd::Saved;
         break;
       case MainCommand::LeaveUnsaved:
         if (AskYesNo(19, 37)) {
           ShowPlayerHistory(true);
-          FinishCourse(game, record);
+          return SessionEnd::CourseFinished;
         }
         break;
       case MainCommand::CourseOver:
-        FinishCourse(game, record);
+        return SessionEnd::CourseFinished;
       case MainCommand::Finance:
         FinanceDepartment();
         break;
@@ -203,14 +214,53 @@ void RunSession(Game& game, const std::string& environment) {
   }
 }
 
+}  // namespace
+
+void RunSession(Game& game, const std::string& environment) {
+  OpenTextFiles();
+  const bool newGame = game.record.monthCounter == 0;
+  StartCourse(game, ShowWarmUpHistory);
+  // The course record begins once the warm-up is done; a loaded game finds the
+  // record it continues.
+  course::Recorder record;
+  record.Begin(".", game.record, newGame, newGame ? environment : std::string(),
+               std::time(nullptr));
+  if (newGame) KeepGame(game);
+
+  SessionEnd end;
+  try {
+    end = PlayMonths(game, record);
+  } catch (const platform::Interrupted&) {
+    // SIGHUP, SIGTERM or SIGINT at a wait for a key: the game as it stands,
+    // decisions of the month included, is kept before the program ends.
+    KeepGame(game);
+    CloseTextFiles();
+    throw;
+  }
+  if (end == SessionEnd::CourseFinished) FinishCourse(game, record);
+  CloseTextFiles();
+}
+
 void FinishCourse(Game& game, course::Recorder& record) {
   ShowWorkingMessage(26, 53, CP("Обновление списка игроков..."));
-  const std::string report = record.Finish(game.record, CourseEnding(game), std::time(nullptr));
+  // The course is filed in the roster (history moved down, "Нет"), and only
+  // then is its save removed and its record closed: a program ended on the
+  // way leaves either the game to resume or the course filed, never both.
+  const course::Status ending = CourseEnding(game);
+  const auto atEnd = std::make_unique<GameRecord>(game.record);
   ShiftPlayerHistory(game.record);
-  PutRosterRecord(game.record);
+  const bool filed = FileFinishedCourse(game.record);
+  std::string report;
+  if (filed)
+    report = record.Finish(*atEnd, ending, std::time(nullptr));
+  else
+    game.record.playerRecord = atEnd->playerRecord;
   CloseTextFiles();
   SyncCourseFiles();
-  ShowCourseReportName(report);
+  if (filed)
+    ShowCourseReportName(report);
+  else
+    ShowError(CP(" Не удалось записать список игроков: курс остался в игре. "));
   ClearScreen(Colour(role::Background));
   PrintAt(12, 33, CP("До Свидания . . ."), Colour(role::Text));
   WaitSeconds(2);

@@ -21,9 +21,13 @@ class Session {
   Game game_;
 };
 
-// Returns only after the game has been saved; every other way out ends the process.
+// Returns only after the game has been saved; every other way out ends the
+// process. The game is written as the player's saved game after the warm-up
+// of a new game and after every month; SIGHUP, SIGTERM or SIGINT at a wait
+// for a key writes it too and comes out of here as platform::Interrupted.
 // `environment` names the file a new game was made from, for its course record.
 void RunSession(Game& game, const std::string& environment = {});
-// Closes the course record with its ending and writes its report, files the
-// course in the player's history, writes the roster and ends the process.
+// Files the course in the player's history (roster record with "Нет"), then
+// removes its save, closes the course record with its ending, writes its
+// report and ends the process.
 [[noreturn]] void FinishCourse(Game& game, course::Recorder& record);

@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "data/diagnostics.h"
+#include "data/generation.h"
 #include "data/record_file.h"
+#include "data/roster.h"
 #include "platform/cp866.h"
 #include "platform/folder.h"
 #include "platform/folder_lock.h"
 #include "platform/platform.h"
+#include "platform/stop_signals.h"
+#include "records/recorder.h"
 #include "shell/roster_menu.h"
 #include "shell/session.h"
 #include "ui/colours.h"
@@ -26,6 +30,27 @@ bool ReadSetup() {
   RFILE('g', 1, 1);
   RFILE('c', 1);
   return true;
+}
+
+// Temporary files of writes that a killed program left half done: only
+// names of the game's own files, and only of processes gone.
+void RemoveLeftovers() {
+  const platform::Folder here = platform::Folder::Open(".");
+  here.RemoveStaleTemporaries(
+      [](std::string_view name) { return IsRosterOrSaveFile(name) || name == "rnd.rnd"; });
+  here.Sub(course::kCoursesFolder, false).RemoveStaleTemporaries([](std::string_view name) {
+    return name.ends_with(course::kRecordSuffix) || name.ends_with(course::kReportSuffix);
+  });
+}
+
+// A message of the start-up on the plain screen, for a few seconds, then the
+// end of the program with exit code 1.
+[[noreturn]] void StartUpFailure(const char* line1, const char* line2 = nullptr) {
+  ClearScreen(-1);
+  PrintHere(CP(line1), 7);
+  if (line2 != nullptr) PrintAt(2, 1, CP(line2), 7);
+  WaitSeconds(5);
+  platform::EndProgram(1);
 }
 
 void ChooseDisplay() {
@@ -59,19 +84,13 @@ int RunProgram(Session& session) {
   SetDiagnosticSink(ConsoleWrite);
   try {
     platform::FolderLock lock;
-    if (!lock.held()) {
-      ClearScreen(-1);
-      PrintHere(CP("Игра уже запущена в этом каталоге: закончите ее, прежде чем начинать снова."),
-                7);
-      WaitSeconds(5);
-      platform::EndProgram(1);
-    }
-    if (!ReadSetup()) {
-      ClearScreen(-1);
-      PrintHere(CP("Не найден файл SETUP.DAT в текущем каталоге."), 7);
-      WaitSeconds(5);
-      platform::EndProgram(1);
-    }
+    if (!lock.held())
+      StartUpFailure("Игра уже запущена в этом каталоге: закончите ее, прежде чем начинать снова.");
+    if (!ReadSetup()) StartUpFailure("Не найден файл SETUP.DAT в текущем каталоге.");
+    if (!TablesFileComplete())
+      StartUpFailure("Файл KVDATA.RND в текущем каталоге не найден или неполон.",
+                     "Запустите игру командой velmora: она восстановит файлы игры.");
+    RemoveLeftovers();
     ChooseDisplay();
     const std::string environment = RunRosterMenu(session.game());
     RunSession(session.game(), environment);
@@ -80,5 +99,10 @@ int RunProgram(Session& session) {
   } catch (const platform::ProgramExit& e) {
     RFILECloseAll();
     return e.code;
+  } catch (const platform::Interrupted& e) {
+    // The session kept the game on its way out; the code is the shell's for
+    // a program ended by that signal.
+    RFILECloseAll();
+    return 128 + e.signal;
   }
 }

@@ -1,5 +1,6 @@
 #include "sim/course.h"
 
+#include "data/env_format.h"
 #include "data/generation.h"
 #include "sim/month.h"
 
@@ -7,6 +8,16 @@ EnvReadResult MakeNewGame(Game& game, const std::string& envFile, const std::str
   EnvReadResult read = ReadEnvironment(envFile, game.record);
   if (read.ok()) GenerateNewGame(game.record, game.random, tablesFile);
   return read;
+}
+
+std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFile) {
+  const std::vector<envfile::Problem> problems = envfile::CheckFile(envFile);
+  if (!problems.empty())
+    return "the environment " + envFile +
+           " fails its checks (envtool check): " + problems.front().message;
+  if (!TablesFileComplete(tablesFile))
+    return tablesFile + " is missing or short: 28 tables of 144 values are needed";
+  return "";
 }
 
 std::unique_ptr<CourseSource> LoadCourseSource(const std::string& envFile,

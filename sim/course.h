@@ -17,6 +17,12 @@
 EnvReadResult MakeNewGame(Game& game, const std::string& envFile,
                           const std::string& tablesFile = "kvdata.rnd");
 
+// Why no course should be played from these files, for the tools to say
+// ("" when one can): the first fault that envtool's check finds in the
+// environment, or a random tables file that is missing or short (every series
+// would be 0: no demand, no revenue).
+std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFile);
+
 // What every course from the same files starts from, read once for many
 // courses: the environment as reading it leaves a fresh record, and the
 // random tables in memory.

@@ -54,6 +54,71 @@ void WaitEsc() {
   while (WaitKey() != 27) Bell();
 }
 
+namespace {
+
+// The words of a text in lines of at most `width` characters; a word longer
+// than a line is cut.
+std::vector<std::string> WordLines(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end;
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      lines.emplace_back(word.substr(0, width));
+      line.clear();
+      word.remove_prefix(width);
+    }
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
+namespace {
+
+// The message window until a key; closed again unless it is the last page.
+void MessageWindow(std::string_view title, std::string_view text, bool close) {
+  constexpr int kLeft = 6, kRight = 75, kMaxLines = 16;
+  constexpr size_t kWidth = kRight - kLeft - 3;
+  std::vector<std::string> lines = WordLines(text, kWidth);
+  if (lines.size() > kMaxLines) lines.resize(kMaxLines);
+  const int n = static_cast<int>(lines.size());
+  const int top = 12 - (n + 5) / 2, bottom = top + n + 4;
+  std::vector<uint8_t> saved = CellBuffer(top, kLeft, bottom, kRight);
+  OpenWindow(top, kLeft, bottom, kRight, saved.data(), Colour(role::WindowFrame));
+  PrintCentred(top + 1, kLeft + 1, kRight - kLeft - 1, title, Colour(role::Text));
+  for (int i = 0; i < n; ++i) PrintAt(top + 2 + i, kLeft + 2, lines[i], Colour(role::Text));
+  PrintCentred(bottom - 1, kLeft + 1, kRight - kLeft - 1, CP("Нажмите любую клавишу..."),
+               Colour(role::Value));
+  Bell();
+  WaitScanKey();
+  if (close) CloseWindow(top, kLeft, bottom, kRight, saved.data());
+}
+
+}  // namespace
+
+void ShowMessage(std::string_view title, std::string_view text) {
+  MessageWindow(title, text, true);
+}
+
+void ShowLastMessage(std::string_view title, std::string_view text) {
+  MessageWindow(title, text, false);
+}
+
 void ShowWorkingMessage(int col, int lastCol, std::string_view text) {
   const int background = Colour(role::Background);
   ClearScreen(background);

@@ -17,6 +17,18 @@ namespace {
 
 constexpr int kMaxFiles = 10;
 
+// A file the game could not play to its end (envtool's check finds a fault)
+// is refused with the first fault named, before anything has changed.
+bool Playable(const std::string& fileName) {
+  const std::vector<envfile::Problem> problems = envfile::CheckFile(fileName);
+  if (problems.empty()) return true;
+  ShowMessage(
+      CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"),
+      CP("Файл деловой среды " + fileName + " не годится для игры: " + problems.front().message +
+         ". Проверьте его командой envtool check " + fileName + " или выберите другой."));
+  return false;
+}
+
 }  // namespace
 
 void LoadEnvironment(const std::string& fileName) {
@@ -75,6 +87,7 @@ std::optional<std::string> ChooseEnvironment() {
     chosen = names[static_cast<size_t>(choice.item)];
     CloseWindow(7, 32, 20, 47, saved);
   }
+  if (!Playable(chosen)) return std::nullopt;
   LoadEnvironment(chosen);
   return chosen;
 }

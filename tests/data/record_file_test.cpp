@@ -1,8 +1,12 @@
 #include "data/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/folder.h"
@@ -91,6 +95,36 @@ TEST_F(Files, OpenFailureInAReadOnlyPlace) {
   EXPECT_EQ(RFILE('o', 1, buf, 10, "no/such/folder.dat"), 1);
   EXPECT_EQ(hl.diagnostics(), "\nRFILE: file open error #1\n");
   EXPECT_EQ(RFILE('o', 1, buf, 10, "x.dat"), 0);  // the slot stayed free
+}
+
+TEST_F(Files, WhatTheGameMayOnlyReadIsOpenedForReading) {
+  // A write-protected file, and a symbolic link to a file elsewhere: read, never
+  // written; a dangling link is not followed to make its target.
+  dir.Write("outside.dat", std::string(10, 'o'));
+  ASSERT_EQ(symlink("outside.dat", "link.dat"), 0);
+  ASSERT_EQ(symlink("nowhere.dat", "dangling.dat"), 0);
+  dir.Write("guarded.dat", std::string(10, 'g'));
+  platform::FileOps saved = platform::Files();
+  platform::Files().open = [](const char* p, int fl, mode_t m) {
+    if (std::string(p) == "guarded.dat" && (fl & O_ACCMODE) != O_RDONLY) {
+      errno = EACCES;
+      return -1;
+    }
+    return platform::RealFiles().open(p, fl, m);
+  };
+  for (const char* name : {"guarded.dat", "link.dat"}) {
+    hl.ClearCounters();
+    ASSERT_EQ(RFILE('o', 1, buf, 10, name), 0) << name;
+    EXPECT_EQ(RFILE('g', 1, 1), 0) << name;
+    EXPECT_EQ(RFILE('p', 1, 1), 1) << name;
+    EXPECT_EQ(hl.diagnostics(), "\nRFILE: put error #1\n") << name;
+    EXPECT_EQ(RFILE('c', 1), 0);
+  }
+  EXPECT_EQ(RFILE('o', 1, buf, 10, "dangling.dat"), 1);
+  platform::Files() = saved;
+  EXPECT_EQ(dir.Read("outside.dat"), std::string(10, 'o'));
+  EXPECT_EQ(dir.Read("guarded.dat"), std::string(10, 'g'));
+  EXPECT_FALSE(std::filesystem::exists("nowhere.dat"));
 }
 
 TEST_F(Files, InjectedWriteFailure) {

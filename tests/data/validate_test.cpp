@@ -88,8 +88,33 @@ TEST(ValidateGame, RefusesOrRepairsDamagedValues) {
        V::Repaired,
        [](const GameRecord& r) { return r.envParams[envParam::breakthroughOdds] == 1; }},
       {"odds past the generator",
-       [](GameRecord& r) { r.envParams[envParam::breakdownOdds] = 1e300; }, V::Repaired,
+       [](GameRecord& r) { r.envParams[envParam::breakdownOdds] = 20000; }, V::Repaired,
        [](const GameRecord& r) { return r.envParams[envParam::breakdownOdds] == 9999; }},
+      {"cash beyond any course", [](GameRecord& r) { r.cash = 2e15; }, V::Refused, any},
+      {"debt beyond any course", [](GameRecord& r) { r.loans = -1e16; }, V::Refused, any},
+      {"a coefficient beyond any environment",
+       [](GameRecord& r) { r.envParams[envParam::breakdownOdds] = 1e300; }, V::Refused, any},
+      {"a trend beyond any course", [](GameRecord& r) { r.trends[3] = 3e38f; }, V::Refused, any},
+      {"every real number of the accounts times 1e20",
+       [](GameRecord& r) {
+         r.bookCash = 125000;  // a real course's figure, made absurd with the others
+         for (size_t at = 0; at < offsetof(GameRecord, reserved0118); at += 8) {
+           double v;
+           std::memcpy(&v, reinterpret_cast<char*>(&r) + at, sizeof v);
+           v *= 1e20;
+           std::memcpy(reinterpret_cast<char*>(&r) + at, &v, sizeof v);
+         }
+       },
+       V::Refused, any},
+      {"every real number 1e308",
+       [](GameRecord& r) {
+         // The doubles of the month's accounts, at their places in the record.
+         for (size_t at = 0; at < offsetof(GameRecord, reserved0118); at += 8) {
+           const double huge = 1e308;
+           std::memcpy(reinterpret_cast<char*>(&r) + at, &huge, sizeof huge);
+         }
+       },
+       V::Refused, any},
       {"averaging window", [](GameRecord& r) { r.envParams[envParam::priceMonths] = 40; },
        V::Repaired, [](const GameRecord& r) { return r.envParams[envParam::priceMonths] == 6; }},
       {"rating delay", [](GameRecord& r) { r.envParams[envParam::uniquenessLag] = -3.5; },

@@ -125,3 +125,22 @@ TEST_F(ChooseTest, NoFileShowsTheError) {
 }
 
 }  // namespace
+
+TEST_F(ChooseTest, AFileTheCheckRejectsIsRefusedWithItsFirstFault) {
+  // The course would end before it begins: nothing is read into the game.
+  std::string bytes = Environment("ROST", false);
+  const size_t line6 = [&] {
+    size_t at = 0;
+    for (int n = 1; n < 6; ++n) at = bytes.find('\n', at) + 1;
+    return at;
+  }();
+  bytes.replace(line6, bytes.find('\n', line6) - line6, "xx0");  // the last month of the course
+  dir.Write("A.ENV", bytes);
+  ASSERT_TRUE(hl.Script("snap Enter"));
+  EXPECT_EQ(ChooseEnvironment(), std::nullopt);
+  const std::string shown = printed.substr(0, printed.find("--\n"));
+  EXPECT_NE(shown.find("A.ENV не годится для игры"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("значение 6"), std::string::npos) << shown;
+  EXPECT_EQ(CurrentGame().record.companyName[0], '\0');
+  EXPECT_FALSE(hl.KeysLeft());
+}

@@ -6,6 +6,7 @@
 
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "shell/roster_menu.h"
 #include "tests/session/session_fixture.h"
@@ -96,4 +97,29 @@ TEST_F(RosterMenu, SaveFileGoneBehindTheGamesBack) {
   });
   EXPECT_EQ(RunRoster(hl, "Right Down Enter Enter snap"), 0);
   EXPECT_EQ(Record(dir.Read("PLAYER.DAT"), 1).savedFlag, 'N');
+}
+
+TEST_F(RosterMenu, ARosterThatCannotBeWrittenChangesNobody) {
+  // A full disk when the new player is written: the game says so, the menu
+  // does not list the player, and no file routine's message reaches the page.
+  dir.Write("PLAYER.DAT", RosterBytes({{1, "ANNA", 'N'}}));
+  platform::FileOps& files = platform::Files();
+  const platform::FileOps real = files;
+  OnSnap([&] {
+    EXPECT_NE(testkit::Row(22).find("Не удалось записать список игроков PLAYER.DAT."),
+              std::string::npos);
+    EXPECT_EQ(Text(21, 27, 27), "*** СООБЩЕНИЕ ОБ ОШИБКЕ ***");
+    files = real;
+  });
+  OnSnap([] {
+    EXPECT_EQ(Text(6, 24, 4), "ANNA");
+    EXPECT_EQ(Text(7, 24, 4), "    ");
+  });
+  files.write = [](int, const void*, size_t) -> ssize_t { return -1; };
+  const int code = RunRoster(hl, "Enter \"ВЕРА\" Enter snap wait 6 snap");
+  files = real;
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ChecksRun(), 2u);
+  EXPECT_EQ(dir.Read("PLAYER.DAT"), RosterBytes({{1, "ANNA", 'N'}}));
+  EXPECT_EQ(hl.diagnostics(), "");
 }

@@ -105,8 +105,8 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   const double courseRevenue = CurrentGame().record.playerRecord.cumRevenue[0];
   EXPECT_GT(courseRevenue, 0);
 
-  // Second run: the saved game comes back once; leaving without saving files
-  // the course in the history.
+  // Second run: the saved game comes back; leaving without saving files the
+  // course in the history and only then removes the save.
   std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
   g_lastCommand = MainCommand::NextMonth;
   OnSnap([] {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "shell/session.h"
@@ -32,6 +35,16 @@ constexpr const char* kLeaveAtRoster = "wait 5 Esc Enter Enter";
 
 class Startup : public ScreenTest {
  protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    dir.Write("kvdata.rnd", Tables());
+  }
+  static std::string Tables() {
+    std::ifstream in(std::string(VELMORA_DATA_DIR) + "/kvdata.rnd", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   Session session;
   testkit::TempDir dir;
 };
@@ -42,6 +55,21 @@ TEST_F(Startup, MissingSetupEndsWithCodeOne) {
   EXPECT_EQ(Text(1, 1, 44), "Не найден файл SETUP.DAT в текущем каталоге.");
   EXPECT_EQ(Attr(1, 1), 0x07);
   EXPECT_GE(hl.NowMs(), 5000);  // the five-second pause ran on the virtual clock
+}
+
+TEST_F(Startup, MissingOrShortRandomTablesEndWithCodeOne) {
+  // Without the whole tables every course would have no demand at all.
+  dir.Write("setup.dat", SetupBytes(1));
+  for (const std::string& tables : {std::string(), Tables().substr(0, 8000), std::string("-")}) {
+    if (tables == "-")
+      std::filesystem::remove("kvdata.rnd");
+    else
+      dir.Write("kvdata.rnd", tables);
+    hl.Script(kLeaveAtRoster);
+    EXPECT_EQ(RunProgram(session), 1) << tables.size();
+    EXPECT_EQ(Text(1, 1, 57), "Файл KVDATA.RND в текущем каталоге не найден или неполон.");
+    EXPECT_FALSE(std::filesystem::exists("PLAYER.DAT"));  // nothing was begun
+  }
 }
 
 TEST_F(Startup, GoodbyeFromTheRoster) {

@@ -123,6 +123,103 @@ else
   [ -s "$work/game/one.sav" ] || { echo "tmux smoke: FAILED: no one.sav" >&2; failures=$((failures + 1)); }
 fi
 
+# 3. A game in play survives what ends the program, and the terminal is given
+# back as it was: SIGTERM at the main screen, Ctrl+C inside a number field, the
+# window closed (SIGHUP), kill -9; the save then holds the month reached.
+# While the window is too small, keys are dropped.
+if [ -s "$work/game/one.sav" ]; then
+  # start_kept: the game in the folder with the terminal settings noted before
+  # and after; the shell outlives a Ctrl+C that ends the game.
+  start_kept() {
+    rm -f "$work/stty.before" "$work/stty.after"
+    tmux -L "$sock" kill-server >/dev/null 2>&1
+    stage=$((stage + 1))
+    sock=$base-$stage
+    tmux -L "$sock" -f /dev/null new-session -d -s smoke -x 80 -y 25 \
+      "cd '$work/game' && export LANG=$locale LC_ALL=$locale TERM=xterm-256color; trap : INT; \
+       stty -a >'$work/stty.before'; '$game'; echo \"EXIT=\$?.\"; stty -a >'$work/stty.after'; sleep 60"
+  }
+  game_pid() { pgrep -P "$(tmux -L "$sock" display -p -t smoke '#{pane_pid}')" -x velmora-game; }
+  saved_month() { od -An -tu2 -j 8540 -N2 "$work/game/one.sav" | tr -d ' '; }
+  expect_month() {
+    local got
+    got=$(saved_month)
+    if [ "$got" != "$1" ]; then
+      echo "tmux smoke: FAILED: $2: the save holds month $got, not $1" >&2
+      failures=$((failures + 1))
+    fi
+  }
+  expect_sane() {
+    local i
+    for ((i = 0; i < 50; i++)); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+    if ! cmp -s "$work/stty.before" "$work/stty.after"; then
+      echo "tmux smoke: FAILED: $1: the terminal settings changed" >&2
+      diff "$work/stty.before" "$work/stty.after" >&2
+      failures=$((failures + 1))
+    fi
+  }
+  resume() {
+    expect "МЕНЮ ИГРОКОВ" 15 && keys Right Down Enter
+    expect "Вы согласны ( Да  или  Нет )?" 5 && keys Enter
+    expect "ГЛАВНОЕ МЕНЮ" 15 && back_to_main
+  }
+  next_month() { keys Enter; sleep 0.5; back_to_main; }
+  month=$(saved_month)
+
+  start_kept "$work/game"
+  resume && next_month
+  month=$((month + 1))
+  kill -TERM "$(game_pid)"
+  expect "EXIT=143." 10 && expect_sane "SIGTERM"
+  expect_month "$month" "SIGTERM at the main screen"
+
+  start_kept "$work/game"
+  resume && next_month
+  month=$((month + 1))
+  keys End Enter  # "Сбыта и Маркетинга"
+  sleep 0.5
+  keys Down Enter  # the advertising budget
+  sleep 0.5
+  keys 7 7
+  sleep 0.3
+  keys C-c
+  expect "EXIT=130." 10 && expect_sane "Ctrl+C in a number field"
+  expect_month "$month" "Ctrl+C in a number field"
+
+  start_kept "$work/game"
+  resume
+  before=$(month_label)
+  tmux -L "$sock" resize-window -t smoke -x 60 -y 20
+  expect "Окно терминала мало" 5
+  keys Enter  # dropped: no month goes by
+  sleep 0.5
+  tmux -L "$sock" resize-window -t smoke -x 80 -y 25
+  expect "ГЛАВНОЕ МЕНЮ" 5
+  sleep 0.5
+  if [ "$(month_label)" != "$before" ]; then
+    echo "tmux smoke: FAILED: a key pressed while the window was too small was acted on" >&2
+    failures=$((failures + 1))
+  fi
+  next_month
+  month=$((month + 1))
+  tmux -L "$sock" kill-server  # the window closed: SIGHUP
+  sleep 1
+  expect_month "$month" "the window closed"
+
+  start_kept "$work/game"
+  resume && next_month
+  month=$((month + 1))
+  kill -KILL "$(game_pid)"
+  sleep 0.5
+  expect_month "$month" "kill -9"
+  start_kept "$work/game"
+  resume && clean "resumed after kill -9"
+  keys Down Down Down Down Down Down Enter  # "Сохранение и выход"
+  expect "Вы согласны ( Да  или  Нет )?" 5 && keys Enter
+  expect "EXIT=0." 10 && expect_sane "saving"
+  expect_month "$month" "loaded and saved again"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "tmux smoke: $failures check(s) failed" >&2
   exit 1

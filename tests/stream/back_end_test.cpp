@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/game_record.h"
 #include "platform/headless.h"
 #include "platform/stream.h"
 #include "platform/stream_protocol.h"
@@ -67,8 +68,10 @@ struct StreamRun {
   int status = -1;
 };
 
-// Runs velmora-game in `dir` on a socket and types one key each time it says it waits.
-StreamRun PlayOnStream(const std::string& dir, const std::vector<platform::Key>& keys) {
+// Runs velmora-game in `dir` on a socket and types one key each time it says it
+// waits; with hangUp, closes the socket when it waits after the last key.
+StreamRun PlayOnStream(const std::string& dir, const std::vector<platform::Key>& keys,
+                       bool hangUp = false) {
   StreamRun run;
   int fd = -1;
   pid_t pid = testkit::StartStreamGame(dir, fd);
@@ -77,7 +80,8 @@ StreamRun PlayOnStream(const std::string& dir, const std::vector<platform::Key>&
   std::string bytes;
   size_t next = 0;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < until) {
+  bool hungUp = false;
+  while (!hungUp && std::chrono::steady_clock::now() < until) {
     struct pollfd p = {fd, POLLIN, 0};
     if (poll(&p, 1, 1000) <= 0) continue;
     char buf[8192];
@@ -96,12 +100,20 @@ StreamRun PlayOnStream(const std::string& dir, const std::vector<platform::Key>&
         std::string out;
         stream::Append(out, stream::Kind::kKeys, stream::KeysBody({keys[next++]}));
         EXPECT_EQ(static_cast<ssize_t>(out.size()), write(fd, out.data(), out.size()));
+      } else if (m.kind == stream::Kind::kReady && hangUp) {
+        hungUp = true;
+        break;
       }
     }
   }
   close(fd);
-  kill(pid, SIGKILL);  // only if it is still there after the time limit
-  waitpid(pid, &run.status, 0);
+  // The game ends by itself once it has said so or lost its socket; it is
+  // killed only if it is still there after ten seconds.
+  for (int i = 0; i < 200 && waitpid(pid, &run.status, WNOHANG) == 0; ++i) usleep(50000);
+  if (kill(pid, 0) == 0 && waitpid(pid, &run.status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &run.status, 0);
+  }
   return run;
 }
 
@@ -138,19 +150,26 @@ TEST(StreamBackEnd, ShowsTheSamePagesAsHeadless) {
   EXPECT_EQ(ReadFile(headlessDir + "/one.sav"), save);
 }
 
-TEST(StreamBackEnd, AClosedSocketEndsTheGameAsAHangUp) {
+// A closed socket stops the game as a closed terminal does: the game in play
+// is kept as it stands, the month's advertising budget of 5000 included, and
+// the program ends by SIGHUP without saying it ended by itself.
+TEST(StreamBackEnd, AClosedSocketKeepsTheGameAndEndsAsAHangUp) {
   testkit::TempDir tmp;
-  CopyData(tmp.path() + "/game");
-  int fd = -1;
-  pid_t pid = testkit::StartStreamGame(tmp.path() + "/game", fd);
-  ASSERT_GT(pid, 0);
-  char buf[8192];
-  ASSERT_GT(read(fd, buf, sizeof buf), 0);  // the first page
-  close(fd);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(SIGHUP, WTERMSIG(status));
+  const std::string dir = tmp.path() + "/game";
+  CopyData(dir);
+  const std::vector<platform::Key> keys = testkit::ScriptKeys(
+      "Enter Enter \"АННА\" Enter Right Enter Enter Enter Enter "
+      "End Enter Down Enter \"5000\" Enter");
+  const StreamRun run = PlayOnStream(dir, keys, true);
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+  EXPECT_EQ(SIGHUP, WTERMSIG(run.status));
+  EXPECT_FALSE(run.sawEnd);
+  GameRecord saved{};
+  const std::string bytes = ReadFile(dir + "/one.sav");
+  ASSERT_EQ(sizeof saved, bytes.size());
+  std::memcpy(static_cast<void*>(&saved), bytes.data(), sizeof saved);
+  const double budget = saved.advertisingBudget;
+  EXPECT_EQ(5000, budget);
 }
 
 // A repaint (the '!' key) sends every cell with the next page, as the terminal does.
@@ -184,6 +203,7 @@ TEST(StreamBackEnd, ARepaintSendsTheWholePageAgain) {
   backend.reset();
   close(fds[0]);
   close(fds[1]);
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) signal(sig, SIG_DFL);  // the back end caught them
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/course.h"
 #include "tools/balance/course_outcome.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,14 @@ int main(int argc, char** argv) {
                    o.data.c_str());
       return 1;
     }
+    const std::string why =
+        WhyNoCourse((fs::path(o.data) / env).string(), (fs::path(o.data) / "kvdata.rnd").string());
+    if (!why.empty()) {
+      std::fprintf(stderr, "velmora-balance: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  for (const std::string& env : o.envs) {
     Summary sums[3];
     int passiveLives = 0, steadyShare = 0, steadyProfit = 0, recklessFails = 0, allHold = 0;
     bool shippedHolds = false;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/files.h"
@@ -37,6 +39,15 @@ bool IsPlayersOwn(std::string name) {
          EndsWith(name, ".env");
 }
 
+bool ReadWhole(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return !in.bad();
+}
+
 mode_t Umask() {
   mode_t m = umask(0);
   umask(m);
@@ -57,7 +68,7 @@ bool Install(const fs::path& from, const fs::path& target, const std::string& by
 
 bool SetColour(const fs::path& setup, bool colour, std::string& error) {
   std::string bytes;
-  if (!platform::ReadWholeFile(setup, bytes)) {
+  if (!ReadWhole(setup, bytes)) {
     error = "cannot read " + setup.string();
     return false;
   }
@@ -125,11 +136,11 @@ bool Prepare(const std::string& bundled, const std::string& dir, bool colour, st
     bool present = fs::exists(fs::symlink_status(target, missing));
     if (IsPlayersOwn(name) && present) continue;
     std::string bytes, old;
-    if (!platform::ReadWholeFile(entry.path(), bytes)) {
+    if (!ReadWhole(entry.path(), bytes)) {
       error = "cannot read " + entry.path().string();
       return false;
     }
-    if (present && platform::ReadWholeFile(target, old) && old == bytes) continue;
+    if (present && ReadWhole(target, old) && old == bytes) continue;
     if (!Install(entry.path(), target, bytes, error)) return false;
   }
   if (listing) {

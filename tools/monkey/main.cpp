@@ -4,7 +4,7 @@
 //
 //   velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]
 //                  [--timeout SECONDS] [--keys N] [--print SEED]
-//                  [--resave-last] [--replay FILE...]
+//                  [--resave-last] [--replay FILE...] [--kill RUNS]
 //
 // One seed is a chain of program runs in one fresh copy of DIR: the first run
 // adds a player and starts a new game; later runs read PLAYER.DAT and pick a
@@ -15,10 +15,11 @@
 // the folder then make them) to standard output; --replay runs script files,
 // in order in one fresh folder, as one chain; with --resave-last the last one
 // loads a saved game and saves it at once, and the save files must not change.
-#include <dirent.h>
+//
+// --kill RUNS plays resumed games instead and ends each run with SIGKILL at a
+// random instant (tools/monkey/kill.h).
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,22 +28,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
+#include "tools/monkey/folder.h"
+#include "tools/monkey/keys.h"
+#include "tools/monkey/kill.h"
+#include "tools/monkey/workers.h"
 
-constexpr int kSlots = 9;
-constexpr long kPlayerRecordSize = 409;
-constexpr int kFlagOffset = 24;
-constexpr long kSaveSize = 9350;
-const char* const kSaveFiles[kSlots] = {"one.sav", "two.sav",   "three.sav", "four.sav", "five.sav",
-                                        "six.sav", "seven.sav", "eight.sav", "nine.sav"};
+using namespace monkey;
+
+namespace {
 
 struct Options {
   std::string tool, data;
@@ -53,84 +52,9 @@ struct Options {
   bool verbose = false;
   bool resaveLast = false;  // --replay: the last script loads a game and saves it at once
   long print = -1;
+  long kill = 0;  // --kill RUNS
   std::vector<std::string> replay;
 };
-
-// Deterministic on every platform: no standard distributions.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : gen_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  int Below(int n) { return n <= 1 ? 0 : static_cast<int>(gen_() % static_cast<uint64_t>(n)); }
-  bool Chance(int percent) { return Below(100) < percent; }
-
- private:
-  std::mt19937_64 gen_;
-};
-
-// ---- files of the game folder ----
-
-std::vector<std::string> ListDir(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-  }
-  return names;
-}
-
-long FileSize(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool CopyDir(const std::string& from, const std::string& to) {
-  for (const std::string& n : ListDir(from)) {
-    std::ofstream out(to + "/" + n, std::ios::binary);
-    out << ReadFile(from + "/" + n);
-    if (!out) return false;
-  }
-  return true;
-}
-
-void RemoveDir(const std::string& dir) {
-  for (const std::string& n : ListDir(dir)) unlink((dir + "/" + n).c_str());
-  rmdir(dir.c_str());
-}
-
-// The roster as the files of the folder show it: a flag per slot.
-struct Roster {
-  char flag[kSlots] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  int Used() const {
-    int n = 0;
-    for (char f : flag) n += f != ' ';
-    return n;
-  }
-  int Saved() const {
-    int n = 0;
-    for (char f : flag) n += f == 'Y';
-    return n;
-  }
-};
-
-Roster ReadRoster(const std::string& dir) {
-  Roster r;
-  std::string bytes = ReadFile(dir + "/PLAYER.DAT");
-  for (int s = 0; s < kSlots; ++s) {
-    size_t at = static_cast<size_t>(s * kPlayerRecordSize + kFlagOffset);
-    if (at < bytes.size() && (bytes[at] == 'N' || bytes[at] == 'Y')) r.flag[s] = bytes[at];
-  }
-  return r;
-}
 
 // Problems with the files left by a run; empty when all is well.
 std::string CheckFolder(const std::string& dir, const std::set<std::string>& shipped,
@@ -175,262 +99,6 @@ std::string CheckFolder(const std::string& dir, const std::set<std::string>& shi
   long seeds = FileSize(dir + "/rnd.rnd");
   if (seeds != 4) bad << " rnd.rnd is " << seeds << " bytes;";
   return bad.str();
-}
-
-// ---- scripts ----
-
-const char* const kCyrillic[] = {"а", "б", "в", "д", "е", "ж", "и", "к", "л", "м", "н", "о", "п",
-                                 "р", "с", "т", "у", "я", "Д", "Н", "Ж", "Я", "Ё", "ё", "Щ"};
-const char* const kLatin[] = {"a", "b", "d", "n", "q", "x", "y", "z", "A", "D", "N", "Q", "Y"};
-const char* const kPunct[] = {"-", "+", ".", ",", " ", "$", "%", "*", "/", "1", "0", "?", "'"};
-
-class Script {
- public:
-  explicit Script(Rng& rng) : rng_(rng) {}
-  void Key(const char* k) { Add(k); }
-  void Keys(const char* k, int n) {
-    for (int i = 0; i < n; ++i) Add(k);
-  }
-  void Text(const std::string& t) { Add("\"" + t + "\""); }
-  const std::string& str() const { return out_; }
-  size_t count() const { return count_; }
-
-  // One random key, weighted towards what the screens answer to.
-  void Noise() {
-    int r = rng_.Below(100);
-    if (r < 12)
-      Key("Down");
-    else if (r < 20)
-      Key("Up");
-    else if (r < 25)
-      Key("Left");
-    else if (r < 30)
-      Key("Right");
-    else if (r < 33)
-      Key("Home");
-    else if (r < 36)
-      Key("End");
-    else if (r < 50)
-      Key("Enter");
-    else if (r < 60)
-      Key("Esc");
-    else if (r < 75)
-      Text(Digits());
-    else if (r < 78)
-      Key("Bksp");
-    else if (r < 80)
-      Key("Tab");
-    else if (r < 83)
-      Text("!");
-    else if (r < 88)
-      Text(kCyrillic[rng_.Below(std::size(kCyrillic))]);
-    else if (r < 92)
-      Text(kLatin[rng_.Below(std::size(kLatin))]);
-    else if (r < 96)
-      Text(kPunct[rng_.Below(std::size(kPunct))]);
-    else if (r < 97)
-      Add("wait " + std::to_string(1 + rng_.Below(8)));
-    else if (r < 98)
-      Key("snap");  // the page is checked for figures gone wrong
-    else
-      Text(Digits() + "Enter");  // digits then a literal word: garbage in a field
-  }
-  void Noise(int n) {
-    for (int i = 0; i < n; ++i) Noise();
-  }
-  std::string Digits() {
-    static const int kLengths[] = {1, 1, 1, 2, 2, 3, 4, 5, 6, 7, 9};
-    int n = kLengths[rng_.Below(std::size(kLengths))];
-    std::string d;
-    if (rng_.Chance(8)) d += "-";
-    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng_.Below(10));
-    if (rng_.Chance(5)) d += ".5";
-    return d;
-  }
-  std::string Name() {
-    int r = rng_.Below(100);
-    if (r < 5) return "";
-    if (r < 10) return "!ИГРОК";
-    std::string n;
-    int len = r < 15 ? 30 : 1 + rng_.Below(12);
-    for (int i = 0; i < len; ++i)
-      n += rng_.Chance(70) ? kCyrillic[rng_.Below(std::size(kCyrillic))]
-                           : kLatin[rng_.Below(std::size(kLatin))];
-    return n;
-  }
-
- private:
-  void Add(const std::string& t) {
-    out_ += t;
-    out_ += ++count_ % 16 == 0 ? "\n" : " ";
-  }
-  Rng& rng_;
-  std::string out_;
-  size_t count_ = 0;
-};
-
-// Picks the n-th player of the chooser list (n counts the enabled items) and
-// confirms; a list with one enabled item is confirmed straight away.
-void ChoosePlayer(Script& s, int enabled, int n) {
-  if (enabled > 1) {
-    s.Keys("Down", n);
-    s.Key("Enter");
-  }
-  s.Key("Enter");
-}
-
-// A new game for the player in list position n on environment env (0..2).
-void NewGame(Script& s, Rng& rng, const Roster& r) {
-  s.Key("Right");
-  s.Key("Enter");
-  ChoosePlayer(s, r.Used(), rng.Below(r.Used()));
-  s.Keys("Down", rng.Below(3));
-  s.Key("Enter");
-  s.Key(rng.Chance(95) ? "Enter" : "Esc");
-}
-
-// How a run plays once in the game: the usual mix, month after month with few
-// decisions, keys at random, or many numbers typed into the department fields.
-enum class Style { Mixed, Marathon, Noise, Fields };
-
-Style PickStyle(Rng& rng) {
-  int r = rng.Below(100);
-  return r < 50 ? Style::Mixed : r < 70 ? Style::Marathon : r < 85 ? Style::Noise : Style::Fields;
-}
-
-// Numbers into the fields of one department: move, Enter, a number, Enter.
-void FieldStep(Script& s, Rng& rng) {
-  s.Key("Home");
-  s.Key("Right");
-  s.Keys("Down", rng.Below(7));
-  s.Key("Enter");
-  for (int k = 3 + rng.Below(12); k > 0; --k) {
-    s.Keys(rng.Chance(80) ? "Down" : "Right", rng.Below(4));
-    s.Key("Enter");
-    if (rng.Chance(30)) s.Keys("Down", rng.Below(5));
-    if (rng.Chance(30)) s.Key("Enter");
-    s.Text(rng.Chance(85) ? s.Digits() : s.Name());
-    s.Key(rng.Chance(85) ? "Enter" : "Esc");
-    if (rng.Chance(20)) s.Key("Enter");  // a confirmation, where one is asked
-  }
-  s.Keys("Esc", 1 + rng.Below(4));
-}
-
-// One command of the main screen followed by keys inside it.
-void PlayStep(Script& s, Rng& rng, int keysLeft, Style style) {
-  if (style == Style::Noise) {
-    s.Noise(1 + rng.Below(30));
-    return;
-  }
-  if (style == Style::Fields && rng.Chance(60)) {
-    FieldStep(s, rng);
-    return;
-  }
-  if (style == Style::Marathon && rng.Chance(80)) {
-    s.Key("Home");
-    s.Key("Enter");
-    s.Keys("Esc", rng.Below(3));
-    return;
-  }
-  int r = rng.Below(100);
-  s.Key("Home");
-  if (r < 30) {  // the next month, then the end-of-month pages
-    s.Key("Enter");
-    s.Noise(rng.Below(4));
-    s.Keys("Esc", 1 + rng.Below(2));
-    return;
-  }
-  if (r < 33 && keysLeft < 80) {  // save and leave
-    s.Keys("Down", 6);
-    s.Key("Enter");
-    s.Key(rng.Chance(90) ? "Enter" : "Esc");
-    return;
-  }
-  if (r < 34) {  // leave without saving
-    s.Keys("Down", 7);
-    s.Key("Enter");
-    s.Key("Enter");
-    s.Noise(rng.Below(5));
-    return;
-  }
-  if (r < 36) {  // the '!' of the main menu
-    s.Text("!");
-    return;
-  }
-  if (r < 66) {  // a department
-    s.Key("Right");
-    s.Keys("Down", rng.Below(7));
-  } else {  // memos, descriptions, graphs, planning table, reports
-    s.Keys("Down", 1 + rng.Below(5));
-  }
-  s.Key("Enter");
-  s.Noise(5 + rng.Below(rng.Chance(20) ? 120 : 40));
-  s.Keys("Esc", 1 + rng.Below(4));
-}
-
-// The script of one run, given the roster the folder holds now.
-std::string MakeScript(Rng& rng, const Roster& r, int keys, bool first) {
-  Script s(rng);
-  s.Key("wait");  // the title screen: 5 seconds pass (or a key)
-  s.Key("5");
-  Roster roster = r;
-  if (first) {
-    s.Key("Enter");
-    s.Text("ИВАН");
-    s.Key("Enter");
-    roster.flag[0] = 'N';
-  } else {
-    // A few roster actions before the game.
-    for (int k = rng.Chance(25) ? rng.Below(14) : rng.Below(3); k > 0; --k) {
-      int a = rng.Below(100);
-      if (a < 40 && roster.Used() < kSlots) {
-        s.Key("Enter");
-        std::string name = s.Name();
-        if (!name.empty()) s.Text(name);
-        s.Key("Enter");
-        if (!name.empty() && name[0] != '!') {
-          for (char& f : roster.flag)
-            if (f == ' ') {
-              f = 'N';
-              break;
-            }
-        }
-      } else if (a < 55 && roster.Used() > 1) {
-        s.Key("Down");  // removing: the file decides what is left; stop planning here
-        s.Key("Enter");
-        ChoosePlayer(s, roster.Used(), rng.Below(roster.Used()));
-        break;
-      } else if (a < 75 && roster.Used() > 0) {
-        s.Keys("Down", 2);
-        s.Key("Enter");
-        ChoosePlayer(s, roster.Used(), rng.Below(roster.Used()));
-        s.Noise(rng.Below(6));
-        s.Key("Esc");
-      } else {
-        s.Noise(1 + rng.Below(4));
-        s.Keys("Esc", 2);
-        s.Key("Home");
-      }
-    }
-  }
-  if (roster.Saved() > 0 && rng.Chance(70)) {
-    s.Key("Right");
-    s.Key("Down");
-    s.Key("Enter");
-    ChoosePlayer(s, roster.Saved(), rng.Below(roster.Saved()));
-  } else if (roster.Used() > 0) {
-    NewGame(s, rng, roster);
-  } else {
-    s.Key("Enter");
-    s.Text("ПЕТР");
-    s.Key("Enter");
-    roster.flag[0] = 'N';
-    NewGame(s, rng, roster);
-  }
-  Style style = PickStyle(rng);
-  while (static_cast<int>(s.count()) < keys)
-    PlayStep(s, rng, keys - static_cast<int>(s.count()), style);
-  return s.str();
 }
 
 // ---- running ----
@@ -524,18 +192,6 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
   p << CheckFolder(dir, shipped, t.removedSave);
   out.problem = p.str();
   return out;
-}
-
-std::string MakeTempDir() {
-  char templ[] = "/tmp/velmora-monkey-XXXXXX";
-  const char* d = mkdtemp(templ);
-  return d ? d : "";
-}
-
-void Report(const std::string& line) {
-  std::string l = line + "\n";
-  ssize_t ignored = write(1, l.data(), l.size());
-  (void)ignored;
 }
 
 // Runs one seed's chain; returns false when a run showed a problem.
@@ -648,7 +304,9 @@ int Usage(std::FILE* to = stderr) {
   std::fputs(
       "usage: velmora-monkey --tool VELMORA_SCRIPT --data DIR [--seeds FIRST-LAST] [--jobs N]\n"
       "                      [--timeout SECONDS] [--keys N] [--print SEED]\n"
-      "                      [--resave-last] [--replay FILE...]\n",
+      "                      [--resave-last] [--replay FILE...]\n"
+      "                      [--kill RUNS]   (resumed games killed at random instants;\n"
+      "                                       --seeds FIRST numbers the runs)\n",
       to);
   return to == stderr ? 2 : 0;
 }
@@ -681,6 +339,8 @@ int main(int argc, char** argv) {
       o.resaveLast = true;
     else if (a == "--print")
       o.print = std::atol(next().c_str());
+    else if (a == "--kill")
+      o.kill = std::atol(next().c_str());
     else if (a == "--replay") {
       while (i + 1 < argc && argv[i + 1][0] != '-') o.replay.push_back(argv[++i]);
     } else if (a == "--help" || a == "-h") {
@@ -695,35 +355,35 @@ int main(int argc, char** argv) {
   std::set<std::string> shipped(shippedList.begin(), shippedList.end());
 
   if (o.print >= 0) return RunSeed(o, o.print, shipped, true) ? 0 : 1;
+  if (o.kill > 0) {
+    KillOptions k;
+    k.tool = o.tool;
+    k.data = o.data;
+    k.runs = o.kill;
+    k.firstSeed = o.first;
+    k.jobs = o.jobs;
+    k.keys = o.keys;
+    k.timeout = o.timeout;
+    k.verbose = o.verbose;
+    return RunKills(k) ? 0 : 1;
+  }
   if (!o.replay.empty()) return Replay(o, shipped) ? 0 : 1;
 
-  // Worker processes share the seeds by remainder; each reports its failures.
-  // Each worker writes the number of its runs to a pipe when it is done.
-  int counts[2];
-  if (pipe(counts) != 0) return 2;
-  std::vector<pid_t> workers;
-  for (int w = 0; w < o.jobs; ++w) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(counts[0]);
-      long bad = 0, runs = 0;
-      for (long seed = o.first + w; seed <= o.last; seed += o.jobs)
-        if (!RunSeed(o, seed, shipped, false, &runs)) ++bad;
-      if (write(counts[1], &runs, sizeof runs) != sizeof runs) bad = 1;
-      _exit(bad == 0 ? 0 : 1);
-    }
-    workers.push_back(pid);
-  }
-  close(counts[1]);
-  bool ok = true;
-  for (pid_t pid : workers) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  long total = 0, runs = 0;
-  while (read(counts[0], &runs, sizeof runs) == sizeof runs) total += runs;
-  close(counts[0]);
+  // Workers share the seeds by remainder; each reports its failures and
+  // gives back the number of its runs.
+  std::vector<std::string> counts;
+  const bool ok = ForkWorkers(
+      o.jobs,
+      [&](int w, std::string& result) {
+        long bad = 0, runs = 0;
+        for (long seed = o.first + w; seed <= o.last; seed += o.jobs)
+          if (!RunSeed(o, seed, shipped, false, &runs)) ++bad;
+        result = std::to_string(runs);
+        return bad == 0;
+      },
+      counts);
+  long total = 0;
+  for (const std::string& c : counts) total += std::atol(c.c_str());
   std::printf("seeds %ld-%ld, %ld runs: %s\n", o.first, o.last, total,
               ok ? "all clean" : "problems found");
   return ok ? 0 : 1;

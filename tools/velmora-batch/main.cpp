@@ -214,6 +214,11 @@ int main(int argc, char** argv) {
   // The environment is read from its own file (NORMAL.ENV has a layout of
   // its own), the seed file and the random tables from DIR.
   const std::filesystem::path dir(o.dir);
+  const std::string why = WhyNoCourse(o.env, (dir / "kvdata.rnd").string());
+  if (!why.empty()) {
+    std::fprintf(stderr, "velmora-batch: %s\n", why.c_str());
+    return 1;
+  }
   auto game = std::make_unique<Game>();
   AdvanceSeeds(game->random, (dir / "rnd.rnd").string());
   if (!o.record.empty()) NamePlayer(game->record, o.player, o.slot);

@@ -3,16 +3,18 @@
 // Prints the pages the script asks for (snap, attrs), then the final page, and
 // exits with the program's exit code, or 3 when the script ran out of keys while
 // the program waited for one.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
+#include "platform/stop_signals.h"
 #include "shell/startup.h"
 
 namespace {
@@ -27,6 +29,43 @@ void Usage(std::FILE* to) {
       "then --), wait N (N seconds pass with no key); # starts a comment.\n"
       "Exit code: the program's, or 3 when the script runs out while the game waits for a key.\n",
       to);
+}
+
+// A script is a text of keys: a few megabytes are far more than any session.
+constexpr size_t kScriptLimit = 16 << 20;
+
+// The script from a regular file or, for "-", standard input; false with a
+// message when it is something else, cannot be read or is too long.
+bool ReadScript(const std::string& path, std::string& text) {
+  std::ifstream file;
+  if (path != "-") {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      std::fprintf(stderr, "velmora-script: cannot read %s\n", path.c_str());
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      std::fprintf(stderr, "velmora-script: %s is not a file\n", path.c_str());
+      return false;
+    }
+    file.open(path, std::ios::binary);
+    if (!file) {
+      std::fprintf(stderr, "velmora-script: cannot read %s\n", path.c_str());
+      return false;
+    }
+  }
+  std::istream& in = path == "-" ? std::cin : file;
+  std::vector<char> buf(65536);
+  text.clear();
+  while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+    text.append(buf.data(), static_cast<size_t>(in.gcount()));
+    if (text.size() > kScriptLimit) {
+      std::fprintf(stderr, "velmora-script: %s is longer than %zu bytes\n", path.c_str(),
+                   kScriptLimit);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -59,20 +98,11 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  std::ostringstream text;
-  if (scriptPath == "-") {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "velmora-script: cannot read %s\n", scriptPath.c_str());
-      return 2;
-    }
-    text << in.rdbuf();
-  }
+  std::string text;
+  if (!ReadScript(scriptPath, text)) return 2;
   platform::Headless headless;
   headless.SetColourAvailable(!mono);
-  if (!headless.Script(text.str())) {
+  if (!headless.Script(text)) {
     std::fprintf(stderr, "velmora-script: %s: %s\n", scriptPath.c_str(),
                  headless.LastError().c_str());
     return 2;
@@ -83,6 +113,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::Install(&headless);
+  // SIGHUP, SIGTERM and SIGINT end the program as they do on the terminal.
+  platform::CatchStopSignals();
   int code;
   try {
     code = RunProgram();
@@ -93,6 +125,8 @@ int main(int argc, char** argv) {
   std::string page = platform::SnapText(platform::VideoPage());
   std::fwrite(page.data(), 1, page.size(), stdout);
   std::fputs("--\n", stdout);
+  std::fflush(stdout);
   platform::Install(nullptr);
+  platform::RaiseStopSignal();
   return code;
 }

@@ -1,0 +1,90 @@
+// The data folder's own guards: one copy of the game at a time, leftovers of
+// interrupted writes cleared, whole files read without following links.
+#include "platform/folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/folder_lock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    path_ = fs::temp_directory_path() / ("velmora-folder-" + std::to_string(getpid()));
+    fs::create_directories(path_);
+    fs::current_path(path_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(path_);
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  fs::path previous_, path_;
+};
+
+TEST_F(Folder, TheLockHoldsOnTheFolderWhateverHappensToItsFiles) {
+  platform::FolderLock first;
+  ASSERT_TRUE(first.held());
+  std::remove("velmora.lck");  // what an older copy locked: nothing depends on it
+  platform::FolderLock second;
+  EXPECT_FALSE(second.held());
+  EXPECT_FALSE(fs::exists("velmora.lck"));
+}
+
+TEST_F(Folder, StaleTemporariesOfTheGamesOwnFilesGo) {
+  const std::string running = std::to_string(getppid());  // a process that runs
+  const std::string names[] = {
+      "one.sav.tmp999999_0",   "PLAYER.DAT.tmp999999_12", "one.sav.tmp" + running + "_0",
+      "notes.txt.tmp999999_0", "one.sav.tmpx_0",          "one.sav"};
+  for (const std::string& name : names) Write(name, "x");
+  const platform::Folder here = platform::Folder::Open(".");
+  const int removed = here.RemoveStaleTemporaries(
+      [](std::string_view base) { return base == "one.sav" || base == "PLAYER.DAT"; });
+  EXPECT_EQ(removed, 2);
+  for (const char* gone : {"one.sav.tmp999999_0", "PLAYER.DAT.tmp999999_12"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  // Another program's file, a file of a process still running, a name of
+  // another pattern and the file itself stay.
+  for (const std::string& kept : {names[2], names[3], names[4], names[5]})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+}
+
+TEST_F(Folder, WholeFilesAreReadWithoutFollowingLinks) {
+  using platform::ReadOutcome;
+  Write("file", "abc");
+  fs::create_symlink("file", "link");
+  fs::create_directory("folder");
+  std::string out;
+  EXPECT_EQ(platform::ReadWholeFile("file", out, 3), ReadOutcome::Read);
+  EXPECT_EQ(out, "abc");
+  EXPECT_EQ(platform::ReadWholeFile("file", out, 2), ReadOutcome::TooLarge);
+  EXPECT_EQ(platform::ReadWholeFile("link", out, 10), ReadOutcome::Link);
+  EXPECT_EQ(platform::ReadWholeFile("folder", out, 10), ReadOutcome::NotAFile);
+  EXPECT_EQ(platform::ReadWholeFile("none", out, 10), ReadOutcome::Missing);
+  EXPECT_TRUE(out.empty());
+  // Replacing a link replaces the link: its target is left as it was.
+  ASSERT_TRUE(platform::ReplaceFile("link", "new", 3));
+  EXPECT_FALSE(fs::is_symlink("link"));
+  EXPECT_EQ(platform::ReadWholeFile("file", out, 3), ReadOutcome::Read);
+  EXPECT_EQ(out, "abc");
+  // A write-protected file may not be replaced, a missing one may.
+  chmod("file", 0444);
+  EXPECT_FALSE(platform::MayReplace("file"));
+  EXPECT_TRUE(platform::MayReplace("none"));
+}
+
+}  // namespace
