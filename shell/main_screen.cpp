@@ -1,6 +1,8 @@
 #include "shell/main_screen.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "data/game_record.h"
@@ -197,15 +199,23 @@ void ShowWarning(int n) {
   };
   if (n < 1 || n > 4) return;
   const Warning& w = kWarnings[n - 1];
+  std::array<std::string, 4> lines;
+  for (int i = 0; i < 4; ++i) lines[i] = CP(w.lines[i]);
+  ShowWarningWindow(CP(w.title), lines, [n] {
+    if (n != 1 && n != 2) return;
+    SetCursor(n == 1 ? 15 : 17, n == 1 ? 56 : 37);
+    FormatPicture("#.#%", CurrentGame().record.overdraftRate * 100, Colour(role::Text));
+  });
+}
+
+void ShowWarningWindow(std::string_view title, const std::array<std::string, 4>& lines,
+                       const std::function<void()>& fill) {
   const int text = Colour(role::Text);
   static uint8_t saved[10 * 48 * 2];
   OpenWindow(11, 26, 20, 73, saved, Colour(role::WindowFrame));
-  PrintAt(12, 28, CP(w.title), text);
-  for (int i = 0; i < 4; ++i) PrintAt(14 + i, 28, CP(w.lines[i]), text);
-  if (n == 1 || n == 2) {
-    SetCursor(n == 1 ? 15 : 17, n == 1 ? 56 : 37);
-    FormatPicture("#.#%", CurrentGame().record.overdraftRate * 100, text);
-  }
+  PrintAt(12, 28, title, text);
+  for (int i = 0; i < 4; ++i) PrintAt(14 + i, 28, lines[i], text);
+  if (fill) fill();
   PrintAt(19, 43, CP("<Esc> - выход."), text);
   SetCursor(19, 70);
   WaitEsc();

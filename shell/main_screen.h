@@ -1,6 +1,11 @@
 // The main status screen: the company's figures and the main menu.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
 // What the main screen asks the session to do: a command of its menu (the
 // numbers are the items' places, commands first, then the departments), a
 // full redraw, or the end of the course it has announced.
@@ -33,6 +38,10 @@ MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending);
 // Warning n (1, 2 the bank's credit warnings, 3 bankruptcy, 4 the course ends
 // soon) in a pop-up window, until Esc.
 void ShowWarning(int n);
+// The window of the warnings: a title and four lines (CP866); `fill` may
+// print more into it before it waits for Esc.
+void ShowWarningWindow(std::string_view title, const std::array<std::string, 4>& lines,
+                       const std::function<void()>& fill = {});
 
 // The last command carried out (Redraw never stored). The main screen sets it
 // to NextMonth when its menu starts and to LeaveUnsaved on Esc.

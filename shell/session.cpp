@@ -1,9 +1,12 @@
 #include "shell/session.h"
 
+#include <array>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "data/game_record.h"
+#include "data/pace.h"
 #include "data/roster.h"
 #include "departments/departments.h"
 #include "departments/planning.h"
@@ -71,6 +74,34 @@ bool NextMonth(Game& game, course::Recorder& record) {
   };
   actions.showShortages = ShowShortages;
   return EndOfMonthDisplays(game, actions);
+}
+
+// Whether the class's pace lets the game play one more month; when it does
+// not, the warning window says why and nothing else happens.
+bool PaceAllowsNextMonth(const Game& game) {
+  const pace::Read read = pace::ReadFrom(".");
+  const int played = game.record.monthCounter - game.record.startMonth;
+  if (read.state == pace::State::None) return true;
+  if (read.state == pace::State::Set && pace::Allows(read.pace, played, std::time(nullptr)))
+    return true;
+  std::array<std::string, 4> lines;
+  if (read.state == pace::State::Unreadable) {
+    lines = {CP("Файл темпа игры pace.txt не читается."), CP("Переход к следующему месяцу закрыт,"),
+             CP("пока преподаватель не исправит его."), ""};
+  } else {
+    lines[0] = CP("Преподаватель разрешил сыграть ") + std::to_string(read.pace.months) +
+               CP(" мес. курса.");
+    lines[1] = CP("Переход к следующему месяцу пока закрыт.");
+    if (read.pace.until) {
+      const std::string at = pace::LocalTimeText(*read.pace.until);
+      // "2026-05-12T09:00" as 12.05.2026 09:00
+      lines[2] = CP("Ограничение снимается ") + at.substr(8, 2) + "." + at.substr(5, 2) + "." +
+                 at.substr(0, 4) + " " + at.substr(11, 5) + ".";
+    }
+    lines[3] = CP("Решения этого месяца можно менять.");
+  }
+  ShowWarningWindow(CP("    *** ОГРАНИЧЕНИЕ ТЕМПА ИГРЫ ***"), lines);
+  return false;
 }
 
 // True when the game has been written and the session is over.
@@ -155,6 +186,7 @@ SessionEnd PlayMonths(Game& game, course::Recorder& record) {
     lastResult = result;
     switch (result) {
       case MainCommand::NextMonth:
+        if (!PaceAllowsNextMonth(game)) break;
         shownAfterMonth = NextMonth(game, record);
         displayCount = 0;
         break;

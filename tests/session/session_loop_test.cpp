@@ -169,3 +169,54 @@ TEST_F(SessionLoop, EndOfCourseAndBankruptcy) {
     EXPECT_GT(mostRecent, 0) << "the course is the most recent one";
   }
 }
+
+TEST_F(SessionLoop, ThePaceHoldsTheNextMonthAndNothingElse) {
+  const std::string title = "*** ОГРАНИЧЕНИЕ ТЕМПА ИГРЫ ***";
+  struct Case {
+    const char* pace;  // nullptr: no file
+    int monthAfterTwo;
+    const char* line3;  // the window's third line, or nullptr: no window
+  } cases[] = {
+      {nullptr, 6, nullptr},
+      {"months 1\n", 5, "Решения этого месяца можно менять."},
+      {"months 2\n", 6, nullptr},
+      {"months 1\nuntil 2000-01-01\n", 6, nullptr},
+      {"# set by the instructor\nmonths 1\nuntil 2999-01-01T09:30\n", 5,
+       "Ограничение снимается 01.01.2999 09:30."},
+      {"months 0\n", 4, "пока преподаватель не исправит его."},
+      {"weeks 3\n", 4, "пока преподаватель не исправит его."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pace ? c.pace : "(none)");
+    NewGame({});
+    if (c.pace) dir.Write("pace.txt", c.pace);
+    int month = 0;
+    std::string shownTitle, line3, line4;
+    OnSnap([&] {
+      month = CurrentGame().record.monthCounter;
+      shownTitle = Text(12, 32, static_cast<int>(CP(title).size()));
+      line3 = Text(16, 28, 40);
+      line4 = Text(17, 28, 40);
+    });
+    bool backOnMain = false;
+    int monthAfterWindow = 0;
+    OnSnap([&] {
+      backOnMain = MainScreenShown();
+      monthAfterWindow = CurrentGame().record.monthCounter;
+    });
+    EXPECT_EQ(Run("Enter Enter snap Esc snap Esc Enter Enter Esc wait 2"), 0);
+    EXPECT_EQ(month, c.monthAfterTwo);
+    EXPECT_EQ(monthAfterWindow, c.monthAfterTwo) << "closing the window changes nothing";
+    EXPECT_TRUE(backOnMain);
+    if (c.line3) {
+      EXPECT_EQ(shownTitle, title);
+      const std::string shown = line3.find(c.line3) == 0 ? line3 : line4;
+      EXPECT_EQ(shown.substr(0, std::string(c.line3).size()), c.line3);
+    } else {
+      EXPECT_NE(shownTitle, title);
+    }
+    if (c.pace) {
+      EXPECT_EQ(dir.Read("pace.txt"), c.pace) << "the game never writes the pace";
+    }
+  }
+}
