@@ -13,11 +13,13 @@ namespace server {
 namespace net = boost::asio;
 
 GameHost::GameHost(net::io_context& ioc, Player player, GameLaunch launch,
-                   std::chrono::seconds grace, std::function<void(pid_t)> started)
+                   std::chrono::seconds grace, std::function<void(pid_t)> started,
+                   const std::string* notice)
     : player_(std::move(player)),
       launch_(std::move(launch)),
       grace_(grace),
       started_(std::move(started)),
+      notice_(notice),
       game_(ioc),
       graceTimer_(ioc) {}
 
@@ -31,6 +33,7 @@ void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
     viewer_->Close(kCloseTakenOver, "taken over");
   }
   viewer_ = viewer;
+  if (notice_ && !notice_->empty()) Notice(*notice_);
   if (!running_) {
     Start(viewer);
     return;
@@ -38,6 +41,13 @@ void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
   std::string redraw;
   stream::Append(redraw, stream::Kind::kRedraw);
   WriteGame(redraw);
+}
+
+void GameHost::Notice(const std::string& text) {
+  if (!viewer_) return;
+  std::string notice;
+  stream::Append(notice, stream::Kind::kNotice, text);
+  viewer_->Send(notice);
 }
 
 void GameHost::Start(const std::shared_ptr<Viewer>& viewer) {

@@ -27,8 +27,10 @@ class GameHost : public std::enable_shared_from_this<GameHost> {
  public:
   // `started` is told the pid of every game process begun, so that its end can
   // be brought back here (ChildExited).
+  // `notice` (may be null) is the message every page of the class is shown.
   GameHost(boost::asio::io_context& ioc, Player player, GameLaunch launch,
-           std::chrono::seconds grace, std::function<void(pid_t)> started);
+           std::chrono::seconds grace, std::function<void(pid_t)> started,
+           const std::string* notice = nullptr);
 
   // A page comes: it takes over from the page before it; the game starts if
   // none is running, or draws its whole page again for the newcomer.
@@ -40,6 +42,10 @@ class GameHost : public std::enable_shared_from_this<GameHost> {
   // Ends the game as a closed terminal would (SIGHUP).
   void HangUp();
   bool Running() const { return running_; }
+  // Whether a page is watching the game.
+  bool Watched() const { return viewer_ != nullptr; }
+  // A message for the page's status line.
+  void Notice(const std::string& text);
   pid_t Pid() const { return pid_; }
   const Player& player() const { return player_; }
 
@@ -54,6 +60,7 @@ class GameHost : public std::enable_shared_from_this<GameHost> {
   GameLaunch launch_;
   std::chrono::seconds grace_;
   std::function<void(pid_t)> started_;
+  const std::string* notice_;
   boost::asio::local::stream_protocol::socket game_;
   boost::asio::steady_timer graceTimer_;
   std::shared_ptr<Viewer> viewer_;

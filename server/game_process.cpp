@@ -35,6 +35,7 @@ std::vector<std::string> GameEnvironment() {
 bool StartGame(const GameLaunch& launch, const std::string& folder, StartedGame& out,
                std::string& error) {
   if (!datafolder::Prepare(launch.bundled, folder, launch.colour, error)) return false;
+  if (launch.prepare && !launch.prepare(folder, error)) return false;
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     error = std::string("socketpair: ") + std::strerror(errno);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace server {
@@ -13,6 +14,8 @@ struct GameLaunch {
   std::string program;  // velmora-game
   std::string bundled;  // the bundled data files
   bool colour = true;   // setup.dat's colour choice
+  // More to make ready in the folder before the game starts (the class's files).
+  std::function<bool(const std::string& folder, std::string& error)> prepare;
 };
 
 struct StartedGame {

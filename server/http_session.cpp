@@ -38,6 +38,9 @@ void Harden(Message& m) {
 HttpSession::HttpSession(net::ip::tcp::socket&& socket, Server& server)
     : stream_(std::move(socket)), server_(server) {
   ++server_.connections();
+  boost::system::error_code ec;
+  auto remote = stream_.socket().remote_endpoint(ec);
+  if (!ec) peer_ = remote.address().to_string();
 }
 
 HttpSession::~HttpSession() { --server_.connections(); }
@@ -81,6 +84,13 @@ void HttpSession::Handle(Request req) {
     return;
   }
   const std::string path(TargetPath(req.target()));
+  if (Routes* routes = server_.routes(); routes && path != kPlayPath) {
+    const bool keepAlive = req.keep_alive(), head = req.method() == http::verb::head;
+    if (routes->Handle(req, peer_, [self = shared_from_this(), keepAlive, head](::server::Reply reply) {
+          self->SendReply(std::move(reply), keepAlive, head);
+        }))
+      return;
+  }
   if (path == kPlayPath) {
     if (!beast::websocket::is_upgrade(req)) {
       Reply(http::status::upgrade_required, "WebSocket only\n", req.keep_alive());
@@ -130,6 +140,26 @@ void HttpSession::Reply(http::status status, const std::string& text, bool keepA
   res->keep_alive(keepAlive);
   res->body() = text;
   res->prepare_payload();
+  Send(res);
+}
+
+void HttpSession::SendReply(::server::Reply reply, bool keepAlive, bool head) {
+  auto res = std::make_shared<Response>(static_cast<http::status>(reply.status), version_);
+  Harden(*res);
+  res->set(http::field::content_type, reply.contentType);
+  for (auto& [name, value] : reply.headers) {
+    if (name == "Set-Cookie")
+      res->insert(name, value);
+    else
+      res->set(name, value);
+  }
+  res->keep_alive(keepAlive && reply.status < 400);
+  if (head) {
+    res->content_length(reply.body.size());
+  } else {
+    res->body() = std::move(reply.body);
+    res->prepare_payload();
+  }
   Send(res);
 }
 

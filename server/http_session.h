@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "server/access.h"
+#include "server/routes.h"
 
 namespace server {
 
@@ -29,12 +30,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void Handle(Request request);
   void Reply(boost::beast::http::status status, const std::string& text, bool keepAlive);
   void Send(std::shared_ptr<Response> response);
+  void SendReply(::server::Reply reply, bool keepAlive, bool head);
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   Server& server_;
   unsigned version_ = 11;
+  std::string peer_;  // the address the connection came from
 };
 
 }  // namespace server

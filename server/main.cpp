@@ -1,4 +1,5 @@
-// velmora-server: serves the game's page and runs the player's game for it.
+// velmora-server: serves the game's page and runs the player's game for it,
+// or a whole class's games with the instructor's dashboard.
 // See Usage() in options.cpp and the README for the protocol.
 #include <signal.h>
 
@@ -8,7 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "server/class_cli.h"
+#include "server/class_service.h"
 #include "server/options.h"
+#include "server/secrets.h"
 #include "server/server.h"
 #include "tools/datafolder/datafolder.h"
 
@@ -29,9 +33,49 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The class's students, each in their own data folder, and the dashboard.
+int ServeClass(const server::Options& options, server::Config config) {
+  std::string error;
+  if (!secrets::Init()) return Fail("libsodium cannot be used");
+  classroom::ClassFolder folder{fs::absolute(options.classFolder).lexically_normal().string()};
+  auto store = classroom::Store::Open(folder.root, false, error);
+  if (!store) return Fail(error);
+  if (store->Setting("instructor_password").empty())
+    std::fprintf(stderr, "velmora-server: no instructor's password yet: velmora-server "
+                         "set-instructor-password %s\n", options.classFolder.c_str());
+  signal(SIGPIPE, SIG_IGN);
+  boost::asio::io_context ioc;
+  server::Server srv(ioc, config, nullptr);
+  auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(store),
+                                                      classroom::ServiceOptions{options.behindProxy});
+  srv.mutableConfig().launch.prepare = [service](const std::string& dir, std::string& why) {
+    return service->BeforeStart(dir, why);
+  };
+  srv.Use(service, service);
+  if (!srv.Listen(options.address, options.port, error)) return Fail(error);
+  srv.AllowHosts(options.hosts);
+  boost::asio::signal_set stop(ioc, SIGINT, SIGTERM, SIGHUP);
+  stop.async_wait([&srv](boost::system::error_code ec, int) {
+    if (!ec) srv.Shutdown();
+  });
+  const bool v6 = options.address.find(':') != std::string::npos;
+  const std::string at = (v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(srv.Port());
+  std::printf("VELMORA: класс / class %s: http://%s/  (преподаватель / instructor: http://%s/instructor)\n",
+              folder.root.c_str(), at.c_str(), at.c_str());
+  std::printf("Ctrl+C останавливает сервер / stops the server.\n");
+  std::fflush(stdout);
+  ioc.run();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string here = datafolder::ProgramFolder();
+  std::string bundled = datafolder::BundledFolder(here);
+  if (!std::getenv("VELMORA_BUNDLED") && !fs::exists(bundled)) bundled = here + "/../data-files";
+  if (argc >= 2 && classroom::IsCommand(argv[1])) return classroom::RunCommand(argc, argv, bundled);
+
   server::Options options;
   std::string error;
   switch (server::ParseOptions(argc, argv, options, error)) {
@@ -47,24 +91,22 @@ int main(int argc, char** argv) {
     case server::Parsed::kRun:
       break;
   }
-  const std::string here = datafolder::ProgramFolder();
   server::Config config;
   config.webRoot = Installed("VELMORA_WEB", here + "/../share/velmora-web", here + "/../web-files");
   config.launch.program = datafolder::GameProgram(here);
   if (!std::getenv("VELMORA_GAME") && !fs::exists(config.launch.program))
     config.launch.program = here + "/../shell/velmora-game";
-  config.launch.bundled = datafolder::BundledFolder(here);
-  if (!std::getenv("VELMORA_BUNDLED") && !fs::exists(config.launch.bundled))
-    config.launch.bundled = here + "/../data-files";
+  config.launch.bundled = bundled;
   config.launch.colour = options.colour;
   config.grace = std::chrono::seconds(options.graceSeconds);
-
-  std::string dir = options.dir.empty() ? datafolder::PlayerFolder() : options.dir;
-  if (dir.empty()) return Fail("no data folder: give --dir DIR or set HOME");
   if (!fs::is_regular_file(fs::path(config.webRoot) / "index.html"))
     return Fail("the page's files are missing: " + config.webRoot);
   if (access(config.launch.program.c_str(), X_OK) != 0)
     return Fail("the game is missing: " + config.launch.program);
+  if (!options.classFolder.empty()) return ServeClass(options, config);
+
+  std::string dir = options.dir.empty() ? datafolder::PlayerFolder() : options.dir;
+  if (dir.empty()) return Fail("no data folder: give --dir DIR or set HOME");
   // The folder is made ready now so that a problem shows before the address does.
   if (!datafolder::Prepare(config.launch.bundled, dir, options.colour, error)) return Fail(error);
   dir = fs::absolute(dir).lexically_normal().string();
@@ -73,6 +115,7 @@ int main(int argc, char** argv) {
   boost::asio::io_context ioc;
   server::Server srv(ioc, config, std::make_unique<server::SingleFolder>(dir));
   if (!srv.Listen(options.address, options.port, error)) return Fail(error);
+  srv.AllowHosts(options.hosts);
   boost::asio::signal_set stop(ioc, SIGINT, SIGTERM, SIGHUP);
   stop.async_wait([&srv](boost::system::error_code ec, int) {
     if (!ec) srv.Shutdown();

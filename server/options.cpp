@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "server/class_cli.h"
+
 namespace server {
 namespace {
 
@@ -39,6 +41,8 @@ std::string Usage() {
          "\n"
          "Использование / Usage: velmora-server [--dir DIR] [--listen ADDR:PORT] [--grace SECONDS]\n"
          "                                      [--mono] [--help] [--version]\n"
+         "Класс / A class:\n" +
+         classroom::CommandsUsage() +
          "\n"
          "  --dir DIR          папка данных игрока / the player's data folder\n"
          "                     (default: $VELMORA_DIR, $XDG_DATA_HOME/velmora or\n"
@@ -48,6 +52,12 @@ std::string Usage() {
          "  --grace SECONDS    сколько игра ждет закрытую страницу / how long a game waits\n"
          "                     for its page to come back before it is hung up (default 180)\n"
          "  --mono             монохромный экран / monochrome screen (also with NO_COLOR)\n"
+         "  --class CLASS      папка класса / serve the students of a class folder; the\n"
+         "                     dashboard is at /instructor\n"
+         "  --host NAME[:PORT] имя сервера / a Host name the server is reached by (repeat it);\n"
+         "                     with --listen 0.0.0.0:PORT only these are accepted\n"
+         "  --behind-proxy     TLS ends at a reverse proxy on this machine: Secure cookies,\n"
+         "                     the student's address from X-Real-IP\n"
          "  --help, --version\n"
          "\n"
          "The page is served from $VELMORA_WEB (default: ../share/velmora-web beside the program);\n"
@@ -79,6 +89,21 @@ Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& 
         error = "--dir needs a folder";
         return Parsed::kError;
       }
+    } else if (a == "--class") {
+      if (!value(o.classFolder)) return Parsed::kError;
+      if (o.classFolder.empty()) {
+        error = "--class needs a folder";
+        return Parsed::kError;
+      }
+    } else if (a == "--host") {
+      if (!value(v)) return Parsed::kError;
+      if (v.empty() || v.size() > 255 || v.find_first_of(" \t/@") != std::string::npos) {
+        error = "--host wants a name as browsers send it, e.g. velmora.school.example:443";
+        return Parsed::kError;
+      }
+      o.hosts.push_back(v);
+    } else if (a == "--behind-proxy") {
+      o.behindProxy = true;
     } else if (a == "--listen") {
       if (!value(v)) return Parsed::kError;
       if (!ParseListen(v, o.address, o.port)) {
@@ -97,6 +122,10 @@ Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& 
       error = "неизвестный ключ / unknown option " + a;
       return Parsed::kError;
     }
+  }
+  if (!o.classFolder.empty() && !o.dir.empty()) {
+    error = "--class and --dir exclude each other";
+    return Parsed::kError;
   }
   return Parsed::kRun;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -9,6 +10,9 @@ struct Options {
   std::string address = "127.0.0.1";
   unsigned short port = 8866;
   std::string dir;        // the player's data folder (empty: the launcher's default)
+  std::string classFolder;         // a class's folder: serve its students instead
+  std::vector<std::string> hosts;  // more Host names accepted (--host)
+  bool behindProxy = false;        // TLS ended by a reverse proxy on this machine
   int graceSeconds = 180;  // a dropped page's game waits this long
   bool colour = true;
 };

@@ -18,7 +18,7 @@ constexpr std::chrono::seconds kShutdownWait{3};
 constexpr std::chrono::milliseconds kShutdownPoll{50};
 }  // namespace
 
-Server::Server(net::io_context& ioc, Config config, std::unique_ptr<Access> access)
+Server::Server(net::io_context& ioc, Config config, std::shared_ptr<Access> access)
     : ioc_(ioc),
       config_(std::move(config)),
       access_(std::move(access)),
@@ -60,6 +60,29 @@ bool Server::Listen(const std::string& address, unsigned short port, std::string
   return true;
 }
 
+void Server::AllowHosts(const std::vector<std::string>& hosts) {
+  for (std::string h : hosts) {
+    for (char& c : h)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    config_.allowedHosts.push_back(h);
+  }
+}
+
+void Server::Use(std::shared_ptr<Access> access, std::shared_ptr<Routes> routes) {
+  access_ = std::move(access);
+  routes_ = std::move(routes);
+}
+
+std::shared_ptr<GameHost> Server::FindHost(const std::string& id) const {
+  auto it = hosts_.find(id);
+  return it == hosts_.end() ? nullptr : it->second;
+}
+
+void Server::SetNotice(std::string text) {
+  notice_ = std::move(text);
+  for (auto& [id, host] : hosts_) host->Notice(notice_);
+}
+
 unsigned short Server::Port() const {
   boost::system::error_code ec;
   auto ep = acceptor_.local_endpoint(ec);
@@ -83,7 +106,8 @@ std::shared_ptr<GameHost> Server::HostFor(const Player& player) {
   auto& host = hosts_[player.id];
   if (!host)
     host = std::make_shared<GameHost>(ioc_, player, config_.launch, config_.grace,
-                                      [this, id = player.id](pid_t pid) { byPid_[pid] = hosts_[id]; });
+                                      [this, id = player.id](pid_t pid) { byPid_[pid] = hosts_[id]; },
+                                      &notice_);
   return host;
 }
 

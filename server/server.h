@@ -15,6 +15,7 @@
 
 #include "server/access.h"
 #include "server/game_process.h"
+#include "server/routes.h"
 
 namespace server {
 
@@ -35,11 +36,22 @@ constexpr std::chrono::seconds kRequestTimeout{30};
 
 class Server {
  public:
-  Server(boost::asio::io_context& ioc, Config config, std::unique_ptr<Access> access);
+  Server(boost::asio::io_context& ioc, Config config, std::shared_ptr<Access> access);
   ~Server();
   // Binds and listens; false with a message (port in use, bad address).
   bool Listen(const std::string& address, unsigned short port, std::string& error);
   unsigned short Port() const;
+  // Host headers accepted besides those of the address listened on (a name
+  // the server is reached by, e.g. behind a proxy).
+  void AllowHosts(const std::vector<std::string>& hosts);
+  // Who may reach which game, and the requests answered beyond the page's files.
+  void Use(std::shared_ptr<Access> access, std::shared_ptr<Routes> routes);
+  Routes* routes() { return routes_.get(); }
+  // The running game of a player, if one was begun.
+  std::shared_ptr<GameHost> FindHost(const std::string& id) const;
+  // The message every page is shown on its status line ("" for none).
+  void SetNotice(std::string text);
+  Config& mutableConfig() { return config_; }
   // Stops taking connections, hangs up every game and stops the loop once
   // they have ended (or after a few seconds).
   void Shutdown();
@@ -57,7 +69,9 @@ class Server {
 
   boost::asio::io_context& ioc_;
   Config config_;
-  std::unique_ptr<Access> access_;
+  std::shared_ptr<Access> access_;
+  std::shared_ptr<Routes> routes_;
+  std::string notice_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::signal_set childSignals_;
   boost::asio::steady_timer shutdownTimer_;

@@ -1,0 +1,69 @@
+#include "server/class_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "data/pace.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace classroom {
+namespace {
+
+// Larger than any environment or pace file.
+constexpr size_t kMaxClassFile = 1 << 20;
+
+// `name` in the student's folder made equal to the class's copy, or removed
+// when the class has none.
+bool Mirror(const std::string& from, const std::string& to, std::string& error) {
+  std::string want, have;
+  const platform::ReadOutcome source = platform::ReadWholeFile(from, want, kMaxClassFile);
+  if (source == platform::ReadOutcome::Missing) {
+    if (unlink(to.c_str()) != 0 && errno != ENOENT) {
+      error = "cannot remove " + to + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  if (source != platform::ReadOutcome::Read) {
+    error = "cannot read " + from;
+    return false;
+  }
+  if (platform::ReadWholeFile(to, have, kMaxClassFile) == platform::ReadOutcome::Read && have == want)
+    return true;
+  if (!platform::ReplaceFile(to, want.data(), want.size())) {
+    error = "cannot write " + to;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ClassFolder::PaceFile() const { return root + "/" + pace::kFileName; }
+
+bool InitClass(const std::string& root, std::string& error) {
+  std::error_code ec;
+  if (fs::exists(root, ec) && !(fs::is_directory(root, ec) && fs::is_empty(root, ec))) {
+    error = root + " exists and is not an empty folder";
+    return false;
+  }
+  fs::create_directories(root, ec);
+  if (ec || mkdir((root + "/students").c_str(), 0700) != 0 || mkdir((root + "/exports").c_str(), 0700) != 0) {
+    error = "cannot make the class folder " + root + ": " + (ec ? ec.message() : std::strerror(errno));
+    return false;
+  }
+  return Store::Open(root, true, error) != nullptr;
+}
+
+bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error) {
+  return Mirror(c.Environment(), studentFolder + "/MUSTUSE.ENV", error) &&
+         Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error);
+}
+
+}  // namespace classroom

@@ -1,0 +1,48 @@
+// The class server: who may reach which game (a student's session cookie
+// names their own data folder and nothing else), the logins, the pages, and
+// the instructor's dashboard with its exports, the pace and the messages.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/access.h"
+#include "server/class_folder.h"
+#include "server/class_store.h"
+#include "server/class_table.h"
+#include "server/hasher.h"
+#include "server/rate_limit.h"
+#include "server/routes.h"
+
+namespace server {
+class Server;
+}
+
+namespace classroom {
+
+struct ServiceOptions {
+  // TLS is ended by a reverse proxy on this machine: cookies are Secure, and
+  // the proxy's X-Real-IP header names the student's address.
+  bool behindProxy = false;
+};
+
+class Service : public server::Access, public server::Routes {
+ public:
+  Service(boost::asio::io_context& ioc, server::Server& srv, ClassFolder folder,
+          std::unique_ptr<Store> store, ServiceOptions options);
+  ~Service() override;
+
+  std::optional<server::Player> PlayerFor(const server::Request& request, std::string& refusal) override;
+  bool Handle(const server::Request& request, const std::string& peer, server::Respond respond) override;
+  // Brings the class's files into a student's folder before their game starts.
+  bool BeforeStart(const std::string& folder, std::string& error);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace classroom

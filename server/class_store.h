@@ -1,0 +1,88 @@
+// A class's accounts in its folder's SQLite database (class.db): the students
+// with their access codes and passwords (as password hashes only), the
+// instructor's password hash, the sessions (as token digests only), a few
+// settings and the log of logins. One connection, used from one thread.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace classroom {
+
+// The database's file in the class folder.
+constexpr char kDatabaseName[] = "class.db";
+// Who a session belongs to when it is not a student.
+constexpr int64_t kInstructor = 0;
+
+struct Student {
+  int64_t id = 0;
+  std::string name;    // as the instructor typed it (UTF-8)
+  std::string folder;  // the data folder's name under students/
+  std::string passwordHash, codeHash;  // either may be empty
+};
+
+class Store {
+ public:
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens the class's database; `create` makes a new one (the file must not
+  // exist). Null with the reason when it cannot.
+  static std::unique_ptr<Store> Open(const std::string& classFolder, bool create, std::string& error);
+
+  bool AddStudent(const std::string& name, const std::string& codeHash, Student& out, std::string& error);
+  // A new code; the student's password and sessions are gone.
+  bool ResetCode(int64_t id, const std::string& codeHash, std::string& error);
+  bool RemoveStudent(int64_t id, std::string& error);
+  // The code is used up when the student has chosen a password.
+  bool SetStudentPassword(int64_t id, const std::string& passwordHash, std::string& error);
+  std::optional<Student> FindStudent(const std::string& name);
+  std::optional<Student> StudentById(int64_t id);
+  std::vector<Student> Students();
+
+  bool SetSetting(const std::string& key, const std::string& value, std::string& error);
+  std::string Setting(const std::string& key);
+
+  // A new session for `who` lasting `seconds`: the token for the cookie, or
+  // empty when it could not be stored.
+  std::string NewSession(int64_t who, std::time_t now, int seconds);
+  // Whose session the token is, if it is one and has not expired.
+  std::optional<int64_t> SessionOwner(const std::string& token, std::time_t now);
+  void EndSession(const std::string& token);
+  void EndSessionsOf(int64_t who);
+
+  // One line of the log of logins.
+  void Audit(const std::string& who, const std::string& address, const std::string& event, bool ok);
+  struct AuditLine {
+    std::string at, who, address, event;
+    bool ok;
+  };
+  std::vector<AuditLine> AuditLog(int last);
+
+  // PRAGMA integrity_check says "ok".
+  bool Intact();
+
+ private:
+  explicit Store(sqlite3* db) : db_(db) {}
+  bool Exec(const char* sql, std::string& error);
+  sqlite3* db_;
+};
+
+// The key a name is found by: spaces at either end dropped, Latin and
+// Cyrillic letters in lower case.
+std::string NameKey(const std::string& name);
+// Whether a name may be a student's: 1 to 40 characters of valid UTF-8 with
+// no control characters.
+bool ValidName(const std::string& name, std::string& why);
+// Whether a text is valid UTF-8 of at most `maxPoints` characters with no
+// control characters (one line).
+bool ValidText(const std::string& text, size_t maxPoints, std::string& why);
+
+}  // namespace classroom

@@ -1,0 +1,35 @@
+// The class as the dashboard shows it: every student with the courses found
+// in their data folder, read again only when a record has changed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "records/collection.h"
+#include "server/class_folder.h"
+
+namespace classroom {
+
+class RecordCache {
+ public:
+  // The courses of one data folder (its courses/ subfolder), oldest first.
+  const course::Collection& Of(const std::string& dataFolder);
+
+ private:
+  struct Entry {
+    std::string signature;  // names, sizes and times of the files read
+    course::Collection courses;
+  };
+  std::map<std::string, Entry> entries_;
+};
+
+// The course a student's row shows: one in play if any, else the latest begun.
+const course::Found* LatestCourse(const course::Collection& c);
+
+// Every course of the class, each with the student's account name as its
+// player, for the exports.
+course::Collection ClassCourses(const ClassFolder& folder, const std::vector<Student>& students,
+                                RecordCache& cache);
+
+}  // namespace classroom
