@@ -13,7 +13,7 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if ! command -v dpkg-query >/dev/null 2>&1; then
-    echo "This is not a Debian machine; please install: cmake g++ ninja ncursesw nlohmann-json libxlsxwriter googletest google-benchmark tmux chromium chromedriver selenium openpyxl (and for the browser: boost, zlib, the VGA console fonts)" >&2
+    echo "This is not a Debian machine; please install: cmake g++ ninja ncursesw nlohmann-json libxlsxwriter googletest google-benchmark tmux chromium chromedriver selenium openpyxl (and for the browser and the class server: boost, sqlite3, libsodium, zlib, the VGA console fonts)" >&2
     return 1
   fi
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
@@ -29,8 +29,8 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev nlohmann-json3-dev libxlsxwriter-dev)
-# The browser edition: the server's HTTP and WebSocket library, and what the
-# page's glyph atlas is made from.
-WEB_PACKAGES=(libboost-dev zlib1g-dev console-setup-linux)
+# The browser edition: the server's HTTP and WebSocket library, a class's
+# accounts (SQLite, libsodium), and what the page's glyph atlas is made from.
+WEB_PACKAGES=(libboost-dev libsqlite3-dev libsodium-dev zlib1g-dev console-setup-linux)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux locales zlib1g-dev
   "${WEB_PACKAGES[@]}" chromium chromium-driver python3-selenium python3-openpyxl)
