@@ -297,6 +297,7 @@ struct Service::Impl {
     r.contentType = "text/html; charset=utf-8";
     r.body = course::CourseReport(c);
     r.headers.push_back({"Content-Security-Policy", kReportPolicy});
+    r.headers.push_back({"X-Frame-Options", "SAMEORIGIN"});  // shown in the dashboard's frame
     return r;
   }
 
@@ -397,6 +398,11 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   const std::string query = q == std::string::npos ? "" : target.substr(q + 1);
   const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
   const bool post = req.method() == http::verb::post;
+  // Answers name students and their figures: no cache keeps them.
+  respond = [respond = std::move(respond)](Reply r) {
+    r.headers.push_back({"Cache-Control", "no-store"});
+    respond(std::move(r));
+  };
 
   if (path == "/" || path == "/index.html") {
     if (!get) return respond(Error(405, "GET only")), true;

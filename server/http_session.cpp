@@ -27,6 +27,7 @@ void Harden(Message& m) {
   m.set(http::field::server, "velmora-server");
   m.set(http::field::cache_control, "no-cache");
   m.set("X-Content-Type-Options", "nosniff");
+  m.set("X-Frame-Options", "DENY");  // for browsers without frame-ancestors
   m.set("Referrer-Policy", "no-referrer");
   m.set("Content-Security-Policy",
         "default-src 'self'; connect-src 'self'; img-src 'self'; style-src 'self'; "

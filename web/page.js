@@ -211,18 +211,63 @@
     socket.onclose = (ev) => {
       socket = null;
       if (ended) return;
-      if (ev.code === CLOSE_TAKEN_OVER || ev.code === CLOSE_REFUSED) {
+      if (ev.code === CLOSE_TAKEN_OVER) {
         ended = true;
-        setStatus("ended", ev.code === CLOSE_TAKEN_OVER
-          ? "Игра открыта в другой вкладке · The game was opened in another tab"
-          : "Сервер отказал: " + ev.reason + " · The server refused: " + ev.reason);
+        setStatus("taken", "Игра открыта в другой вкладке · The game was opened in another tab");
+        elsewhere.hidden = false;
+        playHere.focus();
+        return;
+      }
+      if (ev.code === CLOSE_REFUSED) {
+        ended = true;
+        setStatus("ended", "Сервер отказал: " + ev.reason + " · The server refused: " + ev.reason);
         return;
       }
       setStatus("reconnecting", "Связь прервана, восстанавливаю… · Connection lost, reconnecting…");
+      // In a class a session that has ended sends the student to the login page.
+      if (who) checkLogin();
       setTimeout(connect, retryMs);
       retryMs = Math.min(retryMs * 2, 5000);
     };
   }
+
+  // Taking the game back from the other page: it is this page's again.
+  const elsewhere = document.getElementById("elsewhere");
+  const playHere = document.getElementById("play-here");
+  playHere.addEventListener("click", () => {
+    elsewhere.hidden = true;
+    noticeEl.textContent = "";
+    ended = false;
+    setStatus("connecting", "Соединение… · Connecting…");
+    connect();
+    screenBox.focus();
+  });
+
+  // Served by a class, the page says who is logged in and offers the logout;
+  // the game on its own has no accounts (/api/me is not there).
+  let who = null;
+  async function checkLogin() {
+    try {
+      const res = await fetch("/api/me", { credentials: "same-origin", cache: "no-store" });
+      if (res.status === 401 && who) location.assign("/login.html");
+      if (!res.ok) return;
+      who = (await res.json()).name;
+      const whoEl = document.getElementById("who");
+      whoEl.textContent = who;
+      whoEl.hidden = false;
+      document.getElementById("logout").hidden = false;
+    } catch (e) { /* the server is away: the status line says so */ }
+  }
+  document.getElementById("logout").addEventListener("click", async () => {
+    ended = true;
+    if (socket) socket.close();
+    try {
+      await fetch("/api/logout", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}",
+                                   credentials: "same-origin" });
+    } finally {
+      location.assign("/login.html");
+    }
+  });
 
   function receive(b) {
     let at = 0;
@@ -275,4 +320,5 @@
   screenBox.focus();
   showFocus();
   connect();
+  checkLogin();
 })();
