@@ -19,16 +19,13 @@ import tempfile
 import time
 
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.keys import Keys
+    import chromium
 except ImportError:
     print("SKIPPED: browser test (python3-selenium is not installed)")
     sys.exit(0)
 
-CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
-DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-if not (os.path.exists(CHROMIUM) and os.path.exists(DRIVER)):
+if not chromium.available():
     print("SKIPPED: browser test (chromium or chromium-driver is not installed)")
     sys.exit(0)
 
@@ -66,18 +63,7 @@ def main():
         if not check(m is not None, "the server printed its address: " + line):
             return
         url = m.group(0)
-        opts = webdriver.ChromeOptions()
-        opts.binary_location = CHROMIUM
-        for a in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--user-data-dir=" + os.path.join(work, "chromium"), "--window-size=1400,1000",
-                  "--force-device-scale-factor=1"]:
-            opts.add_argument(a)
-        if os.geteuid() == 0:
-            opts.add_argument("--no-sandbox")
-        driver = webdriver.Chrome(service=Service(DRIVER), options=opts)
-        driver.set_page_load_timeout(30)
-        driver.set_script_timeout(30)
+        driver = chromium.start(os.path.join(work, "chromium"))
         driver.get(url)
 
         def mirror():
