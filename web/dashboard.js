@@ -30,17 +30,17 @@
 
   // The columns: heading, the value sorted by, what is shown, and a class for the cell.
   const COLUMNS = [
-    { key: "name", head: "Ученик · Student", value: (s) => s.name.toLocaleLowerCase("ru"), text: (s) => s.name, cls: "name" },
-    { key: "now", head: "Сейчас · Now", value: (s) => activity(s)[0], text: (s) => activity(s)[1], cls: "now" },
-    { key: "month", head: "Месяц · Month", value: (s) => s.monthsPlayed, text: monthText, cls: "num" },
-    { key: "revenue", head: "Выручка, $ · Revenue", value: (s) => s.revenue, text: (s) => moneyText(s.revenue), cls: "num" },
-    { key: "profit", head: "Прибыль, $ · Profit", value: (s) => s.profit, text: (s) => moneyText(s.profit), cls: "num" },
-    { key: "cash", head: "Деньги, $ · Cash", value: (s) => s.cash, text: (s) => moneyText(s.cash), cls: "num" },
-    { key: "share", head: "Доля, % · Share", value: (s) => s.share,
+    { key: "name", head: ["Ученик", "Student"], value: (s) => s.name.toLocaleLowerCase("ru"), text: (s) => s.name, cls: "name" },
+    { key: "now", head: ["Сейчас", "Now"], value: (s) => activity(s)[0], text: (s) => activity(s)[1], cls: "now" },
+    { key: "month", head: ["Месяц", "Month"], value: (s) => s.monthsPlayed, text: monthText, cls: "num" },
+    { key: "revenue", head: ["Выручка, $", "Revenue"], value: (s) => s.revenue, text: (s) => moneyText(s.revenue), cls: "num" },
+    { key: "profit", head: ["Прибыль, $", "Profit"], value: (s) => s.profit, text: (s) => moneyText(s.profit), cls: "num" },
+    { key: "cash", head: ["Деньги, $", "Cash"], value: (s) => s.cash, text: (s) => moneyText(s.cash), cls: "num" },
+    { key: "share", head: ["Доля, %", "Share"], value: (s) => s.share,
       text: (s) => has(s.share) ? percent.format(s.share) : "—", cls: "num" },
-    { key: "status", head: "Курс · Course", value: (s) => s.statusRu || "",
-      text: (s) => s.statusRu ? s.statusRu + (s.status ? " · " + s.status : "") : "—", cls: "status" },
-    { key: "last", head: "Последняя игра · Last played", value: (s) => s.lastPlayed || "", text: (s) => lastText(s.lastPlayed), cls: "when" },
+    { key: "status", head: ["Курс", "Course"], value: (s) => s.statusRu || "",
+      text: (s) => s.statusRu || "—", title: (s) => s.status || "", cls: "status" },
+    { key: "last", head: ["Последняя игра", "Last played"], value: (s) => s.lastPlayed || "", text: (s) => lastText(s.lastPlayed), cls: "when" },
   ];
 
   let sort = { key: "name", up: true };
@@ -72,7 +72,13 @@
       const b = document.createElement("button");
       b.type = "button";
       b.dataset.sort = col.key;
-      b.textContent = col.head + (col.key === sort.key ? (sort.up ? " ▲" : " ▼") : "");
+      // Russian first, the English below it in smaller type: narrow columns.
+      b.append(col.head[0] + (col.key === sort.key ? (sort.up ? " ▲" : " ▼") : ""));
+      const en = document.createElement("span");
+      en.className = "en";
+      en.lang = "en";
+      en.textContent = col.head[1];
+      b.append(en);
       b.addEventListener("click", () => {
         // A new column starts with the order that reads best: names A-Z, figures highest first.
         sort = sort.key === col.key ? { key: col.key, up: !sort.up } : { key: col.key, up: col.key === "name" };
@@ -103,6 +109,7 @@
         if (col.key === "name") td.scope = "row";
         td.className = col.cls;
         td.textContent = col.text(s);
+        if (col.title) td.title = col.title(s);
         tr.appendChild(td);
       }
       tr.addEventListener("click", () => openReport(s));
