@@ -7,10 +7,10 @@ shown as playing, sorting kept across a reload, a course report with its
 charts, the pace holding in a student's game, the message on the students'
 status line, and the xlsx export read back with openpyxl.
 
-    dashboard_test.py BUILD_DIR [--screenshots DIR]
+    dashboard_test.py BUILD_DIR [--screenshot OUT.png]
 
---screenshots saves the login page, the dashboard, the dashboard on a phone's
-width and a student's page with the message as PNG files in DIR.
+--screenshot also saves the dashboard with the two students (the picture in
+the README).
 Only 127.0.0.1; every wait has a limit; the server and the browsers are
 stopped when it ends.
 """
@@ -35,7 +35,7 @@ if not chromium.available():
     sys.exit(0)
 
 build = os.path.abspath(sys.argv[1])
-shots = os.path.abspath(sys.argv[sys.argv.index("--screenshots") + 1]) if "--screenshots" in sys.argv else None
+shot = os.path.abspath(sys.argv[sys.argv.index("--screenshot") + 1]) if "--screenshot" in sys.argv else None
 server_bin = os.path.join(build, "server/velmora-server")
 INSTRUCTOR_PASSWORD = "доска и мел 2026"
 failures = []
@@ -168,9 +168,6 @@ def main():
 
         # The instructor: the login page first, then the dashboard.
         d = browser("instructor")
-        if shots:
-            d.get(url + "login.html")
-            d.save_screenshot(os.path.join(shots, "class-login.png"))
         d.get(url + "instructor")
         d.find_element(By.ID, "password").send_keys("not the password", Keys.ENTER)
         check(until(lambda: "Неверное" in d.find_element(By.ID, "error").text),
@@ -213,11 +210,10 @@ def main():
         time.sleep(5)  # a poll has come and gone
         check(sorted_by() == ("profit", "descending") and len(names()) == 2, "the sort is kept across a poll")
 
-        if shots:
-            d.save_screenshot(os.path.join(shots, "class-dashboard.png"))
-            d.set_window_size(390, 844)
+        if shot:
+            d.set_window_size(1280, 800)
             time.sleep(0.5)
-            d.save_screenshot(os.path.join(shots, "class-dashboard-phone.png"))
+            d.save_screenshot(shot)
             d.set_window_size(1400, 1000)
 
         # A student's row opens the course report, charts included.
@@ -252,8 +248,6 @@ def main():
         d.find_element(By.ID, "message-text").send_keys(text, Keys.ENTER)
         for s in (anna, boris):
             check(until(lambda: s.notice() == text), "%s's status line has the message: %r" % (s.name, s.notice()))
-        if shots:
-            anna.driver.save_screenshot(os.path.join(shots, "class-student.png"))
         d.find_element(By.ID, "message-clear").click()
         check(until(lambda: anna.notice() == ""), "the message is cleared from the status line")
 
