@@ -102,7 +102,6 @@
       tr.dataset.id = s.id;
       tr.dataset.activity = activity(s)[2];
       tr.tabIndex = 0;
-      tr.setAttribute("aria-label", s.name + ": отчет о курсе · course report");
       if (String(s.id) === String(openId)) tr.classList.add("open");
       for (const col of COLUMNS) {
         const td = document.createElement(col.key === "name" ? "th" : "td");

@@ -10,7 +10,6 @@ server and the browser when it ends. --screenshot also saves the whole browser
 window at the main screen (the picture in the README).
 """
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -20,27 +19,18 @@ import time
 
 try:
     from selenium.webdriver.common.keys import Keys
-    import chromium
+    import webtest
+    from webtest import check
 except ImportError:
     print("SKIPPED: browser test (python3-selenium is not installed)")
     sys.exit(0)
 
-if not chromium.available():
+if not webtest.available():
     print("SKIPPED: browser test (chromium or chromium-driver is not installed)")
     sys.exit(0)
 
 build = os.path.abspath(sys.argv[1])
 shot = sys.argv[sys.argv.index("--screenshot") + 1] if "--screenshot" in sys.argv else None
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return ok
-
-
 def title_attributes(work):
     """The title page's text and attributes as velmora-script shows them."""
     folder = os.path.join(work, "script")
@@ -53,17 +43,13 @@ def title_attributes(work):
 
 def main():
     work = tempfile.mkdtemp(prefix="velmora-browser-")
-    server = subprocess.Popen([os.path.join(build, "server/velmora-server"), "--dir",
-                               os.path.join(work, "player"), "--listen", "127.0.0.1:0"],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    server, url = webtest.serve(os.path.join(build, "server/velmora-server"), "--dir",
+                                os.path.join(work, "player"))
     driver = None
     try:
-        line = server.stdout.readline()
-        m = re.search(r"http://127\.0\.0\.1:\d+/", line)
-        if not check(m is not None, "the server printed its address: " + line):
+        if not url:
             return
-        url = m.group(0)
-        driver = chromium.start(os.path.join(work, "chromium"))
+        driver = webtest.start(os.path.join(work, "chromium"))
         driver.get(url)
 
         def mirror():
@@ -190,16 +176,9 @@ def main():
     finally:
         if driver:
             driver.quit()
-        server.terminate()
-        try:
-            server.wait(10)
-        except subprocess.TimeoutExpired:
-            server.kill()
+        webtest.stop(server)
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("browser test: %d check(s) failed" % len(failures), file=sys.stderr)
-        sys.exit(1)
-    print("browser test passed")
+    webtest.finish("browser test")
 
 
 main()

@@ -15,7 +15,6 @@ Only 127.0.0.1; every wait has a limit; the server and the browsers are
 stopped when it ends.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -26,11 +25,12 @@ try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     import openpyxl
-    import chromium
+    import webtest
+    from webtest import check
 except ImportError as e:
     print("SKIPPED: dashboard test (%s)" % e)
     sys.exit(0)
-if not chromium.available():
+if not webtest.available():
     print("SKIPPED: dashboard test (chromium or chromium-driver is not installed)")
     sys.exit(0)
 
@@ -38,16 +38,6 @@ build = os.path.abspath(sys.argv[1])
 shot = os.path.abspath(sys.argv[sys.argv.index("--screenshot") + 1]) if "--screenshot" in sys.argv else None
 server_bin = os.path.join(build, "server/velmora-server")
 INSTRUCTOR_PASSWORD = "доска и мел 2026"
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return ok
-
-
 def until(test, secs=20, step=0.1):
     end = time.time() + secs
     while time.time() < end:
@@ -143,18 +133,14 @@ def main():
     codes = {}
     for name in ("Анна Петрова", "Борис Зуев"):
         codes[name] = command("add-student", klass, name).strip().split("\n")[-1]
-    server = subprocess.Popen([server_bin, "--class", klass, "--listen", "127.0.0.1:0"],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    server, url = webtest.serve(server_bin, "--class", klass)
     drivers = []
     try:
-        line = server.stdout.readline()
-        m = re.search(r"http://127\.0\.0\.1:\d+/", line)
-        if not check(m is not None, "the server printed its address: " + line):
+        if not url:
             return
-        url = m.group(0)
 
         def browser(name):
-            d = chromium.start(os.path.join(work, "chromium-" + name))
+            d = webtest.start(os.path.join(work, "chromium-" + name))
             drivers.append(d)
             return d
 
@@ -172,7 +158,7 @@ def main():
         d.find_element(By.ID, "password").send_keys("not the password", Keys.ENTER)
         check(until(lambda: "Неверное" in d.find_element(By.ID, "error").text),
               "a wrong instructor's password is refused")
-        chromium.console_errors(d)  # the refusal's 401
+        webtest.console_errors(d)  # the refusal's 401
         d.find_element(By.ID, "password").clear()
         d.find_element(By.ID, "password").send_keys(INSTRUCTOR_PASSWORD, Keys.ENTER)
         check(until(lambda: d.find_elements(By.ID, "rows")), "the dashboard after the instructor's login")
@@ -277,7 +263,7 @@ def main():
               "the first tab takes the game back")
 
         for who, driver in (("Anna", anna.driver), ("the dashboard", d)):
-            errors = chromium.console_errors(driver)
+            errors = webtest.console_errors(driver)
             check(not errors, "%s: no console errors (a refused script or style shows here): %s" % (who, errors))
 
         # Logging out ends the sessions: the login pages again.
@@ -291,16 +277,9 @@ def main():
     finally:
         for driver in drivers:
             driver.quit()
-        server.terminate()
-        try:
-            server.wait(10)
-        except subprocess.TimeoutExpired:
-            server.kill()
+        webtest.stop(server)
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("dashboard test: %d check(s) failed" % len(failures), file=sys.stderr)
-        sys.exit(1)
-    print("dashboard test passed")
+    webtest.finish("dashboard test")
 
 
 main()

@@ -1,8 +1,12 @@
-"""Headless Chromium for the browser tests: the options every run needs on a
-machine without network, a fresh profile in the test's scratch folder, and
-the browser's console kept so that tests can look for errors."""
+"""What the browser tests share: headless Chromium with the options every run
+needs on a machine without network (a fresh profile in the test's scratch
+folder, the console kept so that tests can look for errors), velmora-server
+started on a free loopback port, and the checks counted to an exit code."""
 import os
+import re
 import shutil
+import subprocess
+import sys
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -36,3 +40,39 @@ def console_errors(driver):
     here); the browser's own asking for a favicon is not one."""
     return [e["message"] for e in driver.get_log("browser")
             if e["level"] == "SEVERE" and "/favicon.ico" not in e["message"]]
+
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAILED:", what, file=sys.stderr)
+    return ok
+
+
+def serve(server_bin, *args):
+    """velmora-server on 127.0.0.1 at a free port: the process and its address
+    (None when it did not say one)."""
+    server = subprocess.Popen([server_bin, *args, "--listen", "127.0.0.1:0"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    line = server.stdout.readline()
+    m = re.search(r"http://127\.0\.0\.1:\d+/", line)
+    check(m is not None, "the server printed its address: " + line)
+    return server, m.group(0) if m else None
+
+
+def stop(server):
+    server.terminate()
+    try:
+        server.wait(10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+
+
+def finish(name):
+    if failures:
+        print("%s: %d check(s) failed" % (name, len(failures)), file=sys.stderr)
+        sys.exit(1)
+    print(name + " passed")
