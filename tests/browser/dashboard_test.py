@@ -155,10 +155,12 @@ def main():
         # The instructor: the login page first, then the dashboard.
         d = browser("instructor")
         d.get(url + "instructor")
+        errors = webtest.console_errors(d)
+        check(not errors, "the instructor's login page: no console errors: %s" % errors)
         d.find_element(By.ID, "password").send_keys("not the password", Keys.ENTER)
         check(until(lambda: "Неверное" in d.find_element(By.ID, "error").text),
               "a wrong instructor's password is refused")
-        webtest.console_errors(d)  # the refusal's 401
+        webtest.console_errors(d)  # the refusal's 401 is one
         d.find_element(By.ID, "password").clear()
         d.find_element(By.ID, "password").send_keys(INSTRUCTOR_PASSWORD, Keys.ENTER)
         check(until(lambda: d.find_elements(By.ID, "rows")), "the dashboard after the instructor's login")
