@@ -406,7 +406,12 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
 
   if (path == "/" || path == "/index.html") {
     if (!get) return respond(Error(405, "GET only")), true;
-    respond(c.StudentOf(req) ? c.Page("index.html") : Redirect("/login.html"));
+    if (!c.StudentOf(req)) return respond(Redirect("/login.html")), true;
+    // The game's page learns that it is a class's, and so has a login to show.
+    Reply page = c.Page("index.html");
+    if (const size_t at = page.body.find("<body>"); page.status == 200 && at != std::string::npos)
+      page.body.replace(at, 6, "<body data-class=\"yes\">");
+    respond(std::move(page));
     return true;
   }
   if (path == "/instructor" || path == "/dashboard.html") {

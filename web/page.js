@@ -243,10 +243,11 @@
     screenBox.focus();
   });
 
-  // Served by a class, the page says who is logged in and offers the logout;
-  // the game on its own has no accounts (/api/me is not there).
+  // Served by a class (the server marks the body), the page says who is
+  // logged in and offers the logout; the game on its own has no accounts.
   let who = null;
   async function checkLogin() {
+    if (document.body.dataset.class !== "yes") return;
     try {
       const res = await fetch("/api/me", { credentials: "same-origin", cache: "no-store" });
       if (res.status === 401 && who) location.assign("/login.html");
