@@ -64,11 +64,18 @@ def serve(server_bin, *args):
 
 
 def stop(server):
+    """Stops the server as Ctrl+C would; it must end by itself, cleanly (under the
+    sanitizers a leak or a fault shows here)."""
     server.terminate()
     try:
-        server.wait(10)
+        code = server.wait(10)
     except subprocess.TimeoutExpired:
         server.kill()
+        code = "still running after 10 s"
+    if not check(code == 0, "the server ended cleanly: %s" % code):
+        # What it said, without waiting on a game that may still hold the pipe.
+        os.set_blocking(server.stderr.fileno(), False)
+        print((server.stderr.read() or "")[-4000:], file=sys.stderr)
 
 
 def finish(name):
