@@ -213,6 +213,20 @@ std::string Query(const std::string& db, const std::string& sql) {
   return out;
 }
 
+bool Execute(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  bool ok = sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_busy_timeout(h, 5000);
+    char* message = nullptr;
+    ok = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!ok) std::fprintf(stderr, "%s: %s\n", sql.c_str(), message ? message : sqlite3_errmsg(h));
+    sqlite3_free(message);
+  }
+  sqlite3_close(h);
+  return ok;
+}
+
 Picture Take(const ClassDir& c) {
   Picture p;
   for (const auto& e : fs::recursive_directory_iterator(c.root())) {

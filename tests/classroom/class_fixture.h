@@ -81,6 +81,10 @@ std::string InstructorLogin(const Http& http);
 // joined by '|', rows by '\n'.
 std::string Query(const std::string& db, const std::string& sql);
 
+// Runs SQL that changes the class database (beside the running server, as
+// the class commands do); false with the message on stderr.
+bool Execute(const std::string& db, const std::string& sql);
+
 // The class folder as a refused request must leave it. Files: path, size and
 // digest of every file, except the database's own files (class.db and its
 // -wal/-shm), whose bytes SQLite rewrites on its own. The database instead by
