@@ -4,13 +4,16 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -262,6 +265,24 @@ std::string Unchanged(const ClassDir& c, const Picture& before, const Picture& a
                                                 std::to_string(before.lastAudit));
   if (granted != "0\n") diff += "audit lines granting something: " + granted;
   return diff;
+}
+
+Tmpfs::Tmpfs(const std::string& at, size_t bytes) : at_(at) {
+  if (geteuid() != 0) {
+    why_ = "not root";
+    return;
+  }
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+  mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  if (!mounted_) why_ = std::string("mount: ") + std::strerror(errno);
+}
+
+Tmpfs::~Tmpfs() {
+  if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+}
+
+bool Tmpfs::ReadOnly() {
+  return mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
 bool FoundInFiles(const std::string& folder, const std::string& text) {

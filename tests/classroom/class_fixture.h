@@ -101,6 +101,23 @@ Picture Take(const ClassDir& c);
 // record refusals (ok = 0); else what differs.
 std::string Unchanged(const ClassDir& c, const Picture& before, const Picture& after);
 
+// A small tmpfs mounted over a folder while it lives (when the test may
+// mount: root, and a kernel that lets it); unmounted when it goes.
+class Tmpfs {
+ public:
+  Tmpfs(const std::string& at, size_t bytes);
+  ~Tmpfs();
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  bool ReadOnly();
+
+ private:
+  std::string at_, why_;
+  bool mounted_ = false;
+};
+
 // Whether `text` occurs anywhere in the files under `folder` (bytes as they are).
 bool FoundInFiles(const std::string& folder, const std::string& text);
 

@@ -239,4 +239,92 @@ TEST(ClassFaults, AfterTheServerIsKilledStudentsFindTheirGamesAtTheLastMonth) {
   EXPECT_EQ("ok\n", Query(c.Db(), "PRAGMA integrity_check"));
 }
 
+TEST(ClassFaults, AFullDiskWhileExportingIsSaidAndLosesNothing) {
+  TwoStudents t;
+  {
+    Client a(t.server.port(), "default", t.a);
+    ASSERT_TRUE(NewGame(a, "АННА"));
+    ASSERT_TRUE(NextMonth(a));
+  }
+  const std::string instructor = InstructorLogin(t.http);
+  ASSERT_EQ(200, t.http.Get("/instructor/export.xlsx", instructor).status);
+  // The exports are written in a folder of their own: a small disk there, filled.
+  const std::string exports = t.c.root() + "/exports";
+  Tmpfs disk(exports, 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk for the exports (" << disk.why() << ")";
+  {
+    std::ofstream fill(exports + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+  const Picture before = Take(t.c);
+  Reply full = t.http.Get("/instructor/export.xlsx", instructor);
+  EXPECT_EQ(507, full.status) << full.head;
+  EXPECT_TRUE(full.Has("The export could not be written")) << full.body;
+  EXPECT_FALSE(full.Has("PK\x03\x04"));
+  // The table in CSV needs no disk.
+  EXPECT_EQ(200, t.http.Get("/instructor/export.csv", instructor).status);
+  // Nothing saved is touched and nothing half-written stays behind.
+  EXPECT_EQ("", Unchanged(t.c, before, Take(t.c)));
+  EXPECT_EQ("ok\n", Query(t.c.Db(), "PRAGMA integrity_check"));
+  // With room again, the export works, and the game plays on.
+  fs::remove(exports + "/filler");
+  Reply ok = t.http.Get("/instructor/export.xlsx", instructor);
+  EXPECT_EQ(200, ok.status);
+  EXPECT_EQ(0u, ok.body.rfind("PK\x03\x04", 0));
+  EXPECT_TRUE(fs::is_empty(exports));
+  Client a(t.server.port(), "default", t.a);
+  ASSERT_TRUE(a.UntilReady());
+  ASSERT_TRUE(NextMonth(a));
+}
+
+TEST(ClassSecurity, BadFramesCloseTheStudentsPageOnlyAndChangeNothing) {
+  TwoStudents t;
+  {
+    Client a(t.server.port(), "default", t.a);
+    ASSERT_TRUE(NewGame(a, "АННА"));
+  }
+  const Picture before = Take(t.c);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool binary;
+    int code;
+  };
+  const Case cases[] = {
+      {"text frame", "{\"keys\":[13]}", false, 1003},
+      {"not a keys message", std::string("\x01\x00\x00", 3), true, 1002},
+      {"cut message", std::string("\x81\x04\x00\x1c\x0d", 5), true, 1002},
+      {"oversized frame", std::string(64 * 1024, '\x81'), true, 1009},
+  };
+  for (const Case& k : cases) {
+    Client a(t.server.port(), "default", t.a);
+    ASSERT_TRUE(a.UntilReady()) << k.what;
+    a.SendRaw(k.bytes, k.binary);
+    stream::Message m;
+    while (a.Receive(m, 5s)) {
+    }
+    EXPECT_TRUE(a.closed.closed || (k.code == 1009 && a.closed.lost)) << k.what;
+    if (a.closed.closed) {
+      EXPECT_EQ(k.code, a.closed.code) << k.what;
+    }
+  }
+  // Bytes that are no WebSocket frame at all right after the upgrade (an
+  // unmasked frame, then junk).
+  const std::string upgrade = "GET /play HTTP/1.1\r\nHost: " + t.http.Host() + "\r\nOrigin: " + t.http.Origin() +
+                              "\r\nCookie: " + t.a +
+                              "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+  Reply junk = RawRequest(t.server.port(), upgrade + std::string("\x82\x03\x81\x01\x00garbage\xff\xff", 14));
+  EXPECT_EQ(101, junk.status);
+  EXPECT_TRUE(junk.body.size() < 64 * 1024);
+  // The same game, still at its main screen, and nothing on disk changed.
+  Client a(t.server.port(), "default", t.a);
+  ASSERT_TRUE(a.UntilReady());
+  EXPECT_TRUE(OnMainScreen(a)) << Screen(a.page);
+  EXPECT_EQ(1u, t.server.Games().size());
+  EXPECT_EQ("", Unchanged(t.c, before, Take(t.c)));
+}
+
 }  // namespace
