@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 namespace classtest {
 namespace {
 
-constexpr auto kReplyLimit = std::chrono::seconds(10);
-
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -86,7 +84,25 @@ std::string Reply::Cookie(const std::string& name) const {
   return value.empty() ? std::string() : name + "=" + value;
 }
 
-Reply RawRequest(unsigned short port, const std::string& request, const std::string& source) {
+Reply RawRequest(unsigned short port, const std::string& request, const std::string& source,
+                 std::chrono::milliseconds limit) {
+  return RawRequest(port, request, "", source, limit);
+}
+
+namespace {
+
+void SendAll(int fd, const std::string& bytes) {
+  for (size_t sent = 0; sent < bytes.size();) {
+    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+Reply RawRequest(unsigned short port, const std::string& request, const std::string& then,
+                 const std::string& source, std::chrono::milliseconds limit) {
   Reply r;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in from{}, to{};
@@ -101,13 +117,10 @@ Reply RawRequest(unsigned short port, const std::string& request, const std::str
   }
   // The server may answer and close before it has read everything (a header
   // too large): what it said is still read.
-  for (size_t sent = 0; sent < request.size();) {
-    ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
-  }
+  SendAll(fd, request);
   std::string all;
-  const auto until = std::chrono::steady_clock::now() + kReplyLimit;
+  bool thenSent = then.empty();
+  const auto until = std::chrono::steady_clock::now() + limit;
   char buf[8192];
   while (std::chrono::steady_clock::now() < until) {
     pollfd p{fd, POLLIN, 0};
@@ -115,6 +128,10 @@ Reply RawRequest(unsigned short port, const std::string& request, const std::str
     ssize_t n = recv(fd, buf, sizeof buf, 0);
     if (n <= 0) break;
     all.append(buf, static_cast<size_t>(n));
+    if (!thenSent && all.find("\r\n\r\n") != std::string::npos) {
+      SendAll(fd, then);
+      thenSent = true;
+    }
   }
   close(fd);
   const size_t end = all.find("\r\n\r\n");

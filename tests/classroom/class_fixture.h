@@ -4,6 +4,7 @@
 // class folder to tell whether a refused request changed anything.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,8 +32,13 @@ struct Reply {
 
 // One HTTP request on a fresh connection to 127.0.0.1:port, from `source` (any
 // 127.x.y.z address: the server tells callers apart by it). The reply is read
-// until the server closes, for at most ten seconds.
-Reply RawRequest(unsigned short port, const std::string& request, const std::string& source = "127.0.0.1");
+// until the server closes, for at most `limit`.
+Reply RawRequest(unsigned short port, const std::string& request, const std::string& source = "127.0.0.1",
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+// The same, sending `then` once the reply's head has come (bytes after a
+// WebSocket upgrade).
+Reply RawRequest(unsigned short port, const std::string& request, const std::string& then,
+                 const std::string& source, std::chrono::milliseconds limit);
 
 // Requests as this server's own pages make them (Host and Origin its own).
 struct Http {

@@ -316,8 +316,11 @@ TEST(ClassSecurity, BadFramesCloseTheStudentsPageOnlyAndChangeNothing) {
                               "\r\nCookie: " + t.a +
                               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
-  Reply junk = RawRequest(t.server.port(), upgrade + std::string("\x82\x03\x81\x01\x00garbage\xff\xff", 14));
+  Reply junk = RawRequest(t.server.port(), upgrade, std::string("\x82\x03\x81\x01\x00garbage\xff\xff", 14),
+                          "127.0.0.1", 10s);
   EXPECT_EQ(101, junk.status);
+  // The server says why (a close frame, 1002) and hangs up.
+  EXPECT_NE(std::string::npos, junk.body.find("\x88\x02\x03\xea", 0)) << "a close frame, 1002";
   EXPECT_TRUE(junk.body.size() < 64 * 1024);
   // The same game, still at its main screen, and nothing on disk changed.
   Client a(t.server.port(), "default", t.a);
