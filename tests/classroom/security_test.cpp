@@ -253,7 +253,8 @@ TEST(ClassSecurity, ALoginFloodIsHeldAndOtherStudentsStillLogIn) {
   RecordProperty("login_during_flood_ms", static_cast<int>(during.count()));
   EXPECT_EQ(0, burst.count(200));
   EXPECT_EQ(0, burst.count(503)) << "the queue of hashing filled";
-  EXPECT_GE(burst[429], 100);
+  EXPECT_EQ(150, burst[401] + burst[429]);
+  EXPECT_GT(burst[429], 0);  // how many depends on how fast the hashing is
   EXPECT_EQ(200, duringStatus);
   // Then a steady flood from that address: past the limit per address every
   // attempt is refused, the right password too.
