@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "data/pace.h"
 #include "platform/files.h"
@@ -37,6 +38,10 @@ constexpr int kInstructorSessionSeconds = 8 * 3600;
 constexpr int kAttemptsPerName = 5;
 constexpr int kAttemptsPerAddress = 60;
 constexpr std::chrono::minutes kAttemptWindow{5};
+// Logins of one address being checked at once: more wait their turn with a
+// refusal, so that one address cannot fill the queue of hashing and keep
+// everyone else out.
+constexpr int kChecksPerAddress = 4;
 constexpr int kHashThreads = 2;
 constexpr size_t kHashQueue = 32;
 constexpr size_t kMinPassword = 8, kMaxSecret = 128, kMaxName = 160;
@@ -102,6 +107,7 @@ struct Service::Impl {
   ServiceOptions options;
   server::RateLimit byName{kAttemptsPerName, kAttemptWindow};
   server::RateLimit byAddress{kAttemptsPerAddress, kAttemptWindow};
+  std::unordered_map<std::string, int> checking;  // logins being hashed, by address
   RecordCache records;
   std::string dummyHash;  // checked against for names that do not exist, so they take as long
   std::atomic<unsigned> exports{0};
@@ -169,6 +175,10 @@ struct Service::Impl {
     const std::string who = instructor ? "instructor" : name;
     const std::string nameKey = instructor ? std::string("\x01instructor") : NameKey(name);
     const auto now = server::RateLimit::Clock::now();
+    if (auto busy = checking.find(address); busy != checking.end() && busy->second >= kChecksPerAddress) {
+      store->Audit(who, address, "login refused: too many attempts at once from the address", false);
+      return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
+    }
     if (!byAddress.Take(address, now)) {
       store->Audit(who, address, "login refused: too many attempts from the address", false);
       return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
@@ -196,6 +206,7 @@ struct Service::Impl {
     const int64_t id = instructor ? kInstructor : student ? student->id : -1;
     auto done = [this, respond, who, address, nameKey, id, firstLogin, instructor](bool good,
                                                                                    std::string newHash) {
+      Checked(address);
       if (!good || (!instructor && !store->StudentById(id))) {
         store->Audit(who, address, firstLogin ? "first login: wrong code" : "login: wrong password", false);
         return respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code"));
@@ -223,12 +234,19 @@ struct Service::Impl {
       std::string newHash = good && firstLogin ? secrets::Hash(newPassword) : std::string();
       boost::asio::post(ioc, [done, good, newHash = std::move(newHash)] { done(good, newHash); });
     });
-    if (!queued) {
+    if (queued) {
+      ++checking[address];
+    } else {
       byAddress.Forgive(address);
       byName.Forgive(nameKey);
       respond(Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute"));
     }
     (void)req;
+  }
+
+  void Checked(const std::string& address) {
+    auto it = checking.find(address);
+    if (it != checking.end() && --it->second <= 0) checking.erase(it);
   }
 
   Reply Logout(const Request& req) {

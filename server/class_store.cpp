@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "server/secrets.h"
@@ -180,6 +182,12 @@ std::unique_ptr<Store> Store::Open(const std::string& classFolder, bool create, 
   } else if (access(path.c_str(), F_OK) != 0) {
     error = path + " is missing: is " + classFolder + " a class folder (velmora-server init)?";
     return nullptr;
+  } else if (access(classFolder.c_str(), W_OK) != 0 || access(path.c_str(), W_OK) != 0) {
+    // Said before SQLite tries, which would only find it cannot read the
+    // database (its journal is made beside it).
+    error = "the class folder " + classFolder + " is read-only (" + std::strerror(errno) +
+            "): logins and games are written there; make it writable";
+    return nullptr;
   }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
@@ -195,7 +203,17 @@ std::unique_ptr<Store> Store::Open(const std::string& classFolder, bool create, 
     if (!store->SetSetting("schema", std::to_string(kSchemaVersion), error)) return nullptr;
     return store;
   }
-  if (store->Setting("schema") != std::to_string(kSchemaVersion)) {
+  std::string schema;
+  {
+    Statement s(db, "SELECT value FROM settings WHERE key = 'schema'");
+    const int read = s.Step();
+    if (read != SQLITE_ROW && read != SQLITE_DONE) {
+      error = "cannot read " + path + ": " + sqlite3_errmsg(db);
+      return nullptr;
+    }
+    if (read == SQLITE_ROW) schema = s.Text(0);
+  }
+  if (schema != std::to_string(kSchemaVersion)) {
     error = path + " is not a class database of this version";
     return nullptr;
   }

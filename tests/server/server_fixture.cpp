@@ -128,12 +128,13 @@ int StatusOf(const std::string& reply) {
   return std::stoi(reply.substr(9, 3));
 }
 
-Client::Client(unsigned short port, const std::string& origin) : ws_(ioc_) {
+Client::Client(unsigned short port, const std::string& origin, const std::string& cookie) : ws_(ioc_) {
   ws_.next_layer().connect({net::ip::make_address("127.0.0.1"), port});
   const std::string host = "127.0.0.1:" + std::to_string(port);
   const std::string o = origin == "default" ? "http://" + host : origin;
-  ws_.set_option(websocket::stream_base::decorator([o](websocket::request_type& req) {
+  ws_.set_option(websocket::stream_base::decorator([o, cookie](websocket::request_type& req) {
     if (!o.empty()) req.set(beast::http::field::origin, o);
+    if (!cookie.empty()) req.set(beast::http::field::cookie, cookie);
   }));
   ws_.handshake(host, "/play");
   ws_.binary(true);

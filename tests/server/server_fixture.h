@@ -58,8 +58,9 @@ struct Closed {
 
 class Client {
  public:
-  // Connects to /play with this Origin (empty: none). Throws on failure.
-  Client(unsigned short port, const std::string& origin = "default");
+  // Connects to /play with this Origin (empty: none) and Cookie header (empty:
+  // none). Throws on failure (a refused upgrade included).
+  Client(unsigned short port, const std::string& origin = "default", const std::string& cookie = "");
   // Reads one message (a binary frame); false when the connection closed or
   // nothing came within `limit`; `closed` tells how it closed.
   bool Receive(stream::Message& m, std::chrono::milliseconds limit = std::chrono::seconds(20));
