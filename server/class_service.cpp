@@ -416,6 +416,9 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   const std::string query = q == std::string::npos ? "" : target.substr(q + 1);
   const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
   const bool post = req.method() == http::verb::post;
+  // The class's pages, files and API all have plain names: an escaped path
+  // could only be a way round the checks below (e.g. "/dashboard%2Ehtml").
+  if (path.find('%') != std::string::npos) return respond(Error(404, "not found")), true;
   // Answers name students and their figures: no cache keeps them.
   respond = [respond = std::move(respond)](Reply r) {
     r.headers.push_back({"Cache-Control", "no-store"});

@@ -98,6 +98,7 @@ TEST(ClassSecurity, RefusedRequestsChangeNothing) {
       {"encoded backslashes", "GET", "/..%5c..%5cclass.db", student, "", 404},
       {"NUL", "GET", "/index.html%00/../../class.db", student, "", 404},
       {"a student's folder", "GET", "/students/s2/PLAYER.DAT", student, "", 404},
+      {"the dashboard's page escaped", "GET", "/dashboard%2Ehtml", student, "", 404},
       {"up from the API", "GET", "/api/../../class.db", teacher, "", 404},
       {"up from the instructor's", "GET", "/instructor/../../class.db", teacher, "", 404},
       {"encoded up from the instructor's", "GET", "/instructor/%2e%2e/%2e%2e/class.db", teacher, "", 404},
