@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/cp866.h"
 #include "server/secrets.h"
 
 namespace classroom {
@@ -79,21 +80,7 @@ void AppendLower(std::string& out, char32_t c) {
   if (c >= U'A' && c <= U'Z') c += 32;
   else if (c >= U'А' && c <= U'Я') c += 32;
   else if (c == U'Ё') c = U'ё';
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  cp866::AppendUtf8(out, c);
 }
 
 // The code points of valid UTF-8, or false.
