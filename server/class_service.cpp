@@ -272,7 +272,7 @@ struct Service::Impl {
     for (const Student& s : store->Students()) {
       json row = {{"id", s.id}, {"name", s.name}, {"loggedIn", !s.passwordHash.empty()}};
       std::string playing;
-      if (auto host = srv.FindHost("s" + std::to_string(s.id)); host && host->Running())
+      if (auto host = srv.FindHost(StudentKey(s.id)); host && host->Running())
         playing = host->Watched() ? "page" : "running";
       row["playing"] = playing;
       const course::Collection& c = records.Of(folder.StudentFolder(s));
@@ -401,7 +401,7 @@ std::optional<server::Player> Service::PlayerFor(const Request& request, std::st
     refusal = "not logged in";
     return std::nullopt;
   }
-  return server::Player{"s" + std::to_string(s->id), impl_->folder.StudentFolder(*s)};
+  return server::Player{StudentKey(s->id), impl_->folder.StudentFolder(*s)};
 }
 
 bool Service::BeforeStart(const std::string& folder, std::string& error) {

@@ -105,6 +105,11 @@ bool Decode(const std::string& s, std::u32string& out) {
 
 }  // namespace
 
+std::string StudentKey(int64_t id) {
+  std::string key(1, 's');
+  return key += std::to_string(id);
+}
+
 std::string NameKey(const std::string& name) {
   std::u32string cs;
   if (!Decode(name, cs)) return name;
@@ -229,7 +234,7 @@ bool Store::AddStudent(const std::string& name, const std::string& codeHash, Stu
   }
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement folder(db_, "UPDATE students SET folder = ? WHERE id = ?");
-  if (folder.Bind("s" + std::to_string(id)).Bind(id).Step() != SQLITE_DONE || !Exec("COMMIT", error)) {
+  if (folder.Bind(StudentKey(id)).Bind(id).Step() != SQLITE_DONE || !Exec("COMMIT", error)) {
     error = sqlite3_errmsg(db_);
     std::string ignored;
     Exec("ROLLBACK", ignored);

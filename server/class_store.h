@@ -75,6 +75,10 @@ class Store {
   sqlite3* db_;
 };
 
+// A student's key, "s" and the row's id: the name of their data folder and of
+// their game on the server (never their name, which may be anything).
+std::string StudentKey(int64_t id);
+
 // The key a name is found by: spaces at either end dropped, Latin and
 // Cyrillic letters in lower case.
 std::string NameKey(const std::string& name);
