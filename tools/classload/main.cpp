@@ -46,7 +46,6 @@ constexpr int kSetupWorkers = 8;
 constexpr auto kServerStart = std::chrono::seconds(20);
 constexpr auto kServerStop = std::chrono::seconds(10);
 constexpr auto kSample = std::chrono::seconds(1);
-constexpr int kPssEvery = 5;  // samples; PSS walks every page table, so less often
 
 const char kUsage[] =
     "usage: velmora-classload [--students N[,N...]] [--months M] [--think MIN-MAX] [--stagger SECONDS]\n"
@@ -462,13 +461,13 @@ class Sampler {
 
  private:
   void Loop() {
-    for (int n = 0;; ++n) {
+    for (;;) {
       const long server = StatusKb(pid_, "status", "VmRSS:");
-      long games = 0, pss = n % kPssEvery == 0 ? StatusKb(pid_, "smaps_rollup", "Pss:") : 0;
+      long games = 0, pss = StatusKb(pid_, "smaps_rollup", "Pss:");
       const std::vector<pid_t> kids = Children(pid_);
       for (pid_t k : kids) {
         games += StatusKb(k, "status", "VmRSS:");
-        if (n % kPssEvery == 0) pss += StatusKb(k, "smaps_rollup", "Pss:");
+        pss += StatusKb(k, "smaps_rollup", "Pss:");
       }
       m_.serverKb = std::max(m_.serverKb, server);
       m_.gamesKb = std::max(m_.gamesKb, games);
@@ -532,10 +531,10 @@ Outcome Report(const Options& o, int students, const classload::Results& r, cons
               r.loginRetries);
   std::printf("game socket to first page:  %s\n", Spread(r.startMs).c_str());
   if (!r.dashboardMs.empty() || r.dashboardFailures)
-    std::printf("dashboard class table:      %s; failed %d\n", Spread(r.dashboardMs).c_str(), r.dashboardFailures);
+    std::printf("dashboard class table:      %s\n", Spread(r.dashboardMs).c_str());
   if (measured) {
     std::printf("memory (peaks): server %.1f MiB RSS; games %.1f MiB RSS in all (%zu at most, %.2f MiB each); "
-                "server and games %.1f MiB RSS, %.1f MiB PSS; the machine's available memory fell by %.1f MiB\n",
+                "server and games %.1f MiB RSS, %.1f MiB PSS; the machine's available memory (everything on it) fell by %.1f MiB at most\n",
                 m.serverKb / 1024.0, m.gamesKb / 1024.0, m.games,
                 m.games ? m.gamesKb / 1024.0 / static_cast<double>(m.games) : 0.0, m.totalKb / 1024.0,
                 m.pssKb / 1024.0, m.availableDropKb / 1024.0);
@@ -543,8 +542,10 @@ Outcome Report(const Options& o, int students, const classload::Results& r, cons
                 c.wall, c.server, c.server / std::max(1.0, c.wall), c.games, c.games / std::max(1.0, c.wall),
                 c.client);
   }
-  std::printf("failures: %d (refused %d, sockets lost %d, games ended %d, stuck %d, lost track %d, out of time %d)\n",
-              r.Failures(), r.refused, r.socketsLost, r.gamesEnded, r.stuck, r.lostTrack, r.timedOut);
+  std::printf("failures: %d (refused %d, sockets lost %d, games ended %d, stuck %d, lost track %d, out of time %d, "
+              "dashboard %d)\n",
+              r.Failures(), r.refused, r.socketsLost, r.gamesEnded, r.stuck, r.lostTrack, r.timedOut,
+              r.dashboardFailures);
   for (const auto& e : r.examples) std::printf("  %s\n", e.c_str());
   std::printf("load average before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());
   std::fflush(stdout);

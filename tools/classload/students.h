@@ -41,7 +41,9 @@ struct Results {
   int refused = 0, socketsLost = 0, gamesEnded = 0, stuck = 0, lostTrack = 0, timedOut = 0;
   int loginRetries = 0, dashboardFailures = 0;
   std::vector<std::string> examples;  // the first few failures, said in words
-  int Failures() const { return refused + socketsLost + gamesEnded + stuck + lostTrack + timedOut; }
+  int Failures() const {
+    return refused + socketsLost + gamesEnded + stuck + lostTrack + timedOut + dashboardFailures;
+  }
 };
 
 Results Play(const PlayOptions& options, const std::vector<Account>& accounts);
