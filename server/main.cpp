@@ -2,6 +2,7 @@
 // or a whole class's games with the instructor's dashboard.
 // See Usage() in options.cpp and the README for the protocol.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <boost/asio.hpp>
 
@@ -26,6 +27,16 @@ std::string Installed(const char* variable, const std::string& installed, const 
   if (v && *v) return v;
   std::error_code ec;
   return !fs::exists(installed, ec) && fs::exists(built, ec) ? built : installed;
+}
+
+// Each player holds a WebSocket and a game's socket open, and a class is many
+// players: the soft limit on open files (often 1024) is raised to the hard one.
+void RaiseOpenFileLimit() {
+  struct rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 }
 
 int Fail(const std::string& message) {
@@ -103,6 +114,7 @@ int main(int argc, char** argv) {
     return Fail("the page's files are missing: " + config.webRoot);
   if (access(config.launch.program.c_str(), X_OK) != 0)
     return Fail("the game is missing: " + config.launch.program);
+  RaiseOpenFileLimit();
   if (!options.classFolder.empty()) return ServeClass(options, config);
 
   std::string dir = options.dir.empty() ? datafolder::PlayerFolder() : options.dir;
