@@ -317,6 +317,16 @@ struct Server {
   unsigned short port = 0;
 };
 
+// The server this tool started: stopped (it hangs its games up) when the tool
+// is interrupted, so that nothing it started outlives it.
+volatile sig_atomic_t g_server = 0;
+
+void OnInterrupt(int sig) {
+  if (g_server > 0) kill(static_cast<pid_t>(g_server), SIGTERM);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 // velmora-server --class DIR on a free loopback port; its log goes to `log`.
 bool StartServer(const std::string& program, const std::string& dir, const std::string& log, Server& s,
                  std::string& error) {
@@ -362,6 +372,7 @@ bool StartServer(const std::string& program, const std::string& dir, const std::
     return false;
   }
   s.port = static_cast<unsigned short>(std::strtoul(line.c_str() + at + 10, nullptr, 10));
+  g_server = s.pid;
   return s.port != 0;
 }
 
@@ -382,6 +393,7 @@ std::vector<pid_t> Children(pid_t pid) {
 // SIGTERM (the games are hung up and save), then SIGKILL to what is left, by pid.
 void StopServer(const Server& s) {
   const std::vector<pid_t> games = Children(s.pid);
+  g_server = 0;
   kill(s.pid, SIGTERM);
   const auto until = Clock::now() + kServerStop;
   int status;
@@ -662,6 +674,7 @@ int main(int argc, char** argv) {
   Options o;
   if (int rc = Parse(argc, argv, o)) return rc == 1 ? 0 : rc;
   signal(SIGPIPE, SIG_IGN);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, OnInterrupt);
   std::vector<Outcome> outcomes;
   bool failed = false;
   for (int size : o.sizes) {

@@ -269,6 +269,9 @@ class Student : public std::enable_shared_from_this<Student> {
     socket.async_connect(run_.server, [self = shared_from_this()](beast::error_code e) {
       if (self->done_) return;
       if (e) return self->Fail(self->run_.r.socketsLost, "connect: " + e.message());
+      // A key goes out at once, as the server's frames do.
+      beast::error_code ignored;
+      self->ws_.next_layer().set_option(tcp::no_delay(true), ignored);
       const std::string origin = "http://" + self->run_.host, cookie = self->cookie_;
       self->ws_.set_option(websocket::stream_base::decorator([origin, cookie](websocket::request_type& req) {
         req.set(http::field::origin, origin);
@@ -309,7 +312,8 @@ class Student : public std::enable_shared_from_this<Student> {
   void Lost(beast::error_code ec) {
     if (ec == websocket::error::closed)
       Fail(run_.r.socketsLost, "the server closed the game's socket (code " +
-                                   std::to_string(ws_.reason().code) + " " + std::string(ws_.reason().reason) + ")");
+                                   std::to_string(ws_.reason().code) + " " + std::string(ws_.reason().reason) +
+                                   (notice_.empty() ? ")" : "; its last notice: " + notice_ + ")"));
     else
       Fail(run_.r.socketsLost, "the game's socket broke: " + ec.message());
   }
@@ -343,8 +347,11 @@ class Student : public std::enable_shared_from_this<Student> {
                                                 : "with exit code " +
                                                       std::to_string(m.body.size() == 2 ? static_cast<int>(m.body[1]) : -1)) +
                                            " in month " + std::to_string(monthsDone_ + 1));
+      case stream::Kind::kNotice:
+        notice_ = m.body;
+        break;
       default:
-        break;  // the bell, the end, the class's notices
+        break;  // the bell, the end
     }
   }
 
@@ -446,7 +453,7 @@ class Student : public std::enable_shared_from_this<Student> {
   Alarm alarm_;
   websocket::stream<tcp::socket> ws_;
   beast::flat_buffer buf_;
-  std::string password_, cookie_, out_;
+  std::string password_, cookie_, out_, notice_;
   std::optional<net::ip::address> from_;
   int tries_ = 0;
   bool done_ = false;
