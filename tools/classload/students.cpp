@@ -37,8 +37,9 @@ constexpr double kRetryMin = 1.0, kRetryMax = 4.0;
 // Esc presses allowed to get back to the main screen before the student is lost.
 constexpr int kMaxEscapes = 12;
 constexpr size_t kMaxExamples = 12;
-// From the title to the main screen: a new player, a new game in the first environment.
-constexpr const char* kIntro = "Enter Enter \"УЧЕНИК\" Enter Right Enter Enter Enter Enter";
+// From the players' menu to the main screen: a new player, a new game in the
+// first environment. The title before it is left with Enter, or goes by itself.
+constexpr const char* kNewGame = "Enter \"УЧЕНИК\" Enter Right Enter Enter Enter Enter";
 constexpr const char* kSaveAndExit = "Home Down Down Down Down Down Down Enter Enter";
 constexpr int kDepartments = 7, kReports = 10;
 
@@ -65,6 +66,8 @@ std::string Cells(const platform::Page& page, int row, int from = 1, int to = pl
 bool Has(const platform::Page& page, int row, const char* utf8) {
   return Cells(page, row).find(utf8) != std::string::npos;
 }
+
+bool AtPlayersMenu(const platform::Page& page) { return Has(page, 2, "МЕНЮ ИГРОКОВ"); }
 
 // The main screen with nothing over it: its title, its first command, its prompt.
 bool AtMainScreen(const platform::Page& page) {
@@ -219,10 +222,11 @@ class Student : public std::enable_shared_from_this<Student> {
   void Abort(const std::string& why) { Fail(run_.r.timedOut, why); }
 
  private:
-  enum class Phase { kLogin, kOpening, kStarting, kPlay, kExit };
+  enum class Phase { kLogin, kOpening, kTitle, kPlay, kExit };
   struct Step {
     platform::Key key;
     bool month = false;
+    bool title = false;  // meant for the title, which may have gone by itself meanwhile
   };
 
   double Uniform(double a, double b) {
@@ -281,9 +285,8 @@ class Student : public std::enable_shared_from_this<Student> {
         if (self->done_) return;
         if (e2) return self->Fail(self->run_.r.refused, "the game's socket refused: " + e2.message());
         self->ws_.binary(true);
-        self->phase_ = Phase::kStarting;
+        self->phase_ = Phase::kTitle;
         self->starting_ = true;
-        for (const auto& k : Keys(kIntro)) self->plan_.push_back({k});
         self->actionsLeft_ = self->Pick(1, 2);
         self->alarm_.After(static_cast<double>(self->run_.o.stuck.count()), self,
                            [self] { self->Fail(self->run_.r.stuck, "no first page"); });
@@ -368,7 +371,11 @@ class Student : public std::enable_shared_from_this<Student> {
   // What a student does next, from what the screen shows.
   void Decide() {
     if (phase_ == Phase::kExit) return Fail(run_.r.lostTrack, "the game still waits after \"Сохранение и выход\"");
-    phase_ = Phase::kPlay;
+    if (phase_ == Phase::kTitle) {
+      if (!AtPlayersMenu(page_)) return plan_.push_back({Keys("Enter")[0], false, true});
+      phase_ = Phase::kPlay;
+      return Push(kNewGame);
+    }
     if (!AtMainScreen(page_)) {
       if (++escapes_ > kMaxEscapes)
         return Fail(run_.r.lostTrack, "the main screen did not come back; the page shows: " + Cells(page_, 2));
@@ -412,6 +419,10 @@ class Student : public std::enable_shared_from_this<Student> {
     if (done_ || plan_.empty()) return;
     const Step s = plan_.front();
     plan_.pop_front();
+    if (s.title && AtPlayersMenu(page_)) {
+      Decide();
+      return SendNext();
+    }
     out_.clear();
     stream::Append(out_, stream::Kind::kKeys, stream::KeysBody({s.key}));
     keyPending_ = true;
