@@ -54,9 +54,11 @@ int ServeClass(const server::Options& options, server::Config config) {
   if (store->Setting("instructor_password").empty())
     std::fprintf(stderr, "velmora-server: no instructor's password yet: velmora-server "
                          "set-instructor-password %s\n", options.classFolder.c_str());
+  const int students = static_cast<int>(store->Students().size());
   signal(SIGPIPE, SIG_IGN);
   boost::asio::io_context ioc;
   server::Server srv(ioc, config, nullptr);
+  srv.SetMaxConnections(server::kMaxConnections + server::kConnectionsPerStudent * students);
   auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(store),
                                                       classroom::ServiceOptions{options.behindProxy});
   srv.mutableConfig().launch.prepare = [service](const std::string& dir, std::string& why) {
