@@ -48,8 +48,10 @@ constexpr auto kServerStop = std::chrono::seconds(10);
 constexpr auto kSample = std::chrono::seconds(1);
 
 const char kUsage[] =
-    "usage: velmora-classload [--students N[,N...]] [--months M] [--think MIN-MAX] [--stagger SECONDS]\n"
-    "                         [--seed S] [--limit SECONDS] [--stuck SECONDS] [--dashboard SECONDS]\n"
+    "usage: velmora-classload [--students N[,N...]] [--months M] [--think MIN-MAX] [--stagger "
+    "SECONDS]\n"
+    "                         [--seed S] [--limit SECONDS] [--stuck SECONDS] [--dashboard "
+    "SECONDS]\n"
     "                         [--target-ms MS] [--class DIR] [--keep] [--connect ADDR:PORT]\n"
     "                         [--server-pid PID] [--server PROGRAM] [--help]\n"
     "A class of simulated students plays velmora-server --class on this machine's loopback:\n"
@@ -64,7 +66,8 @@ const char kUsage[] =
     "  --think MIN-MAX      seconds between a page and the next key, at random (default 0.3-3)\n"
     "  --stagger SECONDS    students start at random within this (default: N/5, at least 1)\n"
     "  --seed S             the random pauses and choices (default 1)\n"
-    "  --limit SECONDS      the longest a class plays before the rest count as failed (default 1800)\n"
+    "  --limit SECONDS      the longest a class plays before the rest count as failed (default "
+    "1800)\n"
     "  --stuck SECONDS      the longest wait for the answer to a key (default 60)\n"
     "  --dashboard SECONDS  the instructor's table fetched this often, 0 for never (default 5)\n"
     "  --target-ms MS       the 99th percentile the steps stop at (default 100)\n"
@@ -75,7 +78,8 @@ const char kUsage[] =
     "  --connect ADDR:PORT  a running velmora-server --class on 127.0.0.1/::1 serving --class DIR\n"
     "                       (no dashboard then: its password is the instructor's)\n"
     "  --server-pid PID     that server's process, for the memory and CPU figures\n"
-    "  --server PROGRAM     velmora-server to run (default: the one beside this tool or the build's)\n";
+    "  --server PROGRAM     velmora-server to run (default: the one beside this tool or the "
+    "build's)\n";
 
 struct Options {
   std::vector<int> sizes{100};
@@ -100,11 +104,13 @@ bool Number(const std::string& s, double min, double max, double& out) {
   char* end = nullptr;
   errno = 0;
   out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0' && errno == 0 && std::isfinite(out) && out >= min && out <= max;
+  return !s.empty() && end && *end == '\0' && errno == 0 && std::isfinite(out) && out >= min &&
+         out <= max;
 }
 
 bool Whole(const std::string& s, long min, long max, long& out) {
-  if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   out = std::strtol(s.c_str(), nullptr, 10);
   return out >= min && out <= max;
 }
@@ -114,10 +120,12 @@ bool ParseLoopback(const std::string& text, std::string& address, unsigned short
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos) return false;
   std::string host = text.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   long p;
   if (!Whole(text.substr(colon + 1), 1, 65535, p)) return false;
-  const bool v4 = host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos &&
+  const bool v4 = host.rfind("127.", 0) == 0 &&
+                  host.find_first_not_of("0123456789.") == std::string::npos &&
                   std::count(host.begin(), host.end(), '.') == 3;
   if (!v4 && host != "::1") return false;
   address = host;
@@ -137,11 +145,11 @@ int Parse(int argc, char** argv, Options& o) {
       o.keep = true;
       continue;
     }
-    static const char* const withValue[] = {"--students", "--months", "--think", "--stagger", "--seed",
-                                            "--limit", "--stuck", "--dashboard", "--target-ms", "--class",
-                                            "--connect", "--server-pid", "--server"};
-    if (std::find_if(std::begin(withValue), std::end(withValue), [&](const char* w) { return a == w; }) ==
-        std::end(withValue))
+    static const char* const withValue[] = {
+        "--students",  "--months",    "--think", "--stagger", "--seed",       "--limit", "--stuck",
+        "--dashboard", "--target-ms", "--class", "--connect", "--server-pid", "--server"};
+    if (std::find_if(std::begin(withValue), std::end(withValue),
+                     [&](const char* w) { return a == w; }) == std::end(withValue))
       return Usage("unknown option " + a), 2;
     if (i + 1 >= argc) return Usage(a + " needs a value"), 2;
     const std::string v = argv[++i];
@@ -186,7 +194,9 @@ int Parse(int argc, char** argv, Options& o) {
       unsigned short port;
       ok = ParseLoopback(v, address, port);
       o.connect = v;
-      if (!ok) return Usage("--connect takes a loopback address, 127.x.x.x:PORT or [::1]:PORT, not " + v), 2;
+      if (!ok)
+        return Usage("--connect takes a loopback address, 127.x.x.x:PORT or [::1]:PORT, not " + v),
+               2;
     } else if (a == "--server-pid") {
       ok = Whole(v, 1, 1 << 22, n);
       o.serverPid = static_cast<pid_t>(n);
@@ -196,8 +206,10 @@ int Parse(int argc, char** argv, Options& o) {
     }
     if (!ok) return Usage("a wrong value for " + a + ": " + v), 2;
   }
-  if (!o.connect.empty() && o.classDir.empty()) return Usage("--connect needs --class, the folder it serves"), 2;
-  if (o.sizes.size() > 1 && !o.classDir.empty()) return Usage("several sizes need a new class each: no --class"), 2;
+  if (!o.connect.empty() && o.classDir.empty())
+    return Usage("--connect needs --class, the folder it serves"), 2;
+  if (o.sizes.size() > 1 && !o.classDir.empty())
+    return Usage("several sizes need a new class each: no --class"), 2;
   if (o.serverPid && o.connect.empty()) return Usage("--server-pid goes with --connect"), 2;
   return 0;
 }
@@ -237,7 +249,8 @@ Output RunCommand(const std::vector<std::string>& args, const std::string& input
   close(in[1]);
   char buf[4096];
   ssize_t n;
-  while (rc == 0 && (n = read(res[0], buf, sizeof buf)) > 0) out.text.append(buf, static_cast<size_t>(n));
+  while (rc == 0 && (n = read(res[0], buf, sizeof buf)) > 0)
+    out.text.append(buf, static_cast<size_t>(n));
   close(res[0]);
   if (rc != 0) {
     out.text = "cannot run " + args[0] + ": " + std::strerror(rc);
@@ -271,8 +284,9 @@ std::string RandomPassword() {
 }
 
 // The class folder with `count` students and their one-time codes.
-bool MakeClass(const std::string& server, const std::string& dir, int count, const std::string& instructorPassword,
-               std::vector<classload::Account>& accounts, std::string& error) {
+bool MakeClass(const std::string& server, const std::string& dir, int count,
+               const std::string& instructorPassword, std::vector<classload::Account>& accounts,
+               std::string& error) {
   std::error_code ec;
   if (!fs::exists(fs::path(dir) / "class.db", ec)) {
     const Output init = RunCommand({server, "init", dir}, "");
@@ -282,7 +296,8 @@ bool MakeClass(const std::string& server, const std::string& dir, int count, con
     }
   }
   if (!instructorPassword.empty()) {
-    const Output set = RunCommand({server, "set-instructor-password", dir}, instructorPassword + "\n");
+    const Output set =
+        RunCommand({server, "set-instructor-password", dir}, instructorPassword + "\n");
     if (set.status != 0) {
       error = "velmora-server set-instructor-password: " + set.text;
       return false;
@@ -328,8 +343,8 @@ void OnInterrupt(int sig) {
 }
 
 // velmora-server --class DIR on a free loopback port; its log goes to `log`.
-bool StartServer(const std::string& program, const std::string& dir, const std::string& log, Server& s,
-                 std::string& error) {
+bool StartServer(const std::string& program, const std::string& dir, const std::string& log,
+                 Server& s, std::string& error) {
   int out[2];
   const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (logFd < 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -385,7 +400,8 @@ std::string ReadText(const std::string& path) {
 
 std::vector<pid_t> Children(pid_t pid) {
   std::vector<pid_t> kids;
-  std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+  std::istringstream in(
+      ReadText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
   for (pid_t p; in >> p;) kids.push_back(p);
   return kids;
 }
@@ -513,8 +529,9 @@ double Percentile(std::vector<double> v, double p) {
 std::string Spread(const std::vector<double>& v) {
   if (v.empty()) return "none";
   char s[160];
-  std::snprintf(s, sizeof s, "median %.2f, p90 %.2f, p99 %.2f, max %.2f ms (%zu)", Percentile(v, 0.5),
-                Percentile(v, 0.9), Percentile(v, 0.99), Percentile(v, 1.0), v.size());
+  std::snprintf(s, sizeof s, "median %.2f, p90 %.2f, p99 %.2f, max %.2f ms (%zu)",
+                Percentile(v, 0.5), Percentile(v, 0.9), Percentile(v, 0.99), Percentile(v, 1.0),
+                v.size());
   return s;
 }
 
@@ -528,36 +545,45 @@ struct Outcome {
   int failures = 0;
 };
 
-Outcome Report(const Options& o, int students, const classload::Results& r, const Memory& m, const Cpu& c,
-               const std::string& loadBefore, const std::string& loadAfter, bool measured) {
+Outcome Report(const Options& o, int students, const classload::Results& r, const Memory& m,
+               const Cpu& c, const std::string& loadBefore, const std::string& loadAfter,
+               bool measured) {
   std::vector<double> all = r.keyMs;
   all.insert(all.end(), r.monthMs.begin(), r.monthMs.end());
-  std::printf("\n== %d students, %d months, pauses %.2f-%.2f s, seed %llu ==\n", students, o.months, o.thinkMin,
-              o.thinkMax, static_cast<unsigned long long>(o.seed));
-  std::printf("finished %d of %d; months played %d; keys %ld (%ld answered without a page change)\n", r.finished,
-              students, r.monthsPlayed, r.keys, r.keysWithoutPage);
+  std::printf("\n== %d students, %d months, pauses %.2f-%.2f s, seed %llu ==\n", students, o.months,
+              o.thinkMin, o.thinkMax, static_cast<unsigned long long>(o.seed));
+  std::printf(
+      "finished %d of %d; months played %d; keys %ld (%ld answered without a page change)\n",
+      r.finished, students, r.monthsPlayed, r.keys, r.keysWithoutPage);
   std::printf("key to frame, every key:  %s\n", Spread(all).c_str());
   std::printf("  the month's Enter:      %s\n", Spread(r.monthMs).c_str());
   std::printf("  the other keys:         %s\n", Spread(r.keyMs).c_str());
-  std::printf("login (code, new password): %s; asked again when busy: %d\n", Spread(r.loginMs).c_str(),
-              r.loginRetries);
+  std::printf("login (code, new password): %s; asked again when busy: %d\n",
+              Spread(r.loginMs).c_str(), r.loginRetries);
   std::printf("game socket to first page:  %s\n", Spread(r.startMs).c_str());
   if (!r.dashboardMs.empty() || r.dashboardFailures)
     std::printf("dashboard class table:      %s\n", Spread(r.dashboardMs).c_str());
   if (measured) {
-    std::printf("memory (peaks): server %.1f MiB RSS; games %.1f MiB RSS in all (%zu at most, %.2f MiB each); "
-                "server and games %.1f MiB RSS, %.1f MiB PSS; the machine's available memory (everything on it) fell by %.1f MiB at most\n",
-                m.serverKb / 1024.0, m.gamesKb / 1024.0, m.games,
-                m.games ? m.gamesKb / 1024.0 / static_cast<double>(m.games) : 0.0, m.totalKb / 1024.0,
-                m.pssKb / 1024.0, m.availableDropKb / 1024.0);
-    std::printf("CPU over %.0f s: server %.1f s (%.2f cores), games %.1f s (%.2f cores), this client %.1f s\n",
-                c.wall, c.server, c.server / std::max(1.0, c.wall), c.games, c.games / std::max(1.0, c.wall),
-                c.client);
+    std::printf(
+        "memory (peaks): server %.1f MiB RSS; games %.1f MiB RSS in all (%zu at most, %.2f MiB "
+        "each); "
+        "server and games %.1f MiB RSS, %.1f MiB PSS; the machine's available memory (everything "
+        "on it) fell by %.1f MiB at most\n",
+        m.serverKb / 1024.0, m.gamesKb / 1024.0, m.games,
+        m.games ? m.gamesKb / 1024.0 / static_cast<double>(m.games) : 0.0, m.totalKb / 1024.0,
+        m.pssKb / 1024.0, m.availableDropKb / 1024.0);
+    std::printf(
+        "CPU over %.0f s: server %.1f s (%.2f cores), games %.1f s (%.2f cores), this client %.1f "
+        "s\n",
+        c.wall, c.server, c.server / std::max(1.0, c.wall), c.games,
+        c.games / std::max(1.0, c.wall), c.client);
   }
-  std::printf("failures: %d (refused %d, sockets lost %d, games ended %d, stuck %d, lost track %d, out of time %d, "
-              "dashboard %d)\n",
-              r.Failures(), r.refused, r.socketsLost, r.gamesEnded, r.stuck, r.lostTrack, r.timedOut,
-              r.dashboardFailures);
+  std::printf(
+      "failures: %d (refused %d, sockets lost %d, games ended %d, stuck %d, lost track %d, out of "
+      "time %d, "
+      "dashboard %d)\n",
+      r.Failures(), r.refused, r.socketsLost, r.gamesEnded, r.stuck, r.lostTrack, r.timedOut,
+      r.dashboardFailures);
   for (const auto& e : r.examples) std::printf("  %s\n", e.c_str());
   std::printf("load average before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());
   std::fflush(stdout);
@@ -574,7 +600,8 @@ double ClientCpuSeconds() {
 std::string DefaultServer() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  for (const fs::path& p : {self.parent_path() / "velmora-server", self.parent_path() / "../../server/velmora-server"})
+  for (const fs::path& p :
+       {self.parent_path() / "velmora-server", self.parent_path() / "../../server/velmora-server"})
     if (!ec && access(p.c_str(), X_OK) == 0) return p.lexically_normal().string();
   return VELMORA_DEFAULT_SERVER;
 }
@@ -584,7 +611,8 @@ bool RunClass(const Options& o, int students, Outcome& outcome) {
   std::string work, classDir = o.classDir, error;
   if (classDir.empty()) {
     char tmpl[] = "/tmp/velmora-classload-XXXXXX";
-    if (!mkdtemp(tmpl)) return std::fprintf(stderr, "velmora-classload: no temporary folder\n"), false;
+    if (!mkdtemp(tmpl))
+      return std::fprintf(stderr, "velmora-classload: no temporary folder\n"), false;
     work = tmpl;
     classDir = work + "/class";
   }
@@ -609,8 +637,8 @@ bool RunClass(const Options& o, int students, Outcome& outcome) {
   p.dashboardEvery = own ? o.dashboard : 0;
   p.instructorPassword = password;
   Server server;
-  const std::string log = (work.empty() ? fs::temp_directory_path().string() + "/velmora-classload-" +
-                                              std::to_string(getpid())
+  const std::string log = (work.empty() ? fs::temp_directory_path().string() +
+                                              "/velmora-classload-" + std::to_string(getpid())
                                         : work) +
                           "/server.log";
   if (own) {
@@ -623,7 +651,8 @@ bool RunClass(const Options& o, int students, Outcome& outcome) {
     ParseLoopback(o.connect, p.address, p.port);
     server.pid = o.serverPid;
   }
-  std::printf("playing on %s:%u (server pid %d) ...\n", p.address.c_str(), p.port, static_cast<int>(server.pid));
+  std::printf("playing on %s:%u (server pid %d) ...\n", p.address.c_str(), p.port,
+              static_cast<int>(server.pid));
   std::fflush(stdout);
   const std::string loadBefore = LoadAverage();
   long long ownStart = 0, kidsStart = 0, ownEnd = 0, kidsEnd = 0;
@@ -692,7 +721,8 @@ int main(int argc, char** argv) {
       if (out.failures == 0 && out.p99 < o.targetMs) largest = out.students;
     }
     if (largest)
-      std::printf("the largest class served with p99 < %.0f ms and no failure: %d students%s\n", o.targetMs, largest,
+      std::printf("the largest class served with p99 < %.0f ms and no failure: %d students%s\n",
+                  o.targetMs, largest,
                   largest == o.sizes.back() ? " (the largest size tried)" : "");
     else
       std::printf("no size tried was served with p99 < %.0f ms and no failure\n", o.targetMs);

@@ -4,11 +4,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <nlohmann/json.hpp>
-
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 
@@ -42,18 +42,10 @@ constexpr size_t kMaxExamples = 12;
 constexpr const char* kNewGame = "Enter \"УЧЕНИК\" Enter Right Enter Enter Enter Enter";
 constexpr const char* kSaveAndExit = "Home Down Down Down Down Down Down Enter Enter";
 constexpr int kDepartments = 7, kReports = 10;
+constexpr size_t kHistory = 24;
+constexpr char kByItself[] = "(a page came by itself)";
 
-std::vector<platform::Key> Keys(const std::string& script) {
-  platform::Headless h;
-  h.Script(script);
-  std::vector<platform::Key> keys;
-  platform::Key k;
-  try {
-    while (h.ReadKey(k, -1)) keys.push_back(k);
-  } catch (const platform::ScriptExhausted&) {
-  }
-  return keys;
-}
+std::vector<platform::Key> Keys(const std::string& script) { return platform::ScriptKeys(script); }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -69,6 +61,41 @@ bool Has(const platform::Page& page, int row, const char* utf8) {
 
 bool AtPlayersMenu(const platform::Page& page) { return Has(page, 2, "МЕНЮ ИГРОКОВ"); }
 
+// A row without the blanks and the frame's double bars at its ends.
+std::string Trimmed(std::string s) {
+  const std::string bar = "║";
+  for (bool more = true; more;) {
+    more = false;
+    if (!s.empty() && s.back() == ' ') s.pop_back(), more = true;
+    if (s.size() >= bar.size() && s.compare(s.size() - bar.size(), bar.size(), bar) == 0)
+      s.resize(s.size() - bar.size()), more = true;
+  }
+  size_t from = 0;
+  for (bool more = true; more;) {
+    more = false;
+    if (from < s.size() && s[from] == ' ') ++from, more = true;
+    if (s.compare(from, bar.size(), bar) == 0) from += bar.size(), more = true;
+  }
+  return s.substr(from);
+}
+
+const char* KeyName(const platform::Key& k) {
+  switch (k.scan) {
+    case platform::scan::kEnter:
+      return "Enter";
+    case platform::scan::kEsc:
+      return "Esc";
+    case platform::scan::kHome:
+      return "Home";
+    case platform::scan::kDown:
+      return "Down";
+    case platform::scan::kRight:
+      return "Right";
+    default:
+      return "a letter";
+  }
+}
+
 // The main screen with nothing over it: its title, its first command, its prompt.
 bool AtMainScreen(const platform::Page& page) {
   return Has(page, 2, "ГЛАВНОЕ МЕНЮ") && Has(page, 6, "Переход к след.месяцу") &&
@@ -79,8 +106,8 @@ bool AtMainScreen(const platform::Page& page) {
 std::string MonthLabel(const platform::Page& page) { return Cells(page, 2, 1, 21); }
 
 std::string CookieFrom(const http::response<http::string_body>& res, const std::string& name) {
-  for (auto it = res.find(http::field::set_cookie); it != res.end() && it->name() == http::field::set_cookie;
-       ++it) {
+  for (auto it = res.find(http::field::set_cookie);
+       it != res.end() && it->name() == http::field::set_cookie; ++it) {
     std::string_view v = it->value();
     if (v.size() > name.size() && v.substr(0, name.size()) == name && v[name.size()] == '=')
       return std::string(v.substr(0, v.find(';')));
@@ -88,8 +115,9 @@ std::string CookieFrom(const http::response<http::string_body>& res, const std::
   return {};
 }
 
-http::request<http::string_body> Request(http::verb verb, const std::string& host, const std::string& target,
-                                         const std::string& cookie, const std::string& body) {
+http::request<http::string_body> Request(http::verb verb, const std::string& host,
+                                         const std::string& target, const std::string& cookie,
+                                         const std::string& body) {
   http::request<http::string_body> r{verb, target, 11};
   r.set(http::field::host, host);
   r.set(http::field::origin, "http://" + host);
@@ -182,7 +210,8 @@ class Alarm {
   template <class Self>
   void After(double seconds, const std::shared_ptr<Self>& self, std::function<void()> then) {
     const unsigned g = ++generation_;
-    timer_.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+    timer_.expires_after(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
     timer_.async_wait([this, g, self, then = std::move(then)](beast::error_code ec) {
       if (!ec && g == generation_) then();
     });
@@ -211,7 +240,8 @@ class Student : public std::enable_shared_from_this<Student> {
     const auto server = run.server.address();
     if (server.is_v4() && server.to_v4().is_loopback())
       from_ = net::ip::make_address_v4(static_cast<net::ip::address_v4::uint_type>(
-          (127u << 24) | ((1u + static_cast<unsigned>(index) / 254u) << 8) | (1u + static_cast<unsigned>(index) % 254u)));
+          (127u << 24) | ((1u + static_cast<unsigned>(index) / 254u) << 8) |
+          (1u + static_cast<unsigned>(index) % 254u)));
   }
 
   void Start() {
@@ -237,7 +267,8 @@ class Student : public std::enable_shared_from_this<Student> {
 
   void Login() {
     ++tries_;
-    const json body = {{"name", account_.name}, {"code", account_.code}, {"newPassword", password_}};
+    const json body = {
+        {"name", account_.name}, {"code", account_.code}, {"newPassword", password_}};
     auto ex = std::make_shared<Exchange>(run_.ioc);
     ex->Go(run_.server, from_, Request(http::verb::post, run_.host, "/api/login", "", body.dump()),
            [self = shared_from_this()](beast::error_code ec, const Response& res, double ms) {
@@ -259,7 +290,8 @@ class Student : public std::enable_shared_from_this<Student> {
       alarm_.After(Uniform(kRetryMin, kRetryMax), shared_from_this(), [this] { Login(); });
       return;
     }
-    Fail(run_.r.refused, "login refused: " + (ec ? ec.message() : std::to_string(status) + " " + res.body()));
+    Fail(run_.r.refused,
+         "login refused: " + (ec ? ec.message() : std::to_string(status) + " " + res.body()));
   }
 
   void OpenGame() {
@@ -277,13 +309,15 @@ class Student : public std::enable_shared_from_this<Student> {
       beast::error_code ignored;
       self->ws_.next_layer().set_option(tcp::no_delay(true), ignored);
       const std::string origin = "http://" + self->run_.host, cookie = self->cookie_;
-      self->ws_.set_option(websocket::stream_base::decorator([origin, cookie](websocket::request_type& req) {
-        req.set(http::field::origin, origin);
-        req.set(http::field::cookie, cookie);
-      }));
+      self->ws_.set_option(
+          websocket::stream_base::decorator([origin, cookie](websocket::request_type& req) {
+            req.set(http::field::origin, origin);
+            req.set(http::field::cookie, cookie);
+          }));
       self->ws_.async_handshake(self->run_.host, "/play", [self](beast::error_code e2) {
         if (self->done_) return;
-        if (e2) return self->Fail(self->run_.r.refused, "the game's socket refused: " + e2.message());
+        if (e2)
+          return self->Fail(self->run_.r.refused, "the game's socket refused: " + e2.message());
         self->ws_.binary(true);
         self->phase_ = Phase::kTitle;
         self->starting_ = true;
@@ -315,7 +349,8 @@ class Student : public std::enable_shared_from_this<Student> {
   void Lost(beast::error_code ec) {
     if (ec == websocket::error::closed)
       Fail(run_.r.socketsLost, "the server closed the game's socket (code " +
-                                   std::to_string(ws_.reason().code) + " " + std::string(ws_.reason().reason) +
+                                   std::to_string(ws_.reason().code) + " " +
+                                   std::string(ws_.reason().reason) +
                                    (notice_.empty() ? ")" : "; its last notice: " + notice_ + ")"));
     else
       Fail(run_.r.socketsLost, "the game's socket broke: " + ec.message());
@@ -333,6 +368,8 @@ class Student : public std::enable_shared_from_this<Student> {
         if (keyPending_) {
           keyPending_ = false;
           (monthKey_ ? run_.r.monthMs : run_.r.keyMs).push_back(Ms(now - sent_));
+        } else if (!history_.empty() && history_.back() != kByItself) {
+          history_.push_back(kByItself);
         }
         break;
       case stream::Kind::kReady:
@@ -344,12 +381,14 @@ class Student : public std::enable_shared_from_this<Student> {
         break;
       case stream::Kind::kGameOver:
         if (phase_ == Phase::kExit && m.body == std::string("\0\0", 2)) return Finish();
-        return Fail(run_.r.gamesEnded, std::string("the game ended ") +
-                                           (m.body.size() == 2 && m.body[0] == 1
-                                                ? "by signal " + std::to_string(static_cast<int>(m.body[1]))
-                                                : "with exit code " +
-                                                      std::to_string(m.body.size() == 2 ? static_cast<int>(m.body[1]) : -1)) +
-                                           " in month " + std::to_string(monthsDone_ + 1));
+        return Fail(
+            run_.r.gamesEnded,
+            std::string("the game ended ") +
+                (m.body.size() == 2 && m.body[0] == 1
+                     ? "by signal " + std::to_string(static_cast<int>(m.body[1]))
+                     : "with exit code " +
+                           std::to_string(m.body.size() == 2 ? static_cast<int>(m.body[1]) : -1)) +
+                " in month " + std::to_string(monthsDone_ + 1));
       case stream::Kind::kNotice:
         notice_ = m.body;
         break;
@@ -361,7 +400,8 @@ class Student : public std::enable_shared_from_this<Student> {
   void OnReady() {
     if (plan_.empty()) Decide();
     if (done_ || plan_.empty()) return;
-    alarm_.After(Uniform(run_.o.thinkMin, run_.o.thinkMax), shared_from_this(), [this] { SendNext(); });
+    alarm_.After(Uniform(run_.o.thinkMin, run_.o.thinkMax), shared_from_this(),
+                 [this] { SendNext(); });
   }
 
   void Push(const std::string& script, bool month = false) {
@@ -370,7 +410,8 @@ class Student : public std::enable_shared_from_this<Student> {
 
   // What a student does next, from what the screen shows.
   void Decide() {
-    if (phase_ == Phase::kExit) return Fail(run_.r.lostTrack, "the game still waits after \"Сохранение и выход\"");
+    if (phase_ == Phase::kExit)
+      return Fail(run_.r.lostTrack, "the game still waits after \"Сохранение и выход\"");
     if (phase_ == Phase::kTitle) {
       if (!AtPlayersMenu(page_)) return plan_.push_back({Keys("Enter")[0], false, true});
       phase_ = Phase::kPlay;
@@ -378,13 +419,16 @@ class Student : public std::enable_shared_from_this<Student> {
     }
     if (!AtMainScreen(page_)) {
       if (++escapes_ > kMaxEscapes)
-        return Fail(run_.r.lostTrack, "the main screen did not come back; the page shows: " + Cells(page_, 2));
+        return Fail(run_.r.lostTrack, "the main screen did not come back (\"" +
+                                          Trimmed(Cells(page_, 2)) +
+                                          "\"); the last keys: " + History());
       return Push("Esc");
     }
     escapes_ = 0;
     if (monthPending_) {
       monthPending_ = false;
-      if (MonthLabel(page_) == labelBefore_) return Fail(run_.r.lostTrack, "the month did not advance");
+      if (MonthLabel(page_) == labelBefore_)
+        return Fail(run_.r.lostTrack, "the month did not advance");
       ++monthsDone_;
       ++run_.r.monthsPlayed;
       actionsLeft_ = Pick(1, 2);
@@ -423,6 +467,9 @@ class Student : public std::enable_shared_from_this<Student> {
       Decide();
       return SendNext();
     }
+    // The last keys and the screens they were typed on, to tell a lost student's way.
+    history_.push_back(std::string(KeyName(s.key)) + " on \"" + Trimmed(Cells(page_, 2)) + "\"");
+    if (history_.size() > kHistory) history_.pop_front();
     out_.clear();
     stream::Append(out_, stream::Kind::kKeys, stream::KeysBody({s.key}));
     keyPending_ = true;
@@ -433,8 +480,15 @@ class Student : public std::enable_shared_from_this<Student> {
       if (ec && !self->done_) self->Lost(ec);
     });
     alarm_.After(static_cast<double>(run_.o.stuck.count()), shared_from_this(), [this] {
-      Fail(run_.r.stuck, "no answer to a key within " + std::to_string(run_.o.stuck.count()) + " s");
+      Fail(run_.r.stuck,
+           "no answer to a key within " + std::to_string(run_.o.stuck.count()) + " s");
     });
+  }
+
+  std::string History() const {
+    std::string h;
+    for (const auto& k : history_) h += (h.empty() ? "" : ", ") + k;
+    return h;
   }
 
   void Finish() {
@@ -475,6 +529,7 @@ class Student : public std::enable_shared_from_this<Student> {
   Clock::time_point opened_, sent_;
   int escapes_ = 0, monthsDone_ = 0, actionsLeft_ = 0;
   std::string labelBefore_;
+  std::deque<std::string> history_;
 };
 
 // The instructor with the dashboard open: the class table fetched every few seconds.
@@ -510,11 +565,13 @@ class Instructor : public std::enable_shared_from_this<Instructor> {
   }
   void Poll() {
     auto ex = std::make_shared<Exchange>(run_.ioc);
-    ex->Go(run_.server, std::nullopt, Request(http::verb::get, run_.host, "/api/instructor/class", cookie_, ""),
+    ex->Go(run_.server, std::nullopt,
+           Request(http::verb::get, run_.host, "/api/instructor/class", cookie_, ""),
            [self = shared_from_this()](beast::error_code ec, const Response& res, double ms) {
              if (ec || res.result_int() != 200) {
                ++self->run_.r.dashboardFailures;
-               self->run_.Note("the class table: " + (ec ? ec.message() : std::to_string(res.result_int())));
+               self->run_.Note("the class table: " +
+                               (ec ? ec.message() : std::to_string(res.result_int())));
              } else {
                self->run_.r.dashboardMs.push_back(ms);
              }
@@ -540,7 +597,8 @@ Results Play(const PlayOptions& options, const std::vector<Account>& accounts) {
   Run run(options);
   run.server = tcp::endpoint(net::ip::make_address(options.address), options.port);
   const bool v6 = run.server.address().is_v6();
-  run.host = (v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(options.port);
+  run.host =
+      (v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(options.port);
   for (size_t i = 0; i < accounts.size(); ++i)
     run.students.push_back(std::make_shared<Student>(run, static_cast<int>(i), accounts[i]));
   for (auto& s : run.students) s->Start();

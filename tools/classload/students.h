@@ -33,7 +33,7 @@ struct PlayOptions {
 
 // What came out: times in milliseconds and the failures by kind.
 struct Results {
-  std::vector<double> keyMs;    // key to first page, every key but the month's
+  std::vector<double> keyMs;  // key to first page, every key but the month's
   std::vector<double> monthMs;  // Enter on "Переход к след.месяцу" to its first page
   std::vector<double> loginMs, startMs, dashboardMs;
   long keys = 0, keysWithoutPage = 0;
