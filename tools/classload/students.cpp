@@ -42,7 +42,7 @@ constexpr size_t kMaxExamples = 12;
 constexpr const char* kNewGame = "Enter \"УЧЕНИК\" Enter Right Enter Enter Enter Enter";
 constexpr const char* kSaveAndExit = "Home Down Down Down Down Down Down Enter Enter";
 constexpr int kDepartments = 7, kReports = 10;
-constexpr size_t kHistory = 24;
+constexpr size_t kHistory = 40;
 constexpr char kByItself[] = "(a page came by itself)";
 
 std::vector<platform::Key> Keys(const std::string& script) { return platform::ScriptKeys(script); }
@@ -468,7 +468,8 @@ class Student : public std::enable_shared_from_this<Student> {
       return SendNext();
     }
     // The last keys and the screens they were typed on, to tell a lost student's way.
-    history_.push_back(std::string(KeyName(s.key)) + " on \"" + Trimmed(Cells(page_, 2)) + "\"");
+    history_.push_back(std::string(KeyName(s.key)) + " on \"" + Trimmed(Cells(page_, 2)) + " / " +
+                       Trimmed(Cells(page_, 23)) + "\"");
     if (history_.size() > kHistory) history_.pop_front();
     out_.clear();
     stream::Append(out_, stream::Kind::kKeys, stream::KeysBody({s.key}));
