@@ -38,7 +38,7 @@ constexpr double kRetryMin = 1.0, kRetryMax = 4.0;
 constexpr int kMaxEscapes = 12;
 constexpr size_t kMaxExamples = 12;
 // From the players' menu to the main screen: a new player, a new game in the
-// first environment. The title before it is left with Enter, or goes by itself.
+// first environment.
 constexpr const char* kNewGame = "Enter \"УЧЕНИК\" Enter Right Enter Enter Enter Enter";
 constexpr const char* kSaveAndExit = "Home Down Down Down Down Down Down Enter Enter";
 constexpr int kDepartments = 7, kReports = 10;
@@ -256,7 +256,6 @@ class Student : public std::enable_shared_from_this<Student> {
   struct Step {
     platform::Key key;
     bool month = false;
-    bool title = false;  // meant for the title, which may have gone by itself meanwhile
   };
 
   double Uniform(double a, double b) {
@@ -371,6 +370,8 @@ class Student : public std::enable_shared_from_this<Student> {
         } else if (!history_.empty() && history_.back() != kByItself) {
           history_.push_back(kByItself);
         }
+        // The players' menu after the title comes with no Ready of its own.
+        if (phase_ == Phase::kTitle && AtPlayersMenu(page_)) OnReady();
         break;
       case stream::Kind::kReady:
         if (keyPending_) {
@@ -413,7 +414,9 @@ class Student : public std::enable_shared_from_this<Student> {
     if (phase_ == Phase::kExit)
       return Fail(run_.r.lostTrack, "the game still waits after \"Сохранение и выход\"");
     if (phase_ == Phase::kTitle) {
-      if (!AtPlayersMenu(page_)) return plan_.push_back({Keys("Enter")[0], false, true});
+      // The title goes by itself after a few seconds; a key typed as it goes
+      // would land on the players' menu, so the student waits for the menu.
+      if (!AtPlayersMenu(page_)) return;
       phase_ = Phase::kPlay;
       return Push(kNewGame);
     }
@@ -463,10 +466,6 @@ class Student : public std::enable_shared_from_this<Student> {
     if (done_ || plan_.empty()) return;
     const Step s = plan_.front();
     plan_.pop_front();
-    if (s.title && AtPlayersMenu(page_)) {
-      Decide();
-      return SendNext();
-    }
     // The last keys and the screens they were typed on, to tell a lost student's way.
     history_.push_back(std::string(KeyName(s.key)) + " on \"" + Trimmed(Cells(page_, 2)) + " / " +
                        Trimmed(Cells(page_, 23)) + "\"");
