@@ -34,6 +34,18 @@ bool KeyByName(std::string_view name, Key& key) {
   return false;
 }
 
+std::vector<Key> ScriptKeys(std::string_view script) {
+  Headless h;
+  h.Script(script);
+  std::vector<Key> keys;
+  Key k;
+  try {
+    while (h.ReadKey(k, -1)) keys.push_back(k);
+  } catch (const ScriptExhausted&) {
+  }
+  return keys;
+}
+
 bool Headless::Script(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();

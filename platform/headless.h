@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,6 +15,9 @@ namespace platform {
 
 // Thrown when the program waits for a key and the script has none left.
 struct ScriptExhausted {};
+
+// The keys of a script, in order (its snaps and waits left out).
+std::vector<Key> ScriptKeys(std::string_view script);
 
 class Headless : public Backend {
  public:

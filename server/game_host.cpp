@@ -54,6 +54,8 @@ void GameHost::Start(const std::shared_ptr<Viewer>& viewer) {
   StartedGame g;
   std::string error;
   if (!StartGame(launch_, player_.folder, g, error)) {
+    std::fprintf(stderr, "velmora-server: a game could not start in %s: %s\n", player_.folder.c_str(),
+                 error.c_str());
     std::string notice;
     stream::Append(notice, stream::Kind::kNotice, "Игра не запустилась · The game did not start: " + error);
     viewer->Send(notice);

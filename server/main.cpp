@@ -2,6 +2,7 @@
 // or a whole class's games with the instructor's dashboard.
 // See Usage() in options.cpp and the README for the protocol.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <boost/asio.hpp>
 
@@ -28,6 +29,16 @@ std::string Installed(const char* variable, const std::string& installed, const 
   return !fs::exists(installed, ec) && fs::exists(built, ec) ? built : installed;
 }
 
+// Each player holds a WebSocket and a game's socket open, and a class is many
+// players: the soft limit on open files (often 1024) is raised to the hard one.
+void RaiseOpenFileLimit() {
+  struct rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "velmora-server: %s\n", message.c_str());
   return 1;
@@ -43,9 +54,11 @@ int ServeClass(const server::Options& options, server::Config config) {
   if (store->Setting("instructor_password").empty())
     std::fprintf(stderr, "velmora-server: no instructor's password yet: velmora-server "
                          "set-instructor-password %s\n", options.classFolder.c_str());
+  const int students = static_cast<int>(store->Students().size());
   signal(SIGPIPE, SIG_IGN);
   boost::asio::io_context ioc;
   server::Server srv(ioc, config, nullptr);
+  srv.SetMaxConnections(server::kMaxConnections + server::kConnectionsPerStudent * students);
   auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(store),
                                                       classroom::ServiceOptions{options.behindProxy});
   srv.mutableConfig().launch.prepare = [service](const std::string& dir, std::string& why) {
@@ -103,6 +116,7 @@ int main(int argc, char** argv) {
     return Fail("the page's files are missing: " + config.webRoot);
   if (access(config.launch.program.c_str(), X_OK) != 0)
     return Fail("the game is missing: " + config.launch.program);
+  RaiseOpenFileLimit();
   if (!options.classFolder.empty()) return ServeClass(options, config);
 
   std::string dir = options.dir.empty() ? datafolder::PlayerFolder() : options.dir;

@@ -95,7 +95,7 @@ void Server::Accept() {
       if (!stopping_ && ec != net::error::operation_aborted) Accept();
       return;
     }
-    if (connections_ + Viewer::Live() < kMaxConnections) {
+    if (connections_ + Viewer::Live() < maxConnections_) {
       std::make_shared<HttpSession>(std::move(socket), *this)->Run();
     }  // else the socket closes as it goes out of scope
     Accept();

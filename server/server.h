@@ -32,6 +32,9 @@ struct Config {
 constexpr size_t kMaxRequestHeader = 8 * 1024;
 constexpr size_t kMaxRequestBody = 4 * 1024;
 constexpr int kMaxConnections = 512;
+// A class's pages are open all at once: room for each student's WebSocket and
+// the few requests a browser keeps open beside it.
+constexpr int kConnectionsPerStudent = 3;
 constexpr std::chrono::seconds kRequestTimeout{30};
 
 class Server {
@@ -44,6 +47,8 @@ class Server {
   // Host headers accepted besides those of the address listened on (a name
   // the server is reached by, e.g. behind a proxy).
   void AllowHosts(const std::vector<std::string>& hosts);
+  // Requests and pages open at once (kMaxConnections unless set).
+  void SetMaxConnections(int n) { maxConnections_ = n; }
   // Who may reach which game, and the requests answered beyond the page's files.
   void Use(std::shared_ptr<Access> access, std::shared_ptr<Routes> routes);
   Routes* routes() { return routes_.get(); }
@@ -78,6 +83,7 @@ class Server {
   std::map<std::string, std::shared_ptr<GameHost>> hosts_;
   std::map<pid_t, std::weak_ptr<GameHost>> byPid_;
   int connections_ = 0;
+  int maxConnections_ = kMaxConnections;
   bool stopping_ = false;
 };
 

@@ -17,15 +17,7 @@ inline constexpr const char* kShortCourse =
 
 // The keys of a script, in order.
 inline std::vector<platform::Key> ScriptKeys(const char* script) {
-  platform::Headless h;
-  h.Script(script);
-  std::vector<platform::Key> keys;
-  platform::Key k;
-  try {
-    while (h.ReadKey(k, -1)) keys.push_back(k);
-  } catch (const platform::ScriptExhausted&) {
-  }
-  return keys;
+  return platform::ScriptKeys(script);
 }
 
 }  // namespace testkit
