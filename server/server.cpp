@@ -16,6 +16,9 @@ using tcp = net::ip::tcp;
 namespace {
 constexpr std::chrono::seconds kShutdownWait{3};
 constexpr std::chrono::milliseconds kShutdownPoll{50};
+// A failed accept is tried again after a pause: out of descriptors, at once
+// would only spin.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
 }  // namespace
 
 Server::Server(net::io_context& ioc, Config config, std::shared_ptr<Access> access)
@@ -24,7 +27,8 @@ Server::Server(net::io_context& ioc, Config config, std::shared_ptr<Access> acce
       access_(std::move(access)),
       acceptor_(ioc),
       childSignals_(ioc, SIGCHLD),
-      shutdownTimer_(ioc) {
+      shutdownTimer_(ioc),
+      acceptRetry_(ioc) {
   WaitForChildren();
 }
 
@@ -92,7 +96,11 @@ unsigned short Server::Port() const {
 void Server::Accept() {
   acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
     if (ec) {
-      if (!stopping_ && ec != net::error::operation_aborted) Accept();
+      if (stopping_ || ec == net::error::operation_aborted) return;
+      acceptRetry_.expires_after(kAcceptRetry);
+      acceptRetry_.async_wait([this](boost::system::error_code waited) {
+        if (!waited && !stopping_) Accept();
+      });
       return;
     }
     if (connections_ + Viewer::Live() < maxConnections_) {
@@ -135,6 +143,7 @@ void Server::Shutdown() {
   stopping_ = true;
   boost::system::error_code ignored;
   acceptor_.close(ignored);
+  acceptRetry_.cancel();
   for (auto& [id, host] : hosts_) host->HangUp();
   FinishShutdown(std::chrono::steady_clock::now() + kShutdownWait);
 }

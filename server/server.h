@@ -80,6 +80,7 @@ class Server {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::signal_set childSignals_;
   boost::asio::steady_timer shutdownTimer_;
+  boost::asio::steady_timer acceptRetry_;  // after a failed accept (e.g. no descriptors left)
   std::map<std::string, std::shared_ptr<GameHost>> hosts_;
   std::map<pid_t, std::weak_ptr<GameHost>> byPid_;
   int connections_ = 0;
