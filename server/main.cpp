@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "server/class_cli.h"
 #include "server/class_service.h"
@@ -44,6 +45,24 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// Listens, says where (scripts read the address from the first line) and
+// serves until a signal stops the server.
+int Serve(boost::asio::io_context& ioc, server::Server& srv, const server::Options& options,
+          const std::function<void(const std::string& at)>& greet) {
+  std::string error;
+  if (!srv.Listen(options.address, options.port, error)) return Fail(error);
+  srv.AllowHosts(options.hosts);
+  boost::asio::signal_set stop(ioc, SIGINT, SIGTERM, SIGHUP);
+  stop.async_wait([&srv](boost::system::error_code ec, int) {
+    if (!ec) srv.Shutdown();
+  });
+  const bool v6 = options.address.find(':') != std::string::npos;
+  greet((v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(srv.Port()));
+  std::fflush(stdout);
+  ioc.run();
+  return 0;
+}
+
 // The class's students, each in their own data folder, and the dashboard.
 int ServeClass(const server::Options& options, server::Config config) {
   std::string error;
@@ -65,20 +84,11 @@ int ServeClass(const server::Options& options, server::Config config) {
     return service->BeforeStart(dir, why);
   };
   srv.Use(service, service);
-  if (!srv.Listen(options.address, options.port, error)) return Fail(error);
-  srv.AllowHosts(options.hosts);
-  boost::asio::signal_set stop(ioc, SIGINT, SIGTERM, SIGHUP);
-  stop.async_wait([&srv](boost::system::error_code ec, int) {
-    if (!ec) srv.Shutdown();
+  return Serve(ioc, srv, options, [&folder](const std::string& at) {
+    std::printf("VELMORA: класс / class %s: http://%s/  (преподаватель / instructor: http://%s/instructor)\n",
+                folder.root.c_str(), at.c_str(), at.c_str());
+    std::printf("Ctrl+C останавливает сервер / stops the server.\n");
   });
-  const bool v6 = options.address.find(':') != std::string::npos;
-  const std::string at = (v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(srv.Port());
-  std::printf("VELMORA: класс / class %s: http://%s/  (преподаватель / instructor: http://%s/instructor)\n",
-              folder.root.c_str(), at.c_str(), at.c_str());
-  std::printf("Ctrl+C останавливает сервер / stops the server.\n");
-  std::fflush(stdout);
-  ioc.run();
-  return 0;
 }
 
 }  // namespace
@@ -128,18 +138,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   boost::asio::io_context ioc;
   server::Server srv(ioc, config, std::make_unique<server::SingleFolder>(dir));
-  if (!srv.Listen(options.address, options.port, error)) return Fail(error);
-  srv.AllowHosts(options.hosts);
-  boost::asio::signal_set stop(ioc, SIGINT, SIGTERM, SIGHUP);
-  stop.async_wait([&srv](boost::system::error_code ec, int) {
-    if (!ec) srv.Shutdown();
+  return Serve(ioc, srv, options, [&dir](const std::string& at) {
+    std::printf("VELMORA: откройте в браузере / open in your browser: http://%s/\n", at.c_str());
+    std::printf("Папка игрока / Data folder: %s\nCtrl+C останавливает сервер / stops the server.\n",
+                dir.c_str());
   });
-  const bool v6 = options.address.find(':') != std::string::npos;
-  std::printf("VELMORA: откройте в браузере / open in your browser: http://%s:%u/\n",
-              (v6 ? "[" + options.address + "]" : options.address).c_str(), srv.Port());
-  std::printf("Папка игрока / Data folder: %s\nCtrl+C останавливает сервер / stops the server.\n",
-              dir.c_str());
-  std::fflush(stdout);
-  ioc.run();
-  return 0;
 }
