@@ -9,6 +9,7 @@
   const submit = document.getElementById("submit");
   const instructor = form.dataset.kind === "instructor";
   const MIN_PASSWORD = 8;
+  const BUSY_TRIES = 5;
 
   const field = (id) => document.getElementById(id);
 
@@ -69,12 +70,20 @@
     submit.disabled = true;
     errorEl.textContent = "";
     try {
-      const res = await fetch(instructor ? "/api/instructor/login" : "/api/login", {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify(data),
-        credentials: "same-origin",
-      });
+      // A whole class logging in at once can find the server busy (503):
+      // asked again after a short, random wait, a few times.
+      let res;
+      for (let attempt = 1; ; attempt++) {
+        res = await fetch(instructor ? "/api/instructor/login" : "/api/login", {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify(data),
+          credentials: "same-origin",
+        });
+        if (res.status !== 503 || attempt === BUSY_TRIES) break;
+        errorEl.textContent = "Сервер занят, пробую еще раз… · The server is busy, trying again…";
+        await new Promise((r) => setTimeout(r, 1000 + Math.random() * 2000));
+      }
       const answer = await res.json().catch(() => ({}));
       if (res.ok && answer.ok) {
         location.assign(answer.to || "/");
