@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "data/env_format.h"
 #include "data/pace.h"
 #include "platform/files.h"
 
@@ -45,6 +46,7 @@ bool Mirror(const std::string& from, const std::string& to, std::string& error) 
 
 }  // namespace
 
+std::string ClassFolder::Environment() const { return root + "/" + std::string(envfile::kMustUseName); }
 std::string ClassFolder::PaceFile() const { return root + "/" + pace::kFileName; }
 
 bool InitClass(const std::string& root, std::string& error) {
@@ -54,7 +56,8 @@ bool InitClass(const std::string& root, std::string& error) {
     return false;
   }
   fs::create_directories(root, ec);
-  if (ec || mkdir((root + "/students").c_str(), 0700) != 0 || mkdir((root + "/exports").c_str(), 0700) != 0) {
+  const ClassFolder made{root};
+  if (ec || mkdir(made.Students().c_str(), 0700) != 0 || mkdir(made.Exports().c_str(), 0700) != 0) {
     error = "cannot make the class folder " + root + ": " + (ec ? ec.message() : std::strerror(errno));
     return false;
   }
@@ -62,7 +65,7 @@ bool InitClass(const std::string& root, std::string& error) {
 }
 
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error) {
-  return Mirror(c.Environment(), studentFolder + "/MUSTUSE.ENV", error) &&
+  return Mirror(c.Environment(), studentFolder + "/" + std::string(envfile::kMustUseName), error) &&
          Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error);
 }
 

@@ -17,7 +17,7 @@ struct ClassFolder {
   std::string StudentFolder(const Student& s) const { return Students() + "/" + s.folder; }
   std::string Exports() const { return root + "/exports"; }
   // The environment every student's game must use, when the instructor has set one.
-  std::string Environment() const { return root + "/MUSTUSE.ENV"; }
+  std::string Environment() const;
   std::string PaceFile() const;
 };
 
