@@ -160,7 +160,7 @@ struct Service::Impl {
 
   // --- logins --------------------------------------------------------------
 
-  void Login(const Request& req, const json& body, const std::string& address, bool instructor,
+  void Login(const json& body, const std::string& address, bool instructor,
              Respond respond) {
     bool ok = true;
     const std::string name = instructor ? "" : Member(body, "name", kMaxName, ok);
@@ -241,7 +241,6 @@ struct Service::Impl {
       byName.Forgive(nameKey);
       respond(Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute"));
     }
-    (void)req;
   }
 
   void Checked(const std::string& address) {
@@ -354,7 +353,7 @@ struct Service::Impl {
         return Error(500, std::string("cannot remove the pace: ") + std::strerror(errno));
     } else {
       if (!months->is_number_integer() || *months < 1 || *months > pace::kMaxMonths)
-        return Error(400, "months: 1..72");
+        return Error(400, "months: 1.." + std::to_string(pace::kMaxMonths));
       pace::Pace p;
       p.months = months->get<int>();
       bool ok = true;
@@ -379,7 +378,7 @@ struct Service::Impl {
     bool ok = true;
     const std::string text = Member(body, "text", kMaxNotice * 4, ok);
     std::string why;
-    if (!ok || !ValidText(text, kMaxNotice, why)) return Error(400, "text: up to 200 characters, one line");
+    if (!ok || !ValidText(text, kMaxNotice, why)) return Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line");
     std::string error;
     if (!store->SetSetting("notice", text, error)) return Error(500, "the message could not be stored: " + error);
     srv.SetNotice(text);
@@ -454,11 +453,11 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
     if (!body.is_object()) return respond(Error(400, "a JSON object wanted")), true;
   }
   if (path == "/api/login" && post) {
-    c.Login(req, body, c.Address(req, peer), false, std::move(respond));
+    c.Login(body, c.Address(req, peer), false, std::move(respond));
     return true;
   }
   if (path == "/api/instructor/login" && post) {
-    c.Login(req, body, c.Address(req, peer), true, std::move(respond));
+    c.Login(body, c.Address(req, peer), true, std::move(respond));
     return true;
   }
   if (path == "/api/logout" && post) return respond(c.Logout(req)), true;
