@@ -345,18 +345,4 @@ void Store::Audit(const std::string& who, const std::string& address, const std:
   s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Step();
 }
 
-std::vector<Store::AuditLine> Store::AuditLog(int last) {
-  std::vector<AuditLine> lines;
-  Statement s(db_, "SELECT at, who, address, event, ok FROM "
-                   "(SELECT * FROM audit ORDER BY id DESC LIMIT ?) ORDER BY id");
-  s.Bind(int64_t{last});
-  while (s.Step() == SQLITE_ROW) lines.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Int(4) != 0});
-  return lines;
-}
-
-bool Store::Intact() {
-  Statement s(db_, "PRAGMA integrity_check");
-  return s.Step() == SQLITE_ROW && s.Text(0) == "ok";
-}
-
 }  // namespace classroom

@@ -60,14 +60,6 @@ class Store {
 
   // One line of the log of logins.
   void Audit(const std::string& who, const std::string& address, const std::string& event, bool ok);
-  struct AuditLine {
-    std::string at, who, address, event;
-    bool ok;
-  };
-  std::vector<AuditLine> AuditLog(int last);
-
-  // PRAGMA integrity_check says "ok".
-  bool Intact();
 
  private:
   explicit Store(sqlite3* db) : db_(db) {}
