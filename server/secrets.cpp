@@ -7,6 +7,8 @@ namespace {
 
 // Without I, O, 0 and 1, which are read for one another.
 constexpr char kCodeLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+// Three groups of four, joined by dashes.
+constexpr size_t kCodeLength = 12, kCodeGroup = 4;
 
 std::string Hex(const unsigned char* bytes, size_t n) {
   std::string out(2 * n + 1, '\0');
@@ -54,8 +56,8 @@ std::string TokenDigest(const std::string& token) {
 
 std::string NewAccessCode() {
   std::string code;
-  for (int i = 0; i < 12; ++i) {
-    if (i > 0 && i % 4 == 0) code += '-';
+  for (size_t i = 0; i < kCodeLength; ++i) {
+    if (i > 0 && i % kCodeGroup == 0) code += '-';
     code += kCodeLetters[randombytes_uniform(sizeof kCodeLetters - 1)];
   }
   return code;
@@ -69,7 +71,7 @@ std::string NormaliseCode(const std::string& typed) {
   }
   std::string code;
   for (size_t i = 0; i < raw.size(); ++i) {
-    if (i > 0 && i % 4 == 0) code += '-';
+    if (i > 0 && i % kCodeGroup == 0) code += '-';
     code += raw[i];
   }
   return code;
