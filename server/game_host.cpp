@@ -12,6 +12,15 @@ namespace server {
 
 namespace net = boost::asio;
 
+namespace {
+// A line for the page's status line.
+void SendNotice(Viewer& viewer, const std::string& text) {
+  std::string notice;
+  stream::Append(notice, stream::Kind::kNotice, text);
+  viewer.Send(notice);
+}
+}  // namespace
+
 GameHost::GameHost(net::io_context& ioc, Player player, GameLaunch launch,
                    std::chrono::seconds grace, std::function<void(pid_t)> started,
                    const std::string* notice)
@@ -26,10 +35,7 @@ GameHost::GameHost(net::io_context& ioc, Player player, GameLaunch launch,
 void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
   graceTimer_.cancel();
   if (viewer_ && viewer_ != viewer) {
-    std::string notice;
-    stream::Append(notice, stream::Kind::kNotice,
-                   "Игра открыта в другой вкладке · The game was opened in another tab");
-    viewer_->Send(notice);
+    SendNotice(*viewer_, "Игра открыта в другой вкладке · The game was opened in another tab");
     viewer_->Close(kCloseTakenOver, "taken over");
   }
   viewer_ = viewer;
@@ -44,10 +50,7 @@ void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
 }
 
 void GameHost::Notice(const std::string& text) {
-  if (!viewer_) return;
-  std::string notice;
-  stream::Append(notice, stream::Kind::kNotice, text);
-  viewer_->Send(notice);
+  if (viewer_) SendNotice(*viewer_, text);
 }
 
 void GameHost::Start(const std::shared_ptr<Viewer>& viewer) {
@@ -56,9 +59,7 @@ void GameHost::Start(const std::shared_ptr<Viewer>& viewer) {
   if (!StartGame(launch_, player_.folder, g, error)) {
     std::fprintf(stderr, "velmora-server: a game could not start in %s: %s\n", player_.folder.c_str(),
                  error.c_str());
-    std::string notice;
-    stream::Append(notice, stream::Kind::kNotice, "Игра не запустилась · The game did not start: " + error);
-    viewer->Send(notice);
+    SendNotice(*viewer, "Игра не запустилась · The game did not start: " + error);
     viewer->Close(kCloseRefused, "the game did not start");
     viewer_.reset();
     return;
