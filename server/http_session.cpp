@@ -120,17 +120,10 @@ void HttpSession::Handle(Request req) {
     Reply(http::status::not_found, "Not found\n", req.keep_alive());
     return;
   }
-  auto res = std::make_shared<Response>(http::status::ok, version_);
-  Harden(*res);
-  res->set(http::field::content_type, ContentType(*file));
-  res->keep_alive(req.keep_alive());
-  if (req.method() == http::verb::head) {
-    res->content_length(body.size());
-  } else {
-    res->body() = std::move(body);
-    res->prepare_payload();
-  }
-  Send(res);
+  ::server::Reply found;
+  found.contentType = ContentType(*file);
+  found.body = std::move(body);
+  SendReply(std::move(found), req.keep_alive(), req.method() == http::verb::head);
 }
 
 void HttpSession::Reply(http::status status, const std::string& text, bool keepAlive) {
