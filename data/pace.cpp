@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/real_clock.h"
 
 namespace pace {
 namespace {
@@ -45,13 +46,7 @@ bool ParseLocalTime(const std::string& text, std::time_t& out) {
   return true;
 }
 
-std::string LocalTimeText(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M", &tm);
-  return buf;
-}
+std::string LocalTimeText(std::time_t t) { return platform::LocalTimeText(t, "%Y-%m-%dT%H:%M"); }
 
 bool Parse(const std::string& text, Pace& out, std::string& why) {
   Pace p;

@@ -24,4 +24,11 @@ void SleepMs(int64_t ms) {
   nanosleep(&ts, nullptr);
 }
 
+std::string LocalTimeText(std::time_t t, const char* format) {
+  struct tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  return std::strftime(text, sizeof text, format, &local) > 0 ? text : "";
+}
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <string>
 
 namespace platform {
 
@@ -11,5 +13,7 @@ int64_t TimeOfDayMs();
 int64_t MonotonicMs();
 // Sleeps about ms milliseconds.
 void SleepMs(int64_t ms);
+// The moment t in local time, laid out by strftime `format`.
+std::string LocalTimeText(std::time_t t, const char* format);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "data/series.h"
 #include "platform/cp866.h"
+#include "platform/real_clock.h"
 #include "records/course.h"
 
 namespace course {
@@ -170,12 +171,8 @@ bool ContinuesCourse(const GameRecord& loaded, const GameRecord& image) {
 }
 
 std::string IsoTime(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
   // "+0300" becomes "+03:00".
-  const std::string s = text;
+  const std::string s = platform::LocalTimeText(t, "%Y-%m-%dT%H:%M:%S%z");
   if (s.size() < 5) return s;
   return s.substr(0, s.size() - 2) + ":" + s.substr(s.size() - 2);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/real_clock.h"
 #include "records/report.h"
 
 namespace course {
@@ -43,11 +44,8 @@ std::string SafeName(const std::string& utf8) {
 }  // namespace
 
 std::string FileStem(const std::string& player, int slot, std::time_t started) {
-  std::tm local{};
-  localtime_r(&started, &local);
-  char when[32];
-  std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
-  return SafeName(player) + "_" + std::to_string(slot) + "_" + when;
+  return SafeName(player) + "_" + std::to_string(slot) + "_" +
+         platform::LocalTimeText(started, "%Y%m%d-%H%M%S");
 }
 
 std::string Recorder::path() const {

@@ -13,6 +13,7 @@
 #include "platform/cp866.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
+#include "platform/real_clock.h"
 #include "platform/stop_signals.h"
 #include "records/recorder.h"
 #include "reports/history.h"
@@ -93,10 +94,8 @@ bool PaceAllowsNextMonth(const Game& game) {
                CP(" мес. курса.");
     lines[1] = CP("Переход к следующему месяцу пока закрыт.");
     if (read.pace.until) {
-      const std::string at = pace::LocalTimeText(*read.pace.until);
-      // "2026-05-12T09:00" as 12.05.2026 09:00
-      lines[2] = CP("Ограничение снимается ") + at.substr(8, 2) + "." + at.substr(5, 2) + "." +
-                 at.substr(0, 4) + " " + at.substr(11, 5) + ".";
+      lines[2] = CP("Ограничение снимается ") +
+                 platform::LocalTimeText(*read.pace.until, "%d.%m.%Y %H:%M") + ".";
     }
     lines[3] = CP("Решения этого месяца можно менять.");
   }

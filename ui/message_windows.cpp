@@ -86,10 +86,6 @@ std::vector<std::string> WordLines(std::string_view text, size_t width) {
   return lines;
 }
 
-}  // namespace
-
-namespace {
-
 // The message window until a key; closed again unless it is the last page.
 void MessageWindow(std::string_view title, std::string_view text, bool close) {
   constexpr int kLeft = 6, kRight = 75, kMaxLines = 16;
