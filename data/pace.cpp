@@ -65,7 +65,7 @@ bool Parse(const std::string& text, Pace& out, std::string& why) {
     if (key == "months" && !months) {
       int n = 0;
       if (value.size() > 2 || !Digits(value, 0, value.size(), n) || n < 1 || n > kMaxMonths) {
-        why = "months wants a number from 1 to 72, not " + value;
+        why = "months wants a number from 1 to " + std::to_string(kMaxMonths) + ", not " + value;
         return false;
       }
       p.months = n;
