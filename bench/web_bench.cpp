@@ -6,7 +6,6 @@
 //   web_bench            all three
 //   web_bench serve DIR  (used by the memory figure) a server whose pages
 //                        /play?p=N each get a game of their own in DIR/N
-#include <pty.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -30,6 +30,7 @@
 #include "tests/server/server_fixture.h"
 #include "tests/support/session_keys.h"
 #include "tests/support/stream_game.h"
+#include "tools/ptybench/pty_program.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -66,55 +67,46 @@ std::string TerminalBytes(const platform::Key& k) {
   return cp866::ToUtf8(s);
 }
 
-// Output bytes until the program has been quiet for `quiet`.
-size_t Drain(int fd, std::chrono::milliseconds quiet) {
-  size_t total = 0;
-  char buf[65536];
-  for (;;) {
-    struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return total;
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return total;
-    total += static_cast<size_t>(n);
-  }
-}
-
 struct Bytes {
   double barMove = 0, month = 0;
 };
 
 Bytes OnTerminal() {
   std::string dir = Folder("terminal");
-  int master;
-  struct winsize ws = {25, 80, 0, 0};
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
-    _exit(127);
+  ptybench::PtyProgram game;
+  ptybench::Launch launch;
+  launch.argv = {VELMORA_BINARY_DIR "/shell/velmora-game"};
+  launch.dir = dir;
+  std::string error;
+  if (!game.Start(launch, error)) {
+    std::fprintf(stderr, "web_bench: %s\n", error.c_str());
+    fs::remove_all(dir);
+    return {};
   }
+  // Output bytes until the program has been quiet for `quietMs`.
+  auto drain = [&](int quietMs) {
+    ptybench::Until quiet;
+    quiet.quietMs = quietMs;
+    quiet.timeoutMs = std::numeric_limits<int>::max() / 2;  // no limit while output flows
+    return game.Read(ptybench::NowMs(), quiet).bytes.size();
+  };
   auto type = [&](const std::vector<platform::Key>& keys) {
     size_t total = 0;
     for (const auto& k : keys) {
-      std::string b = TerminalBytes(k);
-      if (write(master, b.data(), b.size()) != static_cast<ssize_t>(b.size())) break;
-      total += Drain(master, 150ms);
+      if (!game.Send(TerminalBytes(k))) break;
+      total += drain(150);
     }
     return total;
   };
-  Drain(master, 500ms);
+  drain(500);
   type(Keys(kToMain));
   Bytes b;
   std::vector<platform::Key> moves;
   for (int i = 0; i < kBarMoves; ++i) moves.push_back(Keys(i % 2 ? "Up" : "Down")[0]);
   b.barMove = static_cast<double>(type(moves)) / kBarMoves;
   b.month = static_cast<double>(type(Keys(kMonth)));
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  close(master);
+  kill(game.pid(), SIGKILL);
+  game.Stop();
   fs::remove_all(dir);
   return b;
 }

@@ -139,8 +139,7 @@ int main(int argc, char** argv) {
                    o.data.c_str());
       return 1;
     }
-    const std::string why =
-        WhyNoCourse((fs::path(o.data) / env).string(), (fs::path(o.data) / "kvdata.rnd").string());
+    const std::string why = WhyNoCourse((fs::path(o.data) / env).string(), tables);
     if (!why.empty()) {
       std::fprintf(stderr, "velmora-balance: %s\n", why.c_str());
       return 1;

@@ -424,8 +424,9 @@ void StopServer(const Server& s) {
 
 // --- what the machine says ----------------------------------------------------
 
-long StatusKb(pid_t pid, const char* file, const char* key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+// The kilobytes on the line of /proc's `path` that starts with `key` (0: none).
+long KbField(const std::string& path, const char* key) {
+  std::ifstream in(path);
   std::string line;
   const size_t n = std::strlen(key);
   while (std::getline(in, line))
@@ -433,13 +434,11 @@ long StatusKb(pid_t pid, const char* file, const char* key) {
   return 0;
 }
 
-long MemAvailableKb() {
-  std::ifstream in("/proc/meminfo");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("MemAvailable:", 0) == 0) return std::strtol(line.c_str() + 13, nullptr, 10);
-  return 0;
+long StatusKb(pid_t pid, const char* file, const char* key) {
+  return KbField("/proc/" + std::to_string(pid) + "/" + file, key);
 }
+
+long MemAvailableKb() { return KbField("/proc/meminfo", "MemAvailable:"); }
 
 // utime+stime and cutime+cstime of a process, in clock ticks.
 bool CpuTicks(pid_t pid, long long& own, long long& children) {

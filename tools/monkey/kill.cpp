@@ -1,12 +1,9 @@
 #include "tools/monkey/kill.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -56,32 +53,12 @@ Ended Launch(const KillOptions& o, const std::string& dir, const std::string& sc
              double killAfter) {
   const std::string keys = dir + ".keys";
   std::ofstream(keys, std::ios::binary) << script;
+  const ScriptRun run =
+      RunScript(o.tool, dir, keys, "", "", killAfter >= 0 ? killAfter : o.timeout);
   Ended out;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(o.tool.c_str(), o.tool.c_str(), "--dir", dir.c_str(), keys.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const double limit = killAfter >= 0 ? killAfter : o.timeout;
-  for (;;) {
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (waitpid(pid, &out.status, WNOHANG) == pid) break;
-    if (out.seconds >= limit) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &out.status, 0);
-      out.timedOut = killAfter < 0;
-      break;
-    }
-    const double left = limit - out.seconds;
-    struct timespec ts = {0, left < 0.0005 ? static_cast<long>(left * 1e9) : 500000L};
-    nanosleep(&ts, nullptr);
-  }
+  out.status = run.status;
+  out.seconds = run.seconds;
+  out.timedOut = run.killed && killAfter < 0;
   unlink(keys.c_str());
   return out;
 }

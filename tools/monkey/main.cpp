@@ -18,12 +18,10 @@
 //
 // --kill RUNS plays resumed games instead and ends each run with SIGKILL at a
 // random instant (tools/monkey/kill.h).
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/monkey/folder.h"
@@ -143,34 +140,10 @@ Outcome RunOnce(const Options& o, const std::string& dir, const std::string& scr
     std::ofstream f(scriptPath, std::ios::binary);
     f << script;
   }
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fo = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int fe = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fo, 1);
-    dup2(fe, 2);
-    int fi = open("/dev/null", O_RDONLY);
-    dup2(fi, 0);
-    execl(o.tool.c_str(), o.tool.c_str(), "--dir", dir.c_str(), scriptPath.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  bool timedOut = false;
-  for (;;) {
-    pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (out.seconds > o.timeout) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      timedOut = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const ScriptRun run = RunScript(o.tool, dir, scriptPath, outPath, errPath, o.timeout);
+  const int status = run.status;
+  const bool timedOut = run.killed;
+  out.seconds = run.seconds;
   std::string err = ReadFile(errPath);
   std::ostringstream p;
   if (timedOut)

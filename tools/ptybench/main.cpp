@@ -133,8 +133,12 @@ std::string FreshCopy(const std::string& from) {
   std::string name = tmp.string();
   if (mkdtemp(name.data()) == nullptr) return "";
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(from, ec))
-    if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(name) / e.path().filename(), ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
+    if (!e.is_regular_file()) continue;
+    // Each copy is checked: a later one that works would clear the error.
+    fs::copy_file(e.path(), fs::path(name) / e.path().filename(), ec);
+    if (ec) break;
+  }
   if (ec) {
     fs::remove_all(name, ec);
     return "";
