@@ -101,7 +101,7 @@ std::string Member(const json& j, const char* key, size_t maxBytes, bool& ok) {
 
 struct Service::Impl {
   boost::asio::io_context& ioc;
-  server::Server& srv;
+  std::weak_ptr<server::Server> srv;
   ClassFolder folder;
   std::unique_ptr<Store> store;
   ServiceOptions options;
@@ -112,12 +112,15 @@ struct Service::Impl {
   std::string dummyHash;  // checked against for names that do not exist, so they take as long
   std::atomic<unsigned> exports{0};
   // Last: its threads end before what their jobs use.
-  server::Hasher hasher{kHashThreads, kHashQueue};
+  server::Workers hasher{ioc, kHashThreads, kHashQueue};
 
-  Impl(boost::asio::io_context& io, server::Server& s, ClassFolder f, std::unique_ptr<Store> st,
+  Impl(boost::asio::io_context& io, std::weak_ptr<server::Server> s, ClassFolder f, std::unique_ptr<Store> st,
        ServiceOptions o)
       : ioc(io), srv(s), folder(std::move(f)), store(std::move(st)), options(o),
         dummyHash(secrets::Hash(secrets::NewToken())) {}
+
+  // The server lives while its loop runs, and so while any request is answered.
+  server::Server& Srv() { return *srv.lock(); }
 
   // --- who is asking -------------------------------------------------------
 
@@ -151,7 +154,7 @@ struct Service::Impl {
 
   Reply Page(const std::string& name) {
     Reply r;
-    const std::string path = srv.config().webRoot + "/" + name;
+    const std::string path = Srv().config().webRoot + "/" + name;
     if (platform::ReadWholeFile(path, r.body, kMaxPageFile) != platform::ReadOutcome::Read)
       return Error(404, "not found");
     r.contentType = "text/html; charset=utf-8";
@@ -229,11 +232,12 @@ struct Service::Impl {
       r.headers.push_back({"Set-Cookie", Cookie(instructor ? kInstructorCookie : kStudentCookie, token, seconds)});
       respond(std::move(r));
     };
-    const bool queued = hasher.Submit([this, hash, secret, firstLogin, newPassword, done] {
-      const bool good = secrets::Verify(hash, secret);
-      std::string newHash = good && firstLogin ? secrets::Hash(newPassword) : std::string();
-      boost::asio::post(ioc, [done, good, newHash = std::move(newHash)] { done(good, newHash); });
-    });
+    const bool queued = hasher.Run(
+        [hash, secret, firstLogin, newPassword] {
+          const bool good = secrets::Verify(hash, secret);
+          return std::make_pair(good, good && firstLogin ? secrets::Hash(newPassword) : std::string());
+        },
+        [done](std::pair<bool, std::string> checked) { done(checked.first, std::move(checked.second)); });
     if (queued) {
       ++checking[address];
     } else {
@@ -271,7 +275,7 @@ struct Service::Impl {
     for (const Student& s : store->Students()) {
       json row = {{"id", s.id}, {"name", s.name}, {"loggedIn", !s.passwordHash.empty()}};
       std::string playing;
-      if (auto host = srv.FindHost(StudentKey(s.id)); host && host->Running())
+      if (auto host = Srv().FindHost(StudentKey(s.id)); host && host->Running())
         playing = host->Watched() ? "page" : "running";
       row["playing"] = playing;
       const course::Collection& c = records.Of(folder.StudentFolder(s));
@@ -381,30 +385,25 @@ struct Service::Impl {
     if (!ok || !ValidText(text, kMaxNotice, why)) return Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line");
     std::string error;
     if (!store->SetSetting("notice", text, error)) return Error(500, "the message could not be stored: " + error);
-    srv.SetNotice(text);
+    Srv().SetNotice(text);
     return Json(200, {{"ok", true}});
   }
 };
 
-Service::Service(boost::asio::io_context& ioc, server::Server& srv, ClassFolder folder,
+Service::Service(boost::asio::io_context& ioc, std::weak_ptr<server::Server> srv, ClassFolder folder,
                  std::unique_ptr<Store> store, ServiceOptions options)
     : impl_(std::make_unique<Impl>(ioc, srv, std::move(folder), std::move(store), options)) {
-  srv.SetNotice(impl_->store->Setting("notice"));
+  if (auto s = srv.lock()) s->SetNotice(impl_->store->Setting("notice"));
 }
 
 Service::~Service() = default;
 
-std::optional<server::Player> Service::PlayerFor(const Request& request, std::string& refusal) {
-  auto s = impl_->StudentOf(request);
-  if (!s) {
-    refusal = "not logged in";
-    return std::nullopt;
-  }
-  return server::Player{StudentKey(s->id), impl_->folder.StudentFolder(*s)};
-}
+void Service::Stop() { impl_->hasher.Stop(); }
 
-bool Service::BeforeStart(const std::string& folder, std::string& error) {
-  return ApplyClassFiles(impl_->folder, folder, error);
+void Service::PlayerFor(const Request& request, server::Answer answer) {
+  auto s = impl_->StudentOf(request);
+  if (!s) return answer(std::nullopt, "not logged in");
+  answer(server::Player{StudentKey(s->id), impl_->folder.StudentFolder(*s)}, "");
 }
 
 bool Service::Handle(const Request& req, const std::string& peer, Respond respond) {
