@@ -10,6 +10,7 @@
 #include <string>
 
 #include "server/access.h"
+#include "server/class_database.h"
 #include "server/class_folder.h"
 #include "server/class_store.h"
 #include "server/class_table.h"
@@ -30,8 +31,9 @@ struct ServiceOptions {
 
 class Service : public server::Access, public server::Routes {
  public:
+  // `notice` is the message to the class as stored.
   Service(boost::asio::io_context& ioc, std::weak_ptr<server::Server> srv, ClassFolder folder,
-          std::unique_ptr<Store> store, ServiceOptions options);
+          std::unique_ptr<Database> db, std::string notice, ServiceOptions options);
   ~Service() override;
 
   void PlayerFor(const server::Request& request, server::Answer answer) override;

@@ -76,13 +76,17 @@ int ServeClass(const server::Options& options, server::Config config) {
     std::fprintf(stderr, "velmora-server: no instructor's password yet: velmora-server "
                          "set-instructor-password %s\n", options.classFolder.c_str());
   const int students = static_cast<int>(store->Students().size());
+  const std::string notice = store->Setting("notice");
+  if (!store->LastError().empty()) return Fail("cannot read " + folder.root + "/class.db: " + store->LastError());
   signal(SIGPIPE, SIG_IGN);
   // What the handlers use is shared with them: it lives as long as the last
   // of them, however the loop ends.
   boost::asio::io_context ioc;
+  auto db = classroom::Database::Open(ioc, std::move(store), error);
+  if (!db) return Fail(error);
   auto srv = std::make_shared<server::Server>(ioc, config, nullptr);
   srv->SetMaxConnections(server::kMaxConnections + server::kConnectionsPerStudent * students);
-  auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(store),
+  auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(db), notice,
                                                       classroom::ServiceOptions{options.behindProxy});
   // Called on the server's workers; the class's files are only read there.
   srv->mutableConfig().launch.prepare = [folder](const std::string& dir, std::string& why) {
