@@ -68,6 +68,37 @@ TEST(StepFigures, PayrollAndExpenses) {
   EXPECT_NEAR(g.bookCash, -230725, 1e-6);
 }
 
+TEST(StepFigures, CollectReceivables) {
+  struct Case {
+    int option;  // no discount, the smaller, the larger
+    double collections, discounts, ageOne, ageTwo, receivables, days;
+  } cases[] = {
+      {0, 6800, 0, 1000, 1200, 3200, 90 + 500 / 700.0 * 30},      // rate 0.5
+      {1, 6958, 142, 880, 1020, 2900, 90 + 200 / 700.0 * 30},     // rate 0.5 x 1.12
+      {2, 7172.5, 377.5, 700, 750, 2450, 60 + 550 / 800.0 * 30},  // rate 0.5 x 1.3
+  };
+  for (const Case& c : cases) {
+    GameRecord& g = AtMonthFive();
+    const double options[3] = {0, g.discountOption1, g.discountOption2};
+    g.receivablesDiscount = options[c.option];
+    g.bookCash = 10000;
+    const double ages[4] = {1000, 2000, 3000, 4000};
+    for (int j = 0; j < 4; ++j) g.receivableAge[j] = ages[j];
+    for (int j = 0; j < 12; ++j) g.recentRevenue[j] = 1000 - 100 * j;
+    CollectReceivables(CurrentGame());
+    EXPECT_NEAR(g.collections, c.collections, 1e-9) << c.option;
+    EXPECT_NEAR(g.discountsGiven, c.discounts, 1e-9) << c.option;
+    EXPECT_NEAR(g.bookCash, 10000 + c.collections, 1e-9) << c.option;
+    EXPECT_DOUBLE_EQ(g.receivableAge[0], 1000) << c.option;  // this month's sales wait
+    EXPECT_NEAR(g.receivableAge[1], c.ageOne, 1e-9) << c.option;
+    EXPECT_NEAR(g.receivableAge[2], c.ageTwo, 1e-9) << c.option;
+    EXPECT_DOUBLE_EQ(g.receivableAge[3], 0) << c.option;
+    EXPECT_NEAR(g.receivables, c.receivables, 1e-9) << c.option;
+    EXPECT_EQ(Hist(g, series::receivablesHistory, 5), static_cast<int>(c.receivables / 1000));
+    EXPECT_NEAR(g.collectionDays, c.days, 1e-9) << c.option;
+  }
+}
+
 TEST(StepFigures, PaySuppliers) {
   struct Case {
     double days;
