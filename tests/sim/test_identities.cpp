@@ -46,7 +46,7 @@ std::vector<double> CheckUnits(const GameRecord& before, const GameRecord& g,
     const double usedV = before.stock[v] + g.actual[v] - g.stock[v];
     EXPECT_NEAR(usedU, usedV, 1e-6) << where << " materials of product " << k;
     EXPECT_GE(usedU, -1e-9) << where << " product " << k;
-    EXPECT_EQ(std::trunc(usedU + 1e-9), g.actual[k]) << where << " product " << k << " made";
+    EXPECT_EQ(std::trunc(usedU + 1e-9), +g.actual[k]) << where << " product " << k << " made";
     EXPECT_LE(usedU, g.planned[k] + 1e-9) << where << " product " << k << " above its plan";
     for (int item : {u, v})
       EXPECT_TRUE(g.actual[item] == 0 || g.actual[item] == g.planned[item])
@@ -58,7 +58,7 @@ std::vector<double> CheckUnits(const GameRecord& before, const GameRecord& g,
   const double assembledA = before.stock[1] + made[1] * g.yield[1] - g.stock[1];
   const double assembledB = before.stock[2] + made[2] * g.yield[2] - g.stock[2];
   EXPECT_NEAR(assembledA, assembledB, 1e-6) << where << " assembled";
-  EXPECT_EQ(std::trunc(assembledA + 1e-9), g.actual[0]) << where << " assembled";
+  EXPECT_EQ(std::trunc(assembledA + 1e-9), +g.actual[0]) << where << " assembled";
   EXPECT_LE(assembledA, g.planned[0] + 1e-9) << where << " assembled above the plan";
   made[0] = assembledA;
   // The product: opening + made x yield - sold = closing; a fraction of a
