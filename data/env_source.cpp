@@ -205,7 +205,9 @@ std::string FormatSource(const Source& source, const std::vector<std::string>& c
     std::replace(caption.begin(), caption.end(), '|', '/');
     char num[16];
     std::snprintf(num, sizeof num, "%3d", entry.number);
-    std::string value = entry.conv == Conv::Text ? "\"" + e.value + "\"" : e.value;
+    // Quotes keep texts, and blanks around a number, as they are.
+    const bool blanks = !e.value.empty() && (Trim(e.value).size() != e.value.size());
+    std::string value = entry.conv == Conv::Text || blanks ? "\"" + e.value + "\"" : e.value;
     out += std::string(num) + " | " + caption + " | " + value + "\n";
     for (const std::string& note : e.notes) out += (note.empty() ? ">" : "> " + note) + "\n";
   }

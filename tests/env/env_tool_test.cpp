@@ -80,6 +80,19 @@ TEST(EnvSource, RoundTripsThroughEveryLayout) {
   }
 }
 
+TEST(EnvSource, BlanksAroundANumberSurviveTheRoundTrip) {
+  Source source = Bundled("ROST");
+  source.entries[55 - 1].value = " +400000.00 $";
+  source.entries[5 - 1].value = "2  ";
+  const std::string bytes = Compile(source, false, true);
+  Source again;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(envfile::ParseSource(
+      envfile::FormatSource(envfile::Decompile(ParseBytes(bytes, false)), {}), again, errors));
+  EXPECT_EQ(again.entries[55 - 1].value, " +400000.00 $");
+  EXPECT_EQ(Compile(again, false, true), bytes);
+}
+
 TEST(EnvSource, ScrambledLinesAllBeginWithTheTopBitSet) {
   std::string bytes = Compile(Bundled("ROST"), false, true);
   std::istringstream in(bytes);
