@@ -55,9 +55,9 @@ class Checker {
     if (number == 0) {
       findings_.push_back({kind, 0, text});
     } else {
-      findings_.push_back({kind, number,
-                           "значение " + std::to_string(number) + " (" + Entry(number).caption +
-                               "): " + text});
+      findings_.push_back(
+          {kind, number,
+           "значение " + std::to_string(number) + " (" + Entry(number).caption + "): " + text});
     }
   }
   void Note(int number, const std::string& text) { Add(Finding::Kind::Note, number, text); }
@@ -68,13 +68,18 @@ class Checker {
   // The value as the reader takes it, in the units of the file: the whole
   // number in front for the integer values, the real number otherwise.
   double V(int n) const {
-    const std::string text = file_.Text(n);
+    const std::string text = Text(n);
     if (Entry(n).conv != Conv::Int) return TextToDouble(text);
     const NumberSpan num = FindNumber(text, true);
     return TextToDouble(std::string_view(text).substr(num.start, num.length));
   }
+  // The value text of value n as the game reads it (of a very long line, its start).
+  std::string Text(int n) const {
+    return std::string(
+        ValueText(std::string_view(file_.blocks[n - 1].valueLine).substr(0, kLineKept)));
+  }
   std::string As(int n) const { return Number(V(n)); }
-  std::string Shown(int n) const { return cp866::ToUtf8(file_.Text(n)); }
+  std::string Shown(int n) const { return cp866::ToUtf8(Text(n)); }
 
   void Structure() {
     const char* kMissing = "файл кончается раньше, чем прочитаны все 131 значение";
@@ -122,7 +127,7 @@ class Checker {
       if (b.valueLine.size() > kValueLineMax)
         Note(n,
              "строка значения длиннее 40 символов (вместе с двумя символами в начале); игра "
-             "читает ее целиком");
+             "читает значение из ее начала");
       if (HasControl(b.valueLine)) Fault(n, std::string("строка значения") + kGarbled);
     }
     if (file_.trailing) Note(0, "после значения 131 в файле есть еще строки; игра их не читает");
@@ -130,7 +135,7 @@ class Checker {
 
   void Single(const ValueEntry& entry) {
     int n = entry.number;
-    std::string text = file_.Text(n);
+    std::string text = Text(n);
     if (entry.conv == Conv::Text) {
       size_t limit = entry.width - 1u;
       if (file_.blocks[n - 1].valueLine.size() < 2)
@@ -190,16 +195,15 @@ class Checker {
     const int kBands[][2] = {{29, 30}, {31, 32}, {33, 34}, {35, 36}};
     for (auto [upper, lower] : kBands)
       if (!(V(upper) > V(lower)))
-        Fault(upper, "верхняя граница должна быть больше нижней (значение " + std::to_string(lower) +
-                       " = " + As(lower) + ")");
+        Fault(upper, "верхняя граница должна быть больше нижней (значение " +
+                         std::to_string(lower) + " = " + As(lower) + ")");
     if (V(36) > 100 || V(35) < 100)
       Fault(36, "начальная цена конкурента (100%) должна лежать между нижним и верхним пределом");
     if (V(80) + V(81) > 12)
       Fault(81, "усреднение и запаздывание удовлетворенности вместе больше 12 месяцев");
     if (V(84) + V(85) > 12)
       Fault(85, "усреднение и запаздывание уникальности вместе больше 12 месяцев");
-    if (V(41) > V(42))
-      Fault(41, "больше числа действующих заводов (значение 42 = " + As(42) + ")");
+    if (V(41) > V(42)) Fault(41, "больше числа действующих заводов (значение 42 = " + As(42) + ")");
     if (V(50) != 30 && V(50) != 60 && V(50) != 90) Fault(50, "должно быть 30, 60 или 90");
     if (!(V(52) < V(53)))
       Fault(53, "большая скидка должна быть больше меньшей (значение 52 = " + As(52) + ")");
@@ -226,8 +230,8 @@ class Checker {
     double units = std::trunc(demand * share / 10000);
     if (units < 1) {
       Fault(129,
-          "доход меньше начальной цены: начальные продажи были бы 0 единиц, а на них "
-          "делятся постоянные затраты");
+            "доход меньше начальной цены: начальные продажи были бы 0 единиц, а на них "
+            "делятся постоянные затраты");
       return;
     }
     double growth = 1 + 71 * V(39) / 1000;
@@ -236,12 +240,12 @@ class Checker {
     double peak = demand * std::max(1.0, growth);
     if (peak > 32767)
       Fault(129, "рыночный спрос (около " + Number(std::round(peak)) +
-                   " единиц в месяц) не помещается в 16-битные значения; уменьшите доход или "
-                   "увеличьте цену или долю рынка");
+                     " единиц в месяц) не помещается в 16-битные значения; уменьшите доход или "
+                     "увеличьте цену или долю рынка");
     double perUnit = std::trunc(V(61) / units);
     if (perUnit >= price)
       Fault(61, "постоянные затраты на единицу (" + Number(perUnit) +
-                  " $) не меньше начальной цены: прямые затраты стали бы отрицательными");
+                    " $) не меньше начальной цены: прямые затраты стали бы отрицательными");
   }
 
   const Parsed& file_;
@@ -260,7 +264,8 @@ std::vector<Finding> CheckFile(const std::string& path) {
 }
 
 const Finding* FirstFault(const std::vector<Finding>& findings) {
-  auto f = std::find_if(findings.begin(), findings.end(), [](const Finding& x) { return x.fault(); });
+  auto f =
+      std::find_if(findings.begin(), findings.end(), [](const Finding& x) { return x.fault(); });
   return f == findings.end() ? nullptr : &*f;
 }
 

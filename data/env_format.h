@@ -23,6 +23,7 @@ constexpr int kHeaderLines = 20;      // the header of NORMAL.ENV has at most th
 constexpr int kIgnoredLines = 8;      // lines after the value line in a NORMAL.ENV block
 constexpr size_t kValueLineMax = 40;  // a value line, prefix included
 constexpr size_t kTextLineMax = 80;   // caption, header and ignored lines
+constexpr size_t kLineKept = 255;     // the game keeps this much of a longer line
 constexpr std::string_view kNormalName = "NORMAL.ENV";
 constexpr std::string_view kMustUseName = "MUSTUSE.ENV";
 

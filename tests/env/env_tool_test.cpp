@@ -254,7 +254,15 @@ TEST_F(EnvFindings, AreFaultsOrNotesAndNotesReadAsTheCleanFile) {
       {"no number", With({{38, "abc"}}), Fault, 38, {}},
       {"the unit before the number", With({{55, "$1800000"}}), Fault, 55, {}},
       {"empty number line", With({{21, ""}}), Fault, 21, {}},
-      {"control byte in a number line", WithLine(57, "= 300\x01" "00"), Fault, 57, {}},
+      {"a number beyond the 255 characters kept of a line",
+       WithLine(57, "= " + std::string(300, ' ') + "30000"), Fault, 57, {}},
+      {"control byte in a number line",
+       WithLine(57,
+                "= 300\x01"
+                "00"),
+       Fault,
+       57,
+       {}},
       {"plain line starting with a Cyrillic letter", WithLine(8, CP("Статор")), Fault, 8, {}},
       {"last month 73", With({{6, "73"}}), Fault, 6, {}},
       {"last month 73 with a unit", With({{6, "73 (месяц)"}}), Fault, 6, {}},
@@ -292,7 +300,8 @@ TEST_F(EnvFindings, AreFaultsOrNotesAndNotesReadAsTheCleanFile) {
   testkit::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<envfile::Finding> findings = envfile::Check(ParseBytes(c.file.bytes, c.file.normal));
+    const std::vector<envfile::Finding> findings =
+        envfile::Check(ParseBytes(c.file.bytes, c.file.normal));
     const envfile::Finding* fault = envfile::FirstFault(findings);
     if (c.kind == Fault) {
       ASSERT_NE(fault, nullptr);
