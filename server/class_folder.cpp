@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "data/class_player.h"
 #include "data/env_format.h"
 #include "data/pace.h"
 #include "platform/files.h"
@@ -67,6 +68,23 @@ bool InitClass(const std::string& root, std::string& error) {
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error) {
   return Mirror(c.Environment(), studentFolder + "/" + std::string(envfile::kMustUseName), error) &&
          Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error);
+}
+
+}  // namespace classroom
+
+namespace classroom {
+
+bool NamePlayer(const std::string& studentFolder, const std::string& name, std::string& error) {
+  const std::string path = studentFolder + "/" + classplayer::kFileName;
+  const std::string want = name + "\n";
+  std::string have;
+  if (platform::ReadWholeFile(path, have, kMaxClassFile) == platform::ReadOutcome::Read && have == want)
+    return true;
+  if (!platform::ReplaceFile(path, want.data(), want.size())) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace classroom
