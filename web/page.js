@@ -28,6 +28,8 @@
   const hintEl = document.getElementById("focus-hint");
   const mirror = document.getElementById("mirror");
   const bellButton = document.getElementById("bell");
+  const keybar = document.getElementById("keybar");
+  const typing = document.getElementById("typing");
 
   // The page at one pixel per font pixel; the visible canvas is a whole multiple of it.
   const page = document.createElement("canvas");
@@ -95,8 +97,10 @@
   // The visible canvas, in device pixels: the largest whole scale that fits
   // when it fills most of the room (pixels stay sharp and colours pure);
   // otherwise the exact fit, drawn at the next whole scale up and smoothly
-  // reduced from there, so that the letters stay readable at any size.
-  const WHOLE_ENOUGH = 0.75;
+  // reduced from there, so that the letters stay readable at any size. On a
+  // screen of fine pixels (a phone, a tablet) the smoothing cannot be seen,
+  // so the exact fit is taken sooner.
+  const WHOLE_ENOUGH = 0.75, WHOLE_ENOUGH_FINE = 0.9;
   const upscaled = document.createElement("canvas");
   let scale = 1, smooth = false, pendingShow = false;
   function fit() {
@@ -105,7 +109,7 @@
     if (w <= 0 || h <= 0) return;
     const fits = Math.min(w / page.width, h / page.height);
     const whole = Math.floor(fits);
-    smooth = !(whole >= 1 && whole / fits >= WHOLE_ENOUGH);
+    smooth = !(whole >= 1 && whole / fits >= (dpr >= 2 ? WHOLE_ENOUGH_FINE : WHOLE_ENOUGH));
     scale = smooth ? fits : whole;
     canvas.width = Math.max(1, Math.floor(page.width * scale));
     canvas.height = Math.max(1, Math.floor(page.height * scale));
@@ -183,15 +187,17 @@
   // background no other cell of the screen has. Null when there is none
   // (or more than one such run: no menu is certain).
   function findBar() {
-    const runs = new Map();  // background -> [runs]
+    const runs = new Map();  // background -> [runs], but for whole rows (the help line)
     for (let r = 0; r < ROWS; r++) {
       let c = 0;
       while (c < COLS) {
         const bg = (attrs[r * COLS + c] >> 4) & 7;
         let e = c;
         while (e + 1 < COLS && ((attrs[r * COLS + e + 1] >> 4) & 7) === bg) e++;
-        if (!runs.has(bg)) runs.set(bg, []);
-        runs.get(bg).push({ row: r, first: c, last: e });
+        if (e - c + 1 < COLS - 2) {
+          if (!runs.has(bg)) runs.set(bg, []);
+          runs.get(bg).push({ row: r, first: c, last: e });
+        }
         c = e + 1;
       }
     }
@@ -421,7 +427,8 @@
     sendKey(key);
   });
   function showFocus() {
-    hintEl.textContent = document.activeElement === screenBox ? ""
+    hintEl.textContent = document.activeElement === screenBox || document.activeElement === typing ||
+                         !keybar.hidden ? ""
       : "Щелкните по экрану, чтобы играть · Click the screen to play";
   }
   screenBox.addEventListener("focus", showFocus);
@@ -431,7 +438,6 @@
   // The key bar: shown by itself on a device with no keyboard (a touch screen
   // without a fine pointer), or on request (kept across visits). Its buttons
   // do not take the focus, so the device's keyboard stays open under them.
-  const keybar = document.getElementById("keybar");
   const keysToggle = document.getElementById("keys-toggle");
   const touchOnly = window.matchMedia("(hover: none) and (pointer: coarse)");
   function showKeybar() {
@@ -439,16 +445,14 @@
     const on = kept ? kept === "on" : touchOnly.matches;
     keybar.hidden = !on;
     keysToggle.setAttribute("aria-pressed", on ? "true" : "false");
+    showFocus();
     fit();
   }
   keysToggle.addEventListener("click", () => {
     localStorage.setItem("velmora-keybar", keybar.hidden ? "on" : "off");
     showKeybar();
   });
-  for (const b of keybar.querySelectorAll("button")) {
-    b.addEventListener("pointerdown", (e) => e.preventDefault());
-    b.addEventListener("mousedown", (e) => e.preventDefault());
-  }
+  for (const b of keybar.querySelectorAll("button")) b.addEventListener("mousedown", (e) => e.preventDefault());
   keybar.addEventListener("click", (e) => {
     const b = e.target.closest("button[data-key]");
     if (b) sendKey(VELMORA_KEYS.forName(b.dataset.key));
@@ -458,7 +462,6 @@
   // field, which asks for the keyboard the game's field wants: digits for an
   // amount, letters for the player's name (the one text field). The field
   // keeps one blank, so that a Backspace on it is seen.
-  const typing = document.getElementById("typing");
   const KEEP = " ";
   typing.value = KEEP;
   let fieldOpen = false;
@@ -470,9 +473,10 @@
     typing.focus({ preventScroll: true });
   }
   document.getElementById("type-button").addEventListener("click", openTyping);
-  // A field opened or closed on the screen (the cursor shows only in a field).
+  // A field opened or closed on the screen: the cursor shows in a field (a
+  // menu leaves it in the bottom right corner).
   function fieldChanged() {
-    const open = cursor >= 0;
+    const open = cursor >= 0 && cursor !== COLS * ROWS - 1;
     if (open === fieldOpen) return;
     fieldOpen = open;
     if (open) {
