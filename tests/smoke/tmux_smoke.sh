@@ -237,6 +237,7 @@ term_keys() {
   expect "МЕНЮ ИГРОКОВ" 15 || return
   keys Enter
   expect "Введите полное имя и нажмите <Enter>..." 5
+  sleep 0.3  # the field has begun reading (keys typed before it are dropped)
   send "$2"
   keys -l "Клавиш"
   keys Enter
