@@ -141,7 +141,7 @@ TEST_F(Startup, ClassPlayerPlaysStraightAway) {
   std::ostringstream envBytes;
   envBytes << env.rdbuf();
   dir.Write("NORMAL.ENV", envBytes.str());
-  dir.Write("player.txt", "Анна Петрова\n");
+  dir.Write("ACCOUNT.TXT", "Анна Петрова\n");
   constexpr const char* kSaveAndLeave = "Home Down Down Down Down Down Down Enter Enter";
   auto players = [] {
     Roster roster;
