@@ -28,7 +28,7 @@ try:
     from selenium.webdriver.common.keys import Keys
     import openpyxl
     import webtest
-    from webtest import check
+    from webtest import check, until
 except ImportError as e:
     print("SKIPPED: dashboard test (%s)" % e)
     sys.exit(0)
@@ -40,14 +40,6 @@ build = os.path.abspath(sys.argv[1])
 shot = os.path.abspath(sys.argv[sys.argv.index("--screenshot") + 1]) if "--screenshot" in sys.argv else None
 server_bin = os.path.join(build, "server/velmora-server")
 INSTRUCTOR_PASSWORD = "доска и мел 2026"
-def until(test, secs=20, step=0.1):
-    end = time.time() + secs
-    while time.time() < end:
-        value = test()
-        if value:
-            return value
-        time.sleep(step)
-    return test()
 
 
 def command(*args, stdin=None):

@@ -19,7 +19,7 @@ import time
 
 try:
     import webtest
-    from webtest import check
+    from webtest import check, until
 except ImportError:
     print("SKIPPED: screens test (python3-selenium is not installed)")
     sys.exit(0)
@@ -32,14 +32,6 @@ build = os.path.abspath(sys.argv[1])
 shots = sys.argv[sys.argv.index("--screenshots") + 1] if "--screenshots" in sys.argv else None
 
 
-def until(test, secs=20, step=0.05):
-    end = time.time() + secs
-    while time.time() < end:
-        value = test()
-        if value:
-            return value
-        time.sleep(step)
-    return test()
 
 
 class Page:

@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -47,6 +48,17 @@ def start(profile, size="1400,1000", device=None, args=()):
     driver.set_page_load_timeout(30)
     driver.set_script_timeout(30)
     return driver
+
+
+def until(test, secs=20, step=0.1):
+    """The first true value of test() within secs seconds, else its last value."""
+    end = time.time() + secs
+    while time.time() < end:
+        value = test()
+        if value:
+            return value
+        time.sleep(step)
+    return test()
 
 
 def console_errors(driver):
