@@ -583,13 +583,23 @@ void Service::Stop() { impl_->Stop(); }
 void Service::PlayerFor(const Request& request, server::Answer answer) {
   Impl& c = *impl_;
   c.Ask(
-      Tokens{CookieValue(request, kStudentCookie), ""}, nullptr,
+      Tokens{CookieValue(request, kStudentCookie), ""},
+      // The student's player is named after the account in their folder, so
+      // that their game starts as that player (written only when it differs).
+      [folder = c.folder](Store&, Seen& seen) {
+        if (seen.who.student && !NamePlayer(folder.StudentFolder(*seen.who.student), seen.who.student->name, seen.error))
+          seen.error = "the student's player could not be named: " + seen.error;
+      },
       [&c, answer](Seen seen) {
         if (!seen.who.error.empty()) {
           server::Log("a page's login could not be checked", seen.who.error);
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
+        if (!seen.error.empty()) {
+          server::Log("a game could not be prepared in " + c.folder.StudentFolder(*seen.who.student), seen.error);
+          return answer(std::nullopt, "the game could not be prepared: " + seen.error);
+        }
         answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student)}, "");
       },
       [answer](Reply) { answer(std::nullopt, "the server is busy"); });
