@@ -49,6 +49,9 @@ constexpr size_t kHashQueue = 32;
 // Requests for the course records waiting for their worker (the dashboard's
 // polls, exports, reports): an instructor's few at a time; more are refused.
 constexpr size_t kRecordsQueue = 64;
+// Exports waiting to be made: a workbook of a large class takes seconds and
+// as much memory as the class's records; an instructor clicks a few times.
+constexpr size_t kExportQueue = 4;
 constexpr size_t kMinPassword = 8, kMaxSecret = 128, kMaxName = 160;
 constexpr size_t kMaxNotice = 200;
 constexpr size_t kMaxPageFile = 1 << 20;
@@ -177,6 +180,7 @@ struct Service::Impl {
   std::unique_ptr<Database> db;
   server::Workers hasher{ioc, kHashThreads, kHashQueue};
   server::Workers files{ioc, 1, kRecordsQueue};
+  server::Workers exporter{ioc, 1, kExportQueue};
 
   Impl(boost::asio::io_context& io, std::weak_ptr<server::Server> s, ClassFolder f, std::unique_ptr<Database> d,
        ServiceOptions o)
@@ -188,6 +192,7 @@ struct Service::Impl {
   void Stop() {
     hasher.Stop();
     files.Stop();
+    exporter.Stop();
     db->Stop();
   }
 
@@ -494,9 +499,9 @@ struct Service::Impl {
     return r;
   }
 
-  static Reply Export(const ClassFolder& folder, RecordCache& records, const std::vector<Student>& students,
-                      std::atomic<unsigned>& exports, bool xlsx, const std::string& query) {
-    const course::Collection all = ClassCourses(folder, students, records);
+  // On the exports' worker: `all` was gathered on the records' one.
+  static Reply Export(const ClassFolder& folder, const course::Collection& all, std::atomic<unsigned>& exports,
+                      bool xlsx, const std::string& query) {
     const auto ranked = course::Rank(all, {}, course::Column::Profit, false);
     Reply r;
     if (!xlsx) {
@@ -734,13 +739,28 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
             return c.OnFiles([folder, records, s = *seen.student] { return Impl::Report(folder, *records, s); },
                              respond);
           case Route::kCsv:
-          case Route::kXlsx:
-            return c.OnFiles(
-                [folder, records, students = std::move(seen.students), exports = c.exports,
-                 xlsx = route == Route::kXlsx, query] {
-                  return Impl::Export(folder, *records, students, *exports, xlsx, query);
+          case Route::kXlsx: {
+            // The courses are gathered where the records are kept; the file
+            // is made on a worker of its own, so that the table's polls do
+            // not wait for a workbook of many sheets.
+            const bool gathering = c.files.Run(
+                [folder, records, students = std::move(seen.students)] {
+                  return ClassCourses(folder, students, *records);
                 },
-                respond);
+                [&c, respond, folder, exports = c.exports, xlsx = route == Route::kXlsx,
+                 query](course::Collection all) {
+                  if (!c.exporter.Run(
+                          [folder, all = std::move(all), exports, xlsx, query] {
+                            return Impl::Export(folder, all, *exports, xlsx, query);
+                          },
+                          respond)) {
+                    server::Log("an export was refused", "another is being made");
+                    respond(Busy());
+                  }
+                });
+            if (!gathering) respond(Busy());
+            return;
+          }
           case Route::kPace: {
             std::optional<pace::Pace> pace;
             if (auto refused = Impl::PaceRefusal(body, pace)) return respond(std::move(*refused));
