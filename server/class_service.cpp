@@ -10,11 +10,13 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/pace.h"
 #include "platform/files.h"
 #include "records/report.h"
 #include "records/xlsx/workbook.h"
+#include "server/audit_log.h"
 #include "server/game_host.h"
 #include "server/secrets.h"
 #include "server/server.h"
@@ -34,10 +36,10 @@ constexpr char kStudentCookie[] = "velmora_student";
 constexpr char kInstructorCookie[] = "velmora_instructor";
 constexpr int kStudentSessionSeconds = 12 * 3600;
 constexpr int kInstructorSessionSeconds = 8 * 3600;
-// Failed or unfinished logins allowed per name and per address in the window.
-constexpr int kAttemptsPerName = 5;
-constexpr int kAttemptsPerAddress = 60;
-constexpr std::chrono::minutes kAttemptWindow{5};
+// The sessions' pages are checked, and the logout retried, this often; the
+// audit log's counts written every few ticks.
+constexpr std::chrono::milliseconds kTick{400};
+constexpr int kTicksPerAuditFlush = 5;
 // Logins of one address being checked at once: more wait their turn with a
 // refusal, so that one address cannot fill the queue of hashing and keep
 // everyone else out.
@@ -105,9 +107,14 @@ struct Service::Impl {
   ClassFolder folder;
   std::unique_ptr<Store> store;
   ServiceOptions options;
-  server::RateLimit byName{kAttemptsPerName, kAttemptWindow};
-  server::RateLimit byAddress{kAttemptsPerAddress, kAttemptWindow};
+  server::LoginGuard guard;
+  AuditLog audit{*store};
   std::unordered_map<std::string, int> checking;  // logins being hashed, by address
+  // Sessions ended whose ending could not be written yet: refused meanwhile,
+  // and written again on every tick until it is.
+  std::unordered_set<std::string> unrecordedLogouts;
+  boost::asio::steady_timer ticker{ioc};
+  int ticks = 0;
   RecordCache records;
   std::string dummyHash;  // checked against for names that do not exist, so they take as long
   std::atomic<unsigned> exports{0};
@@ -122,7 +129,34 @@ struct Service::Impl {
   // --- who is asking -------------------------------------------------------
 
   std::optional<int64_t> Owner(const Request& req, const char* cookie) {
-    return store->SessionOwner(CookieValue(req, cookie), std::time(nullptr));
+    const std::string token = CookieValue(req, cookie);
+    if (!unrecordedLogouts.empty() && secrets::LooksLikeToken(token) &&
+        unrecordedLogouts.count(secrets::TokenDigest(token)))
+      return std::nullopt;
+    return store->SessionOwner(token, std::time(nullptr));
+  }
+
+  // --- sessions that end -----------------------------------------------------
+
+  // Closes the game's page of every session that is over (logged out, expired,
+  // ended by reset-code, remove-student or a new password, here or by a command).
+  void EndGamesOfEndedSessions() {
+    if (!srv.AnyPage()) return;
+    std::unordered_set<std::string> live;
+    if (!store->LiveSessions(std::time(nullptr), live)) return;  // cannot tell: tried again next tick
+    srv.EndPages([&](const std::string& session) { return !live.count(session) || unrecordedLogouts.count(session); },
+                 "Сеанс окончен, войдите снова · The session has ended; log in again");
+  }
+
+  void Tick() {
+    for (auto it = unrecordedLogouts.begin(); it != unrecordedLogouts.end();)
+      it = store->EndSessionByDigest(*it) ? unrecordedLogouts.erase(it) : std::next(it);
+    EndGamesOfEndedSessions();
+    if (++ticks % kTicksPerAuditFlush == 0) audit.Flush(std::time(nullptr));
+    ticker.expires_after(kTick);
+    ticker.async_wait([this](boost::system::error_code ec) {
+      if (!ec) Tick();
+    });
   }
   std::optional<Student> StudentOf(const Request& req) {
     auto who = Owner(req, kStudentCookie);
@@ -132,15 +166,6 @@ struct Service::Impl {
   bool IsInstructor(const Request& req) {
     auto who = Owner(req, kInstructorCookie);
     return who && *who == kInstructor;
-  }
-  std::string Address(const Request& req, const std::string& peer) {
-    // Behind the proxy every connection comes from this machine; the proxy says whose it is.
-    if (options.behindProxy && (peer == "127.0.0.1" || peer == "::1")) {
-      std::string real(req["X-Real-IP"]);
-      if (!real.empty() && real.size() <= 45 && real.find_first_not_of("0123456789abcdefABCDEF.:") == std::string::npos)
-        return real;
-    }
-    return peer;
   }
   std::string Cookie(const char* name, const std::string& token, int seconds) const {
     return std::string(name) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
@@ -160,6 +185,14 @@ struct Service::Impl {
 
   // --- logins --------------------------------------------------------------
 
+  Reply TooMany(server::LoginGuard::Verdict v) {
+    Reply r = Error(429, v == server::LoginGuard::Verdict::Wait
+                             ? "Подождите несколько секунд · Wait a few seconds and try again"
+                             : "Слишком много попыток, подождите · Too many attempts; wait a few minutes");
+    r.headers.push_back({"Retry-After", std::to_string(guard.RetryAfter(v))});
+    return r;
+  }
+
   void Login(const json& body, const std::string& address, bool instructor,
              Respond respond) {
     bool ok = true;
@@ -174,47 +207,58 @@ struct Service::Impl {
       return respond(Error(400, "Пароль: от 8 символов · The password needs at least 8 characters"));
     const std::string who = instructor ? "instructor" : name;
     const std::string nameKey = instructor ? std::string("\x01instructor") : NameKey(name);
-    const auto now = server::RateLimit::Clock::now();
+    const auto now = server::LoginGuard::Clock::now();
+    using Verdict = server::LoginGuard::Verdict;
     if (auto busy = checking.find(address); busy != checking.end() && busy->second >= kChecksPerAddress) {
-      store->Audit(who, address, "login refused: too many attempts at once from the address", false);
-      return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
+      audit.Refused("", address, "login refused: too many attempts at once from the address", std::time(nullptr));
+      return respond(TooMany(Verdict::Wait));
     }
-    if (!byAddress.Take(address, now)) {
-      store->Audit(who, address, "login refused: too many attempts from the address", false);
-      return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
-    }
-    if (!byName.Take(nameKey, now)) {
-      byAddress.Forgive(address);
-      store->Audit(who, address, "login refused: too many attempts for the name", false);
-      return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
+    switch (const Verdict v = guard.Begin(address, nameKey, now)) {
+      case Verdict::Go: break;
+      case Verdict::AddressHeld:
+        // Under the address alone: a flood of made-up names is one line a minute.
+        audit.Refused("", address, "login refused: too many attempts from the address", std::time(nullptr));
+        return respond(TooMany(v));
+      case Verdict::NameHeld:
+      case Verdict::Wait:
+        audit.Refused(who, address, "login refused: too many attempts for the name", std::time(nullptr));
+        return respond(TooMany(v));
     }
     std::optional<Student> student = instructor ? std::nullopt : store->FindStudent(name);
     std::string hash;
     if (instructor) {
       hash = store->Setting("instructor_password");
       if (hash.empty()) {
-        byAddress.Forgive(address);
-        byName.Forgive(nameKey);
+        guard.Cancel(address, nameKey);
         return respond(Error(403, "Пароль преподавателя не задан: velmora-server set-instructor-password "
                                   "· No instructor's password is set"));
       }
     } else if (student) {
       hash = firstLogin ? student->codeHash : student->passwordHash;
     }
+    const std::string checkedCode = firstLogin && student ? student->codeHash : std::string();
     if (hash.empty()) hash = dummyHash;
     const std::string secret = firstLogin ? secrets::NormaliseCode(code) : password;
     const int64_t id = instructor ? kInstructor : student ? student->id : -1;
-    auto done = [this, respond, who, address, nameKey, id, firstLogin, instructor](bool good,
-                                                                                   std::string newHash) {
+    auto done = [this, respond, who, address, nameKey, id, firstLogin, instructor, checkedCode](
+                    bool good, std::string newHash) {
       Checked(address);
       if (!good || (!instructor && !store->StudentById(id))) {
-        store->Audit(who, address, firstLogin ? "first login: wrong code" : "login: wrong password", false);
+        audit.Refused(who, address, firstLogin ? "first login: wrong code" : "login: wrong password", std::time(nullptr));
         return respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code"));
       }
       std::string error;
-      if (firstLogin && (newHash.empty() || !store->SetStudentPassword(id, newHash, error))) {
-        store->Audit(who, address, "first login: the password could not be stored", false);
-        return respond(Error(503, "Пароль не сохранен, попробуйте еще раз · The password could not be stored; try again"));
+      if (firstLogin) {
+        const CodeUse use = newHash.empty() ? CodeUse::Failed : store->UseCode(id, checkedCode, newHash, error);
+        if (use == CodeUse::AlreadyUsed) {
+          audit.Refused(who, address, "first login: code already used", std::time(nullptr));
+          return respond(Error(409, "Код уже использован · The code is already used"));
+        }
+        if (use == CodeUse::Failed) {
+          store->Audit(who, address, "first login: the password could not be stored", false);
+          return respond(Error(503, "Пароль не сохранен, попробуйте еще раз · The password could not be stored; try again"));
+        }
+        EndGamesOfEndedSessions();
       }
       const int seconds = instructor ? kInstructorSessionSeconds : kStudentSessionSeconds;
       const std::string token = store->NewSession(id, std::time(nullptr), seconds);
@@ -222,14 +266,13 @@ struct Service::Impl {
         store->Audit(who, address, "login: the session could not be stored", false);
         return respond(Error(503, "Вход не удался (класс не записывается) · The login could not be recorded"));
       }
-      byAddress.Forgive(address);
-      byName.Forgive(nameKey);
+      guard.Succeeded(address, nameKey, server::LoginGuard::Clock::now());
       store->Audit(who, address, firstLogin ? "first login: password chosen" : "login", true);
       Reply r = Json(200, {{"ok", true}, {"to", instructor ? "/instructor" : "/"}});
       r.headers.push_back({"Set-Cookie", Cookie(instructor ? kInstructorCookie : kStudentCookie, token, seconds)});
       respond(std::move(r));
     };
-    const bool queued = hasher.Submit([this, hash, secret, firstLogin, newPassword, done] {
+    const bool queued = hasher.Submit(address, [this, hash, secret, firstLogin, newPassword, done] {
       const bool good = secrets::Verify(hash, secret);
       std::string newHash = good && firstLogin ? secrets::Hash(newPassword) : std::string();
       boost::asio::post(ioc, [done, good, newHash = std::move(newHash)] { done(good, newHash); });
@@ -237,9 +280,12 @@ struct Service::Impl {
     if (queued) {
       ++checking[address];
     } else {
-      byAddress.Forgive(address);
-      byName.Forgive(nameKey);
-      respond(Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute"));
+      // Counted against the address (a flood of them is held), not the name.
+      guard.Busy(address, nameKey, now);
+      audit.Refused("", address, "login refused: the server was busy", std::time(nullptr));
+      Reply r = Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute");
+      r.headers.push_back({"Retry-After", "2"});
+      respond(std::move(r));
     }
   }
 
@@ -249,9 +295,18 @@ struct Service::Impl {
   }
 
   Reply Logout(const Request& req) {
-    store->EndSession(CookieValue(req, kStudentCookie));
-    store->EndSession(CookieValue(req, kInstructorCookie));
-    Reply r = Json(200, {{"ok", true}});
+    bool recorded = true;
+    for (const char* c : {kStudentCookie, kInstructorCookie}) {
+      const std::string token = CookieValue(req, c);
+      if (store->EndSession(token) || !secrets::LooksLikeToken(token)) continue;
+      // Refused from now on by this server, and written as soon as it can be.
+      unrecordedLogouts.insert(secrets::TokenDigest(token));
+      recorded = false;
+    }
+    EndGamesOfEndedSessions();
+    Reply r = recorded ? Json(200, {{"ok", true}})
+                       : Error(503, "Выход не записан, сервер повторит · The logout could not be recorded; "
+                                    "the server refuses the session and keeps trying");
     for (const char* c : {kStudentCookie, kInstructorCookie})
       r.headers.push_back({"Set-Cookie", Cookie(c, "", 0)});
     return r;
@@ -390,9 +445,14 @@ Service::Service(boost::asio::io_context& ioc, server::Server& srv, ClassFolder 
                  std::unique_ptr<Store> store, ServiceOptions options)
     : impl_(std::make_unique<Impl>(ioc, srv, std::move(folder), std::move(store), options)) {
   srv.SetNotice(impl_->store->Setting("notice"));
+  impl_->audit.Flush(std::time(nullptr));  // and the old lines past the limit go
+  impl_->Tick();
 }
 
-Service::~Service() = default;
+Service::~Service() {
+  impl_->ticker.cancel();
+  impl_->audit.Flush(std::time(nullptr));
+}
 
 std::optional<server::Player> Service::PlayerFor(const Request& request, std::string& refusal) {
   auto s = impl_->StudentOf(request);
@@ -400,7 +460,8 @@ std::optional<server::Player> Service::PlayerFor(const Request& request, std::st
     refusal = "not logged in";
     return std::nullopt;
   }
-  return server::Player{StudentKey(s->id), impl_->folder.StudentFolder(*s)};
+  return server::Player{StudentKey(s->id), impl_->folder.StudentFolder(*s),
+                        secrets::TokenDigest(CookieValue(request, kStudentCookie))};
 }
 
 bool Service::BeforeStart(const std::string& folder, std::string& error) {
@@ -447,17 +508,16 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   if (post) {
     if (!server::OriginAllowed(req[http::field::origin], req[http::field::host]))
       return respond(Error(403, "Origin refused")), true;
-    if (req[http::field::content_type].substr(0, 16) != "application/json")
-      return respond(Error(415, "JSON wanted")), true;
+    if (!server::IsJsonType(req[http::field::content_type])) return respond(Error(415, "JSON wanted")), true;
     body = json::parse(req.body(), nullptr, false);
     if (!body.is_object()) return respond(Error(400, "a JSON object wanted")), true;
   }
   if (path == "/api/login" && post) {
-    c.Login(body, c.Address(req, peer), false, std::move(respond));
+    c.Login(body, peer, false, std::move(respond));
     return true;
   }
   if (path == "/api/instructor/login" && post) {
-    c.Login(body, c.Address(req, peer), true, std::move(respond));
+    c.Login(body, peer, true, std::move(respond));
     return true;
   }
   if (path == "/api/logout" && post) return respond(c.Logout(req)), true;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace classroom {
@@ -27,6 +28,8 @@ struct Student {
   std::string passwordHash, codeHash;  // either may be empty
 };
 
+enum class CodeUse { Used, AlreadyUsed, Failed };
+
 class Store {
  public:
   ~Store();
@@ -38,11 +41,16 @@ class Store {
   static std::unique_ptr<Store> Open(const std::string& classFolder, bool create, std::string& error);
 
   bool AddStudent(const std::string& name, const std::string& codeHash, Student& out, std::string& error);
+  // A student as they were (rebuilding a lost database): the row's id names
+  // their folder, as it did.
+  bool RestoreStudent(int64_t id, const std::string& name, const std::string& codeHash, std::string& error);
   // A new code; the student's password and sessions are gone.
   bool ResetCode(int64_t id, const std::string& codeHash, std::string& error);
   bool RemoveStudent(int64_t id, std::string& error);
-  // The code is used up when the student has chosen a password.
-  bool SetStudentPassword(int64_t id, const std::string& passwordHash, std::string& error);
+  // The code `codeHash` (as it was checked) is used up and the student's
+  // password set, if the code is still the student's; their earlier sessions end.
+  CodeUse UseCode(int64_t id, const std::string& codeHash, const std::string& passwordHash,
+                  std::string& error);
   std::optional<Student> FindStudent(const std::string& name);
   std::optional<Student> StudentById(int64_t id);
   std::vector<Student> Students();
@@ -55,11 +63,22 @@ class Store {
   std::string NewSession(int64_t who, std::time_t now, int seconds);
   // Whose session the token is, if it is one and has not expired.
   std::optional<int64_t> SessionOwner(const std::string& token, std::time_t now);
-  void EndSession(const std::string& token);
+  // False when it could not be recorded (the database cannot be written).
+  bool EndSession(const std::string& token);
+  // Ends the session of this digest (as Player::session names it).
+  bool EndSessionByDigest(const std::string& digest);
+  // The digests of the sessions in force at `now`; false when they cannot be read.
+  bool LiveSessions(std::time_t now, std::unordered_set<std::string>& out);
   void EndSessionsOf(int64_t who);
 
   // One line of the log of logins.
   void Audit(const std::string& who, const std::string& address, const std::string& event, bool ok);
+  // A line standing for `count` events alike: its id, or 0 when it could not be written.
+  int64_t AuditRow(const std::string& who, const std::string& address, const std::string& event, bool ok,
+                   int count);
+  bool SetAuditCount(int64_t id, int count);
+  // Keeps the last `keepRows` lines, none older than `keepDays`.
+  void PruneAudit(int64_t keepRows, int keepDays);
 
  private:
   explicit Store(sqlite3* db) : db_(db) {}
@@ -70,6 +89,10 @@ class Store {
 // A student's key, "s" and the row's id: the name of their data folder and of
 // their game on the server (never their name, which may be anything).
 std::string StudentKey(int64_t id);
+
+// The file in a student's folder that names their account, so that a lost
+// database can be rebuilt around the folders.
+constexpr char kAccountFile[] = "ACCOUNT.TXT";
 
 // The key a name is found by: spaces at either end dropped, Latin and
 // Cyrillic letters in lower case.

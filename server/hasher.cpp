@@ -15,11 +15,14 @@ Hasher::~Hasher() {
   for (auto& w : workers_) w.join();
 }
 
-bool Hasher::Submit(std::function<void()> job) {
+bool Hasher::Submit(const std::string& client, std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (jobs_.size() >= maxWaiting_) return false;
-    jobs_.push_back(std::move(job));
+    if (waiting_ >= maxWaiting_) return false;
+    auto& mine = jobs_[client];
+    if (mine.empty()) turns_.push_back(client);
+    mine.push_back(std::move(job));
+    ++waiting_;
   }
   ready_.notify_one();
   return true;
@@ -30,10 +33,18 @@ void Hasher::Work() {
     std::function<void()> job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      ready_.wait(lock, [this] { return stopping_ || waiting_ > 0; });
       if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      const std::string client = std::move(turns_.front());
+      turns_.pop_front();
+      auto it = jobs_.find(client);
+      job = std::move(it->second.front());
+      it->second.pop_front();
+      --waiting_;
+      if (it->second.empty())
+        jobs_.erase(it);
+      else
+        turns_.push_back(client);
     }
     job();
   }

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   config.launch.bundled = bundled;
   config.launch.colour = options.colour;
   config.grace = std::chrono::seconds(options.graceSeconds);
+  config.behindProxy = options.behindProxy;
   if (!fs::is_regular_file(fs::path(config.webRoot) / "index.html"))
     return Fail("the page's files are missing: " + config.webRoot);
   if (access(config.launch.program.c_str(), X_OK) != 0)

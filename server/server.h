@@ -8,6 +8,7 @@
 #include <boost/asio.hpp>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "server/access.h"
 #include "server/game_process.h"
+#include "server/limits.h"
 #include "server/routes.h"
 
 namespace server {
@@ -26,6 +28,9 @@ struct Config {
   GameLaunch launch;                    // how games start
   std::chrono::seconds grace{180};      // a game waits this long for its page to come back
   std::vector<std::string> allowedHosts;  // Host headers accepted (set by Listen; empty: any)
+  // A reverse proxy on this machine forwards the clients' connections and
+  // names each client's address in X-Real-IP.
+  bool behindProxy = false;
 };
 
 // Limits of what one connection may send and keep open.
@@ -35,7 +40,16 @@ constexpr int kMaxConnections = 512;
 // A class's pages are open all at once: room for each student's WebSocket and
 // the few requests a browser keeps open beside it.
 constexpr int kConnectionsPerStudent = 3;
-constexpr std::chrono::seconds kRequestTimeout{30};
+// Per address: requests open at once (a browser opens six), and pages (a
+// whole class may come through one school's address).
+constexpr int kRequestsPerAddress = 16;
+constexpr int kPagesPerAddress = 64;
+// A student's pages open at once (a page being taken over is dropped within a second).
+constexpr int kPagesPerPlayer = 3;
+// A request's headers must come within a few seconds; a body (a few KiB at
+// most) within the longer time.
+constexpr std::chrono::seconds kHeaderTimeout{5};
+constexpr std::chrono::seconds kBodyTimeout{30};
 
 class Server {
  public:
@@ -65,6 +79,14 @@ class Server {
   Access& access() { return *access_; }
   std::shared_ptr<GameHost> HostFor(const Player& player);
   int& connections() { return connections_; }
+  // The counts that the caps per address and per player are kept by.
+  const std::shared_ptr<Tally>& requestsByAddress() { return requestsByAddress_; }
+  const std::shared_ptr<Tally>& pagesByAddress() { return pagesByAddress_; }
+  const std::shared_ptr<Tally>& pagesByPlayer() { return pagesByPlayer_; }
+  // Closes every page whose session `ended` says is over, telling it `why`.
+  void EndPages(const std::function<bool(const std::string& session)>& ended, const std::string& why);
+  // Whether a page is open on any game.
+  bool AnyPage() const;
 
  private:
   void Accept();
@@ -83,6 +105,9 @@ class Server {
   boost::asio::steady_timer acceptRetry_;  // after a failed accept (e.g. no descriptors left)
   std::map<std::string, std::shared_ptr<GameHost>> hosts_;
   std::map<pid_t, std::weak_ptr<GameHost>> byPid_;
+  std::shared_ptr<Tally> requestsByAddress_ = std::make_shared<Tally>(kRequestsPerAddress);
+  std::shared_ptr<Tally> pagesByAddress_ = std::make_shared<Tally>(kPagesPerAddress);
+  std::shared_ptr<Tally> pagesByPlayer_ = std::make_shared<Tally>(kPagesPerPlayer);
   int connections_ = 0;
   int maxConnections_ = kMaxConnections;
   bool stopping_ = false;
