@@ -43,9 +43,11 @@ constexpr int kTicksPerAuditFlush = 5;
 // Logins of one address being checked at once: more wait their turn with a
 // refusal, so that one address cannot fill the queue of hashing and keep
 // everyone else out.
-constexpr int kChecksPerAddress = 4;
+constexpr int kChecksPerAddress = 3;
 constexpr int kHashThreads = 2;
-constexpr size_t kHashQueue = 32;
+// Room for the checks of a score of addresses at once; the workers take them
+// one address after another.
+constexpr size_t kHashQueue = 64;
 constexpr size_t kMinPassword = 8, kMaxSecret = 128, kMaxName = 160;
 constexpr size_t kMaxNotice = 200;
 constexpr size_t kMaxPageFile = 1 << 20;
@@ -185,11 +187,11 @@ struct Service::Impl {
 
   // --- logins --------------------------------------------------------------
 
-  Reply TooMany(server::LoginGuard::Verdict v) {
+  Reply TooMany(server::LoginGuard::Verdict v, int retryAfter = 0) {
     Reply r = Error(429, v == server::LoginGuard::Verdict::Wait
                              ? "Подождите несколько секунд · Wait a few seconds and try again"
                              : "Слишком много попыток, подождите · Too many attempts; wait a few minutes");
-    r.headers.push_back({"Retry-After", std::to_string(guard.RetryAfter(v))});
+    r.headers.push_back({"Retry-After", std::to_string(retryAfter ? retryAfter : guard.RetryAfter(v))});
     return r;
   }
 
@@ -211,7 +213,7 @@ struct Service::Impl {
     using Verdict = server::LoginGuard::Verdict;
     if (auto busy = checking.find(address); busy != checking.end() && busy->second >= kChecksPerAddress) {
       audit.Refused("", address, "login refused: too many attempts at once from the address", std::time(nullptr));
-      return respond(TooMany(Verdict::Wait));
+      return respond(TooMany(Verdict::Wait, 1));
     }
     switch (const Verdict v = guard.Begin(address, nameKey, now)) {
       case Verdict::Go: break;
