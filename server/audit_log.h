@@ -2,6 +2,7 @@
 // kind (who, address, event) in a minute is written at once, the same again
 // in that minute only counted in memory and its count written by Flush, a
 // few times a minute and in one go. Old lines go past a retention limit.
+// Used on the database's writer thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,10 @@ constexpr int kAuditKeepDays = 180;
 
 class AuditLog {
  public:
-  explicit AuditLog(Store& store) : store_(store) {}
-  void Refused(const std::string& who, const std::string& address, const std::string& event, std::time_t now);
+  void Refused(Store& store, const std::string& who, const std::string& address, const std::string& event,
+               std::time_t now);
   // Writes the counts not yet written and forgets minutes that are over.
-  void Flush(std::time_t now);
+  void Flush(Store& store, std::time_t now);
 
  private:
   struct Line {
@@ -29,8 +30,7 @@ class AuditLog {
     int count = 0, written = 0;
     std::time_t minute = 0;
   };
-  void Write(Line& line, const std::string& key);
-  Store& store_;
+  static void Write(Store& store, Line& line, const std::string& key);
   std::unordered_map<std::string, Line> lines_;
   std::time_t lastPrune_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +19,8 @@
 #include "records/xlsx/workbook.h"
 #include "server/audit_log.h"
 #include "server/game_host.h"
+#include "server/hasher.h"
+#include "server/log.h"
 #include "server/secrets.h"
 #include "server/server.h"
 #include "server/web_rules.h"
@@ -36,10 +39,6 @@ constexpr char kStudentCookie[] = "velmora_student";
 constexpr char kInstructorCookie[] = "velmora_instructor";
 constexpr int kStudentSessionSeconds = 12 * 3600;
 constexpr int kInstructorSessionSeconds = 8 * 3600;
-// The sessions' pages are checked, and the logout retried, this often; the
-// audit log's counts written every few ticks.
-constexpr std::chrono::milliseconds kTick{400};
-constexpr int kTicksPerAuditFlush = 5;
 // Logins of one address being checked at once: more wait their turn with a
 // refusal, so that one address cannot fill the queue of hashing and keep
 // everyone else out.
@@ -48,6 +47,13 @@ constexpr int kHashThreads = 2;
 // Room for the checks of a score of addresses at once; the workers take them
 // one address after another.
 constexpr size_t kHashQueue = 64;
+// The open games' sessions are checked, and a logout not yet written tried
+// again, this often; the audit log's counts written every few ticks.
+constexpr std::chrono::milliseconds kTick{400};
+constexpr int kTicksPerAuditFlush = 5;
+// Requests for the course records waiting for their worker (the dashboard's
+// polls, exports, reports): an instructor's few at a time; more are refused.
+constexpr size_t kRecordsQueue = 64;
 constexpr size_t kMinPassword = 8, kMaxSecret = 128, kMaxName = 160;
 constexpr size_t kMaxNotice = 200;
 constexpr size_t kMaxPageFile = 1 << 20;
@@ -101,99 +107,244 @@ std::string Member(const json& j, const char* key, size_t maxBytes, bool& ok) {
   return it->get<std::string>();
 }
 
+
+// Whom a request's cookies name, as read from the database.
+struct Who {
+  std::optional<Student> student;
+  bool instructor = false;
+  std::string error;  // the database could not be read
+};
+
+struct Tokens {
+  std::string student, instructor;
+};
+
+Who Identify(Store& s, const Tokens& t) {
+  Who w;
+  const std::time_t now = std::time(nullptr);
+  if (!t.student.empty()) {
+    const auto id = s.SessionOwner(t.student, now);
+    if (id && *id != kInstructor) w.student = s.StudentById(*id);
+    if (!s.LastError().empty()) w.error = s.LastError();
+  }
+  if (!t.instructor.empty() && w.error.empty()) {
+    const auto id = s.SessionOwner(t.instructor, now);
+    w.instructor = id && *id == kInstructor;
+    if (!s.LastError().empty()) w.error = s.LastError();
+  }
+  return w;
+}
+
+// What a reader found for a request: who asks, and what the route wanted read.
+struct Seen {
+  Who who;
+  std::vector<Student> students;
+  std::optional<Student> student;
+  std::string notice;
+  Reply reply;
+  std::string error;  // a read beyond the asker's failed
+};
+
+Reply Busy() {
+  return Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute");
+}
+
+Reply Unreadable(const std::string& why) {
+  server::Log("the class database could not be read", why);
+  return Error(503, "База класса не читается, попробуйте еще раз · The class's database cannot be read; try again");
+}
+
+// A page of the web folder.
+Reply PageFile(const std::string& webRoot, const std::string& name) {
+  Reply r;
+  if (platform::ReadWholeFile(webRoot + "/" + name, r.body, kMaxPageFile) != platform::ReadOutcome::Read)
+    return Error(404, "not found");
+  r.contentType = "text/html; charset=utf-8";
+  return r;
+}
+
 }  // namespace
 
 struct Service::Impl {
   boost::asio::io_context& ioc;
-  server::Server& srv;
+  std::weak_ptr<server::Server> srv;
   ClassFolder folder;
-  std::unique_ptr<Store> store;
+  std::string webRoot;
   ServiceOptions options;
   server::LoginGuard guard;
-  AuditLog audit{*store};
-  std::unordered_map<std::string, int> checking;  // logins being hashed, by address
+  std::unordered_map<std::string, int> checking;  // logins being checked, by address
+  // Used on the database's writer only.
+  std::shared_ptr<AuditLog> audit = std::make_shared<AuditLog>();
   // Sessions ended whose ending could not be written yet: refused meanwhile,
   // and written again on every tick until it is.
   std::unordered_set<std::string> unrecordedLogouts;
   boost::asio::steady_timer ticker{ioc};
   int ticks = 0;
-  RecordCache records;
+  bool sweeping = false;  // a check of the open games' sessions is under way
   std::string dummyHash;  // checked against for names that do not exist, so they take as long
-  std::atomic<unsigned> exports{0};
-  // Last: its threads end before what their jobs use.
+  // Touched on the records' worker only.
+  std::shared_ptr<RecordCache> records = std::make_shared<RecordCache>();
+  std::shared_ptr<std::atomic<unsigned>> exports = std::make_shared<std::atomic<unsigned>>(0);
+  // Last: their threads end before what their jobs use.
+  std::unique_ptr<Database> db;
   server::Hasher hasher{kHashThreads, kHashQueue};
+  server::Workers files{ioc, 1, kRecordsQueue};
 
-  Impl(boost::asio::io_context& io, server::Server& s, ClassFolder f, std::unique_ptr<Store> st,
+  Impl(boost::asio::io_context& io, std::weak_ptr<server::Server> s, ClassFolder f, std::unique_ptr<Database> d,
        ServiceOptions o)
-      : ioc(io), srv(s), folder(std::move(f)), store(std::move(st)), options(o),
-        dummyHash(secrets::Hash(secrets::NewToken())) {}
+      : ioc(io), srv(std::move(s)), folder(std::move(f)), options(o),
+        dummyHash(secrets::Hash(secrets::NewToken())), db(std::move(d)) {
+    if (auto server = srv.lock()) webRoot = server->config().webRoot;
+  }
+
+  void Stop() {
+    ticker.cancel();
+    FlushAudit();
+    hasher.Stop();
+    files.Stop();
+    db->Stop();
+  }
 
   // --- who is asking -------------------------------------------------------
 
-  std::optional<int64_t> Owner(const Request& req, const char* cookie) {
-    const std::string token = CookieValue(req, cookie);
-    if (!unrecordedLogouts.empty() && secrets::LooksLikeToken(token) &&
-        unrecordedLogouts.count(secrets::TokenDigest(token)))
-      return std::nullopt;
-    return store->SessionOwner(token, std::time(nullptr));
-  }
-
-  // --- sessions that end -----------------------------------------------------
-
-  // Closes the game's page of every session that is over (logged out, expired,
-  // ended by reset-code, remove-student or a new password, here or by a command).
-  void EndGamesOfEndedSessions() {
-    if (!srv.AnyPage()) return;
-    std::unordered_set<std::string> live;
-    if (!store->LiveSessions(std::time(nullptr), live)) return;  // cannot tell: tried again next tick
-    srv.EndPages([&](const std::string& session) { return !live.count(session) || unrecordedLogouts.count(session); },
-                 "Сеанс окончен, войдите снова · The session has ended; log in again");
-  }
-
-  void Tick() {
-    for (auto it = unrecordedLogouts.begin(); it != unrecordedLogouts.end();)
-      it = store->EndSessionByDigest(*it) ? unrecordedLogouts.erase(it) : std::next(it);
-    EndGamesOfEndedSessions();
-    if (++ticks % kTicksPerAuditFlush == 0) audit.Flush(std::time(nullptr));
-    ticker.expires_after(kTick);
-    ticker.async_wait([this](boost::system::error_code ec) {
-      if (!ec) Tick();
-    });
-  }
-  std::optional<Student> StudentOf(const Request& req) {
-    auto who = Owner(req, kStudentCookie);
-    if (!who || *who == kInstructor) return std::nullopt;
-    return store->StudentById(*who);
-  }
-  bool IsInstructor(const Request& req) {
-    auto who = Owner(req, kInstructorCookie);
-    return who && *who == kInstructor;
-  }
   std::string Cookie(const char* name, const std::string& token, int seconds) const {
     return std::string(name) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
            std::to_string(seconds) + (options.behindProxy ? "; Secure" : "");
   }
 
-  // --- pages ---------------------------------------------------------------
+  // Who asks (and what `more` reads beside it) on a reader; then `then` on
+  // the I/O thread. A full queue is answered at once.
+  void Ask(const Tokens& t, std::function<void(Store&, Seen&)> more, std::function<void(Seen)> then,
+           const Respond& respond) {
+    const bool queued = db->Read(
+        [t, more = std::move(more)](Store& s) {
+          Seen seen;
+          seen.who = Identify(s, t);
+          if (seen.who.error.empty() && more) more(s, seen);
+          return seen;
+        },
+        std::move(then));
+    if (!queued) {
+      server::Log("a request was refused", "the class database's queue is full");
+      respond(Busy());
+    }
+  }
 
-  Reply Page(const std::string& name) {
-    Reply r;
-    const std::string path = srv.config().webRoot + "/" + name;
-    if (platform::ReadWholeFile(path, r.body, kMaxPageFile) != platform::ReadOutcome::Read)
-      return Error(404, "not found");
-    r.contentType = "text/html; charset=utf-8";
-    return r;
+  // One audit line on the writer, then `then` (the answer) on the I/O thread;
+  // a line that cannot be written is logged with what it was.
+  void Audit(const std::string& who, const std::string& address, const std::string& event, bool ok,
+             std::function<void()> then) {
+    const bool queued = db->Write(
+        [who, address, event, ok](Store& s) {
+          std::string error;
+          if (!s.Audit(who, address, event, ok, error))
+            server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+          return 0;
+        },
+        [then](int) { then(); });
+    if (!queued) {
+      server::Log("the audit line \"" + who + ": " + event + "\" was dropped", "the database's queue is full");
+      then();
+    }
+  }
+
+  // A refused login: counted on the writer, written as its first of a kind
+  // this minute (see AuditLog); then `then` on the I/O thread.
+  void Refused(const std::string& who, const std::string& address, const std::string& event,
+               std::function<void()> then) {
+    const bool queued = db->Write(
+        [audit = audit, who, address, event](Store& s) {
+          audit->Refused(s, who, address, event, std::time(nullptr));
+          return 0;
+        },
+        [then](int) { then(); });
+    if (!queued) then();
+  }
+
+  void FlushAudit() {
+    db->Write(
+        [audit = audit](Store& s) {
+          audit->Flush(s, std::time(nullptr));
+          return 0;
+        },
+        [](int) {});
+  }
+
+  // A cookie's token, or "" when its session was ended here and the ending
+  // is not written yet.
+  std::string Token(const Request& req, const char* cookie) const {
+    std::string token = CookieValue(req, cookie);
+    if (!unrecordedLogouts.empty() && secrets::LooksLikeToken(token) &&
+        unrecordedLogouts.count(secrets::TokenDigest(token)))
+      return {};
+    return token;
+  }
+
+  // --- sessions that end ---------------------------------------------------
+
+  // Closes the game's page of every session that is over (logged out, expired,
+  // ended by reset-code, remove-student or a new password, here or by a command).
+  void EndGamesOfEndedSessions() {
+    if (auto running = srv.lock(); !running || !running->AnyPage() || sweeping) return;
+    sweeping = true;
+    const bool queued = db->Read(
+        [](Store& s) {
+          auto live = std::make_shared<std::unordered_set<std::string>>();
+          return s.LiveSessions(std::time(nullptr), *live) ? live : nullptr;
+        },
+        [this](std::shared_ptr<std::unordered_set<std::string>> live) {
+          sweeping = false;
+          auto running = srv.lock();
+          if (!live || !running) return;  // cannot tell now: the next tick asks again
+          running->EndPages(
+              [&](const std::string& session) { return !live->count(session) || unrecordedLogouts.count(session); },
+              "Сеанс окончен, войдите снова · The session has ended; log in again");
+        });
+    if (!queued) sweeping = false;
+  }
+
+  void Tick() {
+    if (!unrecordedLogouts.empty()) {
+      std::vector<std::string> digests(unrecordedLogouts.begin(), unrecordedLogouts.end());
+      db->Write(
+          [digests](Store& s) {
+            std::vector<std::string> written;
+            std::string error;
+            for (const auto& d : digests)
+              if (s.EndSessionByDigest(d, error)) written.push_back(d);
+            return written;
+          },
+          [this](std::vector<std::string> written) {
+            for (const auto& d : written) unrecordedLogouts.erase(d);
+            if (!written.empty()) server::Log("a logout was written at last", std::to_string(written.size()));
+          });
+    }
+    EndGamesOfEndedSessions();
+    if (++ticks % kTicksPerAuditFlush == 0) FlushAudit();
+    ticker.expires_after(kTick);
+    ticker.async_wait([this](boost::system::error_code ec) {
+      if (!ec) Tick();
+    });
+  }
+
+  // Work on the records' worker (the course records, the pace, the exports).
+  void OnFiles(std::function<Reply()> work, const Respond& respond) {
+    if (!files.Run(std::move(work), respond)) {
+      server::Log("a request for the class's records was refused", "too many are waiting");
+      respond(Busy());
+    }
   }
 
   // --- logins --------------------------------------------------------------
 
-  Reply TooMany(server::LoginGuard::Verdict v, int retryAfter = 0) {
-    Reply r = Error(429, v == server::LoginGuard::Verdict::Wait
-                             ? "Подождите несколько секунд · Wait a few seconds and try again"
-                             : "Слишком много попыток, подождите · Too many attempts; wait a few minutes");
-    r.headers.push_back({"Retry-After", std::to_string(retryAfter ? retryAfter : guard.RetryAfter(v))});
-    return r;
-  }
+  struct Account {
+    std::optional<Student> student;
+    std::string hash, error;
+  };
+  struct Granted {
+    bool ok = false, gone = false, used = false;
+    std::string token, error;
+  };
 
   void Login(const json& body, const std::string& address, bool instructor,
              Respond respond) {
@@ -212,82 +363,156 @@ struct Service::Impl {
     const auto now = server::LoginGuard::Clock::now();
     using Verdict = server::LoginGuard::Verdict;
     if (auto busy = checking.find(address); busy != checking.end() && busy->second >= kChecksPerAddress) {
-      audit.Refused("", address, "login refused: too many attempts at once from the address", std::time(nullptr));
-      return respond(TooMany(Verdict::Wait, 1));
+      return Refused("", address, "login refused: too many attempts at once from the address",
+                     [this, respond] { respond(TooMany(Verdict::Wait, 1)); });
     }
     switch (const Verdict v = guard.Begin(address, nameKey, now)) {
       case Verdict::Go: break;
       case Verdict::AddressHeld:
         // Under the address alone: a flood of made-up names is one line a minute.
-        audit.Refused("", address, "login refused: too many attempts from the address", std::time(nullptr));
-        return respond(TooMany(v));
+        return Refused("", address, "login refused: too many attempts from the address",
+                       [this, respond, v] { respond(TooMany(v)); });
       case Verdict::NameHeld:
       case Verdict::Wait:
-        audit.Refused(who, address, "login refused: too many attempts for the name", std::time(nullptr));
-        return respond(TooMany(v));
+        return Refused(who, address, "login refused: too many attempts for the name",
+                       [this, respond, v] { respond(TooMany(v)); });
     }
-    std::optional<Student> student = instructor ? std::nullopt : store->FindStudent(name);
-    std::string hash;
-    if (instructor) {
-      hash = store->Setting("instructor_password");
-      if (hash.empty()) {
-        guard.Cancel(address, nameKey);
-        return respond(Error(403, "Пароль преподавателя не задан: velmora-server set-instructor-password "
-                                  "· No instructor's password is set"));
-      }
-    } else if (student) {
-      hash = firstLogin ? student->codeHash : student->passwordHash;
-    }
-    const std::string checkedCode = firstLogin && student ? student->codeHash : std::string();
-    if (hash.empty()) hash = dummyHash;
-    const std::string secret = firstLogin ? secrets::NormaliseCode(code) : password;
-    const int64_t id = instructor ? kInstructor : student ? student->id : -1;
-    auto done = [this, respond, who, address, nameKey, id, firstLogin, instructor, checkedCode](
-                    bool good, std::string newHash) {
+    ++checking[address];
+    // Undone on every way out but a wrong secret.
+    auto forgive = [this, address, nameKey] { guard.Cancel(address, nameKey); };
+    auto granted = [this, address, nameKey] { guard.Succeeded(address, nameKey, server::LoginGuard::Clock::now()); };
+    const bool queued = db->Read(
+        [instructor, name](Store& s) {
+          Account a;
+          if (instructor) {
+            a.hash = s.Setting("instructor_password");
+          } else {
+            a.student = s.FindStudent(name);
+          }
+          a.error = s.LastError();
+          return a;
+        },
+        [this, respond, who, address, instructor, firstLogin, password, code, newPassword, forgive, granted,
+         nameKey](Account a) {
+          if (!a.error.empty()) {
+            Checked(address);
+            forgive();
+            return respond(Unreadable(a.error));
+          }
+          std::string hash = a.hash;
+          if (instructor && hash.empty()) {
+            Checked(address);
+            forgive();
+            return respond(Error(403, "Пароль преподавателя не задан: velmora-server set-instructor-password "
+                                      "· No instructor's password is set"));
+          }
+          if (a.student) hash = firstLogin ? a.student->codeHash : a.student->passwordHash;
+          if (hash.empty()) hash = dummyHash;
+          const std::string secret = firstLogin ? secrets::NormaliseCode(code) : password;
+          const int64_t id = instructor ? kInstructor : a.student ? a.student->id : -1;
+          const std::string checkedCode = firstLogin && a.student ? a.student->codeHash : std::string();
+          auto done = [this, respond, who, address, id, firstLogin, instructor, forgive, granted,
+                       checkedCode](std::pair<bool, std::string> checked) {
+            Checked(address);
+            if (!checked.first) {
+              return Refused(who, address, firstLogin ? "first login: wrong code" : "login: wrong password",
+                             [respond] { respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code")); });
+            }
+            Grant(who, address, id, firstLogin, instructor, std::move(checked.second), checkedCode, forgive, granted,
+                  respond);
+          };
+          // Checked in turn with other addresses' logins; the answer comes back to this thread.
+          const bool hashing = hasher.Submit(address, [this, hash, secret, firstLogin, newPassword, done]() mutable {
+            const bool good = secrets::Verify(hash, secret);
+            auto checked = std::make_pair(good, good && firstLogin ? secrets::Hash(newPassword) : std::string());
+            boost::asio::post(ioc, [done = std::move(done), checked = std::move(checked)]() mutable {
+              done(std::move(checked));
+            });
+          });
+          if (!hashing) {
+            // Counted against the address (a flood of them is held), not the name.
+            Checked(address);
+            guard.Busy(address, nameKey, server::LoginGuard::Clock::now());
+            server::Log("a login was refused", "too many logins are being checked");
+            Refused("", address, "login refused: the server was busy", [respond] {
+              Reply r = Busy();
+              r.headers.push_back({"Retry-After", "2"});
+              respond(std::move(r));
+            });
+          }
+        });
+    if (!queued) {
       Checked(address);
-      if (!good || (!instructor && !store->StudentById(id))) {
-        audit.Refused(who, address, firstLogin ? "first login: wrong code" : "login: wrong password", std::time(nullptr));
-        return respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code"));
-      }
-      std::string error;
-      if (firstLogin) {
-        const CodeUse use = newHash.empty() ? CodeUse::Failed : store->UseCode(id, checkedCode, newHash, error);
-        if (use == CodeUse::AlreadyUsed) {
-          audit.Refused(who, address, "first login: code already used", std::time(nullptr));
-          return respond(Error(409, "Код уже использован · The code is already used"));
-        }
-        if (use == CodeUse::Failed) {
-          store->Audit(who, address, "first login: the password could not be stored", false);
-          return respond(Error(503, "Пароль не сохранен, попробуйте еще раз · The password could not be stored; try again"));
-        }
-        EndGamesOfEndedSessions();
-      }
-      const int seconds = instructor ? kInstructorSessionSeconds : kStudentSessionSeconds;
-      const std::string token = store->NewSession(id, std::time(nullptr), seconds);
-      if (token.empty()) {
-        store->Audit(who, address, "login: the session could not be stored", false);
-        return respond(Error(503, "Вход не удался (класс не записывается) · The login could not be recorded"));
-      }
-      guard.Succeeded(address, nameKey, server::LoginGuard::Clock::now());
-      store->Audit(who, address, firstLogin ? "first login: password chosen" : "login", true);
-      Reply r = Json(200, {{"ok", true}, {"to", instructor ? "/instructor" : "/"}});
-      r.headers.push_back({"Set-Cookie", Cookie(instructor ? kInstructorCookie : kStudentCookie, token, seconds)});
-      respond(std::move(r));
-    };
-    const bool queued = hasher.Submit(address, [this, hash, secret, firstLogin, newPassword, done] {
-      const bool good = secrets::Verify(hash, secret);
-      std::string newHash = good && firstLogin ? secrets::Hash(newPassword) : std::string();
-      boost::asio::post(ioc, [done, good, newHash = std::move(newHash)] { done(good, newHash); });
-    });
-    if (queued) {
-      ++checking[address];
-    } else {
-      // Counted against the address (a flood of them is held), not the name.
-      guard.Busy(address, nameKey, now);
-      audit.Refused("", address, "login refused: the server was busy", std::time(nullptr));
-      Reply r = Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute");
-      r.headers.push_back({"Retry-After", "2"});
-      respond(std::move(r));
+      forgive();
+      server::Log("a login was refused", "the class database's queue is full");
+      respond(Busy());
+    }
+  }
+
+  // A checked login: the new password (at a first login), the session and
+  // its audit line, in one transaction; the cookie only when all are stored.
+  void Grant(const std::string& who, const std::string& address, int64_t id, bool firstLogin, bool instructor,
+             std::string newHash, std::string checkedCode, std::function<void()> forgive,
+             std::function<void()> granted, Respond respond) {
+    const int seconds = instructor ? kInstructorSessionSeconds : kStudentSessionSeconds;
+    const bool queued = db->Write(
+        [who, address, id, firstLogin, instructor, newHash, checkedCode, seconds](Store& s) {
+          Granted g;
+          if (firstLogin && newHash.empty()) {
+            g.error = "the new password could not be hashed";
+          } else {
+            g.ok = s.Transaction(
+                [&](std::string& why) {
+                  if (!instructor && !s.StudentById(id)) {
+                    g.gone = s.LastError().empty();
+                    why = g.gone ? "the student was removed meanwhile" : s.LastError();
+                    return false;
+                  }
+                  if (firstLogin) {
+                    const CodeUse use = s.UseCode(id, checkedCode, newHash, why);
+                    g.used = use == CodeUse::AlreadyUsed;
+                    if (use != CodeUse::Used) {
+                      if (g.used) why = "the code was used meanwhile";
+                      return false;
+                    }
+                  }
+                  g.token = s.NewSession(id, std::time(nullptr), seconds, why);
+                  return !g.token.empty() &&
+                         s.Audit(who, address, firstLogin ? "first login: password chosen" : "login", true, why);
+                },
+                g.error);
+          }
+          if (!g.ok) {
+            std::string error;
+            const std::string event = g.used   ? "first login: code already used"
+                                      : g.gone ? (firstLogin ? "first login: wrong code" : "login: wrong password")
+                                               : "login: could not be stored: " + g.error;
+            if (!s.Audit(who, address, event, false, error))
+              server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+          }
+          return g;
+        },
+        [this, respond, instructor, seconds, forgive, granted, firstLogin](Granted g) {
+          if (g.gone) return respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code"));
+          if (g.used) {
+            forgive();  // the code was right: no guess
+            return respond(Error(409, "Код уже использован · The code is already used"));
+          }
+          if (!g.ok) {
+            server::Log("a login could not be stored", g.error);
+            return respond(Error(503, "Вход не удался (класс не записывается), попробуйте еще раз · "
+                                      "The login could not be recorded; try again"));
+          }
+          granted();
+          if (firstLogin) EndGamesOfEndedSessions();  // a new password ends the sessions before it
+          Reply r = Json(200, {{"ok", true}, {"to", instructor ? "/instructor" : "/"}});
+          r.headers.push_back({"Set-Cookie", Cookie(instructor ? kInstructorCookie : kStudentCookie, g.token, seconds)});
+          respond(std::move(r));
+        });
+    if (!queued) {
+      forgive();
+      server::Log("a login was refused", "the class database's queue is full");
+      respond(Busy());
     }
   }
 
@@ -296,41 +521,67 @@ struct Service::Impl {
     if (it != checking.end() && --it->second <= 0) checking.erase(it);
   }
 
-  Reply Logout(const Request& req) {
-    bool recorded = true;
-    for (const char* c : {kStudentCookie, kInstructorCookie}) {
-      const std::string token = CookieValue(req, c);
-      if (store->EndSession(token) || !secrets::LooksLikeToken(token)) continue;
-      // Refused from now on by this server, and written as soon as it can be.
-      unrecordedLogouts.insert(secrets::TokenDigest(token));
-      recorded = false;
-    }
-    EndGamesOfEndedSessions();
-    Reply r = recorded ? Json(200, {{"ok", true}})
-                       : Error(503, "Выход не записан, сервер повторит · The logout could not be recorded; "
-                                    "the server refuses the session and keeps trying");
-    for (const char* c : {kStudentCookie, kInstructorCookie})
-      r.headers.push_back({"Set-Cookie", Cookie(c, "", 0)});
+  void Logout(const Tokens& t, Respond respond) {
+    const bool queued = db->Write(
+        [t](Store& s) {
+          std::string error;
+          return s.EndSession(t.student, error) && s.EndSession(t.instructor, error) ? std::string() : error;
+        },
+        [this, respond, t](std::string error) {
+          const bool recorded = error.empty();
+          if (!recorded) {
+            // Refused from now on by this server, and written as soon as it can be.
+            server::Log("a logout could not be stored (tried again until it is)", error);
+            for (const std::string& token : {t.student, t.instructor})
+              if (secrets::LooksLikeToken(token)) unrecordedLogouts.insert(secrets::TokenDigest(token));
+          }
+          EndGamesOfEndedSessions();
+          Reply r = recorded ? Json(200, {{"ok", true}})
+                             : Error(503, "Выход не записан, сервер повторяет · The logout could not be recorded; "
+                                          "the server refuses the session and keeps trying");
+          for (const char* c : {kStudentCookie, kInstructorCookie})
+            r.headers.push_back({"Set-Cookie", Cookie(c, "", 0)});
+          respond(std::move(r));
+        });
+    if (!queued) respond(Busy());
+  }
+
+  Reply TooMany(server::LoginGuard::Verdict v, int retryAfter = 0) const {
+    Reply r = Error(429, v == server::LoginGuard::Verdict::Wait
+                             ? "Подождите несколько секунд · Wait a few seconds and try again"
+                             : "Слишком много попыток, подождите · Too many attempts; wait a few minutes");
+    r.headers.push_back({"Retry-After", std::to_string(retryAfter ? retryAfter : guard.RetryAfter(v))});
     return r;
   }
 
-  // --- the dashboard -------------------------------------------------------
+  // --- the dashboard (on the records' worker) ------------------------------
 
-  json PaceJson() {
+  static json PaceJson(const ClassFolder& folder) {
     const pace::Read p = pace::ReadFrom(folder.root);
     if (p.state == pace::State::None) return nullptr;
     if (p.state == pace::State::Unreadable) return {{"error", p.why}};
     return {{"months", p.pace.months}, {"until", p.pace.until ? pace::LocalTimeText(*p.pace.until) : ""}};
   }
 
-  Reply ClassTable() {
+  // What the server's thread knows of each student's game, for the table.
+  std::map<int64_t, std::string> Playing(const std::vector<Student>& students) {
+    std::map<int64_t, std::string> playing;
+    auto server = srv.lock();
+    for (const Student& s : students) {
+      std::string p;
+      if (auto host = server ? server->FindHost(StudentKey(s.id)) : nullptr; host && host->Running())
+        p = host->Watched() ? "page" : "running";
+      playing[s.id] = p;
+    }
+    return playing;
+  }
+
+  static Reply ClassTable(const ClassFolder& folder, RecordCache& records, const std::vector<Student>& students,
+                          const std::map<int64_t, std::string>& playing, const std::string& notice) {
     json rows = json::array();
-    for (const Student& s : store->Students()) {
+    for (const Student& s : students) {
       json row = {{"id", s.id}, {"name", s.name}, {"loggedIn", !s.passwordHash.empty()}};
-      std::string playing;
-      if (auto host = srv.FindHost(StudentKey(s.id)); host && host->Running())
-        playing = host->Watched() ? "page" : "running";
-      row["playing"] = playing;
+      row["playing"] = playing.count(s.id) ? playing.at(s.id) : "";
       const course::Collection& c = records.Of(folder.StudentFolder(s));
       row["courses"] = c.courses.size();
       if (const course::Found* f = LatestCourse(c)) {
@@ -352,21 +603,14 @@ struct Service::Impl {
       }
       rows.push_back(std::move(row));
     }
-    return Json(200, {{"students", rows}, {"pace", PaceJson()}, {"notice", store->Setting("notice")}});
+    return Json(200, {{"students", rows}, {"pace", PaceJson(folder)}, {"notice", notice}});
   }
 
-  Reply Report(const std::string& query) {
-    // ?student=ID, nothing else.
-    const std::string key = "student=";
-    if (query.compare(0, key.size(), key) != 0 || query.size() == key.size() || query.size() > key.size() + 12 ||
-        query.find_first_not_of("0123456789", key.size()) != std::string::npos)
-      return Error(400, "student=NUMBER wanted");
-    auto s = store->StudentById(std::stoll(query.substr(key.size())));
-    if (!s) return Error(404, "no such student");
-    const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(*s)));
+  static Reply Report(const ClassFolder& folder, RecordCache& records, const Student& s) {
+    const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(s)));
     if (!f) return Error(404, "Курсов еще нет · No course yet");
     course::Course c = f->course;
-    c.header.player = s->name;
+    c.header.player = s.name;
     Reply r;
     r.contentType = "text/html; charset=utf-8";
     r.body = course::CourseReport(c);
@@ -375,8 +619,9 @@ struct Service::Impl {
     return r;
   }
 
-  Reply Export(bool xlsx, const std::string& query) {
-    const course::Collection all = ClassCourses(folder, store->Students(), records);
+  static Reply Export(const ClassFolder& folder, RecordCache& records, const std::vector<Student>& students,
+                      std::atomic<unsigned>& exports, bool xlsx, const std::string& query) {
+    const course::Collection all = ClassCourses(folder, students, records);
     const auto ranked = course::Rank(all, {}, course::Column::Profit, false);
     Reply r;
     if (!xlsx) {
@@ -391,83 +636,93 @@ struct Service::Impl {
                              std::to_string(++exports) + ".xlsx";
     std::string error;
     if (!course::WriteWorkbook(path, ranked, error)) {
-      store->Audit("instructor", "", "export failed: " + error, false);
+      server::Log("an export could not be written", error);
       return Error(507, "Выгрузка не записана (место на диске?) · The export could not be written: " + error);
     }
     const platform::ReadOutcome read = platform::ReadWholeFile(path, r.body, kMaxExport);
     unlink(path.c_str());
-    if (read != platform::ReadOutcome::Read) return Error(500, "the export could not be read back");
+    if (read != platform::ReadOutcome::Read) {
+      server::Log("an export could not be read back", path);
+      return Error(500, "the export could not be read back");
+    }
     r.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
     r.headers.push_back({"Content-Disposition", "attachment; filename=\"class.xlsx\""});
     return r;
   }
 
-  Reply SetPace(const json& body) {
-    std::string error;
+  // The pace's checks; the file's change and its copies come after.
+  static std::optional<Reply> PaceRefusal(const json& body, std::optional<pace::Pace>& out) {
     auto months = body.find("months");
-    if (months == body.end() || months->is_null()) {
-      if (unlink(folder.PaceFile().c_str()) != 0 && errno != ENOENT)
-        return Error(500, std::string("cannot remove the pace: ") + std::strerror(errno));
-    } else {
-      if (!months->is_number_integer() || *months < 1 || *months > pace::kMaxMonths)
-        return Error(400, "months: 1.." + std::to_string(pace::kMaxMonths));
-      pace::Pace p;
-      p.months = months->get<int>();
-      bool ok = true;
-      const std::string until = Member(body, "until", 32, ok);
-      std::time_t t;
-      if (!ok || (!until.empty() && !pace::ParseLocalTime(until, t)))
-        return Error(400, "until: YYYY-MM-DD or YYYY-MM-DDTHH:MM");
-      if (!until.empty()) p.until = t;
-      const std::string text = pace::Format(p);
-      if (!platform::ReplaceFile(folder.PaceFile(), text.data(), text.size()))
-        return Error(500, "Темп не записан · The pace could not be written in the class folder");
-    }
-    std::string failed;
-    for (const Student& s : store->Students())
-      if (!ApplyClassFiles(folder, folder.StudentFolder(s), error)) failed = error;
-    store->Audit("instructor", "", "pace set", failed.empty());
-    if (!failed.empty()) return Error(500, "Темп не дошел до всех учеников · " + failed);
-    return Json(200, {{"ok", true}, {"pace", PaceJson()}});
+    if (months == body.end() || months->is_null()) return std::nullopt;
+    if (!months->is_number_integer() || *months < 1 || *months > pace::kMaxMonths)
+      return Error(400, "months: 1.." + std::to_string(pace::kMaxMonths));
+    pace::Pace p;
+    p.months = months->get<int>();
+    bool ok = true;
+    const std::string until = Member(body, "until", 32, ok);
+    std::time_t t;
+    if (!ok || (!until.empty() && !pace::ParseLocalTime(until, t)))
+      return Error(400, "until: YYYY-MM-DD or YYYY-MM-DDTHH:MM");
+    if (!until.empty()) p.until = t;
+    out = p;
+    return std::nullopt;
   }
 
-  Reply SetNotice(const json& body) {
-    bool ok = true;
-    const std::string text = Member(body, "text", kMaxNotice * 4, ok);
-    std::string why;
-    if (!ok || !ValidText(text, kMaxNotice, why)) return Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line");
-    std::string error;
-    if (!store->SetSetting("notice", text, error)) return Error(500, "the message could not be stored: " + error);
-    srv.SetNotice(text);
-    return Json(200, {{"ok", true}});
+  static Reply SetPace(const ClassFolder& folder, const std::optional<pace::Pace>& p,
+                       const std::vector<Student>& students, bool& applied) {
+    applied = false;
+    if (!p) {
+      if (unlink(folder.PaceFile().c_str()) != 0 && errno != ENOENT) {
+        server::Log("the pace could not be removed", std::strerror(errno));
+        return Error(500, std::string("cannot remove the pace: ") + std::strerror(errno));
+      }
+    } else {
+      const std::string text = pace::Format(*p);
+      if (!platform::ReplaceFile(folder.PaceFile(), text.data(), text.size())) {
+        server::Log("the pace could not be written", folder.PaceFile());
+        return Error(500, "Темп не записан · The pace could not be written in the class folder");
+      }
+    }
+    std::string failed, error;
+    for (const Student& s : students)
+      if (!ApplyClassFiles(folder, folder.StudentFolder(s), error)) failed = error;
+    if (!failed.empty()) {
+      server::Log("the pace did not reach every student", failed);
+      return Error(500, "Темп не дошел до всех учеников · " + failed);
+    }
+    applied = true;
+    return Json(200, {{"ok", true}, {"pace", PaceJson(folder)}});
   }
 };
 
-Service::Service(boost::asio::io_context& ioc, server::Server& srv, ClassFolder folder,
-                 std::unique_ptr<Store> store, ServiceOptions options)
-    : impl_(std::make_unique<Impl>(ioc, srv, std::move(folder), std::move(store), options)) {
-  srv.SetNotice(impl_->store->Setting("notice"));
-  impl_->audit.Flush(std::time(nullptr));  // and the old lines past the limit go
+Service::Service(boost::asio::io_context& ioc, std::weak_ptr<server::Server> srv, ClassFolder folder,
+                 std::unique_ptr<Database> db, std::string notice, ServiceOptions options)
+    : impl_(std::make_unique<Impl>(ioc, srv, std::move(folder), std::move(db), options)) {
+  if (auto s = srv.lock()) s->SetNotice(std::move(notice));
+  impl_->FlushAudit();  // and the old lines past the limit go
   impl_->Tick();
 }
 
-Service::~Service() {
-  impl_->ticker.cancel();
-  impl_->audit.Flush(std::time(nullptr));
-}
+Service::~Service() = default;
 
-std::optional<server::Player> Service::PlayerFor(const Request& request, std::string& refusal) {
-  auto s = impl_->StudentOf(request);
-  if (!s) {
-    refusal = "not logged in";
-    return std::nullopt;
-  }
-  return server::Player{StudentKey(s->id), impl_->folder.StudentFolder(*s),
-                        secrets::TokenDigest(CookieValue(request, kStudentCookie))};
-}
+void Service::Stop() { impl_->Stop(); }
 
-bool Service::BeforeStart(const std::string& folder, std::string& error) {
-  return ApplyClassFiles(impl_->folder, folder, error);
+void Service::PlayerFor(const Request& request, server::Answer answer) {
+  Impl& c = *impl_;
+  const std::string token = c.Token(request, kStudentCookie);
+  c.Ask(
+      Tokens{token, ""}, nullptr,
+      [&c, answer, token](Seen seen) {
+        if (!seen.who.error.empty()) {
+          server::Log("a page's login could not be checked", seen.who.error);
+          return answer(std::nullopt, "the class's database cannot be read");
+        }
+        if (!seen.who.student) return answer(std::nullopt, "not logged in");
+        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
+                              secrets::TokenDigest(token)},
+               "");
+      },
+      [answer](Reply) { answer(std::nullopt, "the server is busy"); });
 }
 
 bool Service::Handle(const Request& req, const std::string& peer, Respond respond) {
@@ -486,20 +741,37 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
     r.headers.push_back({"Cache-Control", "no-store"});
     respond(std::move(r));
   };
+  const Tokens tokens{c.Token(req, kStudentCookie), c.Token(req, kInstructorCookie)};
 
   if (path == "/" || path == "/index.html") {
     if (!get) return respond(Error(405, "GET only")), true;
-    if (!c.StudentOf(req)) return respond(Redirect("/login.html")), true;
-    // The game's page learns that it is a class's, and so has a login to show.
-    Reply page = c.Page("index.html");
-    if (const size_t at = page.body.find("<body>"); page.status == 200 && at != std::string::npos)
-      page.body.replace(at, 6, "<body data-class=\"yes\">");
-    respond(std::move(page));
+    c.Ask(
+        tokens,
+        [webRoot = c.webRoot](Store&, Seen& seen) {
+          if (!seen.who.student) return;
+          // The game's page learns that it is a class's, and so has a login to show.
+          seen.reply = PageFile(webRoot, "index.html");
+          if (const size_t at = seen.reply.body.find("<body>"); seen.reply.status == 200 && at != std::string::npos)
+            seen.reply.body.replace(at, 6, "<body data-class=\"yes\">");
+        },
+        [respond](Seen seen) {
+          if (!seen.who.error.empty()) return respond(Unreadable(seen.who.error));
+          respond(seen.who.student ? std::move(seen.reply) : Redirect("/login.html"));
+        },
+        respond);
     return true;
   }
   if (path == "/instructor" || path == "/dashboard.html") {
     if (!get) return respond(Error(405, "GET only")), true;
-    respond(c.Page(c.IsInstructor(req) ? "dashboard.html" : "instructor.html"));
+    c.Ask(
+        tokens,
+        [webRoot = c.webRoot](Store&, Seen& seen) {
+          seen.reply = PageFile(webRoot, seen.who.instructor ? "dashboard.html" : "instructor.html");
+        },
+        [respond](Seen seen) {
+          respond(seen.who.error.empty() ? std::move(seen.reply) : Unreadable(seen.who.error));
+        },
+        respond);
     return true;
   }
   const bool api = path.rfind("/api/", 0) == 0, instructorPath = path.rfind("/instructor/", 0) == 0;
@@ -522,21 +794,111 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
     c.Login(body, peer, true, std::move(respond));
     return true;
   }
-  if (path == "/api/logout" && post) return respond(c.Logout(req)), true;
+  if (path == "/api/logout" && post) return c.Logout(tokens, respond), true;
   if (path == "/api/me" && get) {
-    auto s = c.StudentOf(req);
-    respond(s ? Json(200, {{"name", s->name}}) : Error(401, "not logged in"));
+    c.Ask(
+        tokens, nullptr,
+        [respond](Seen seen) {
+          if (!seen.who.error.empty()) return respond(Unreadable(seen.who.error));
+          respond(seen.who.student ? Json(200, {{"name", seen.who.student->name}}) : Error(401, "not logged in"));
+        },
+        respond);
     return true;
   }
   // The rest is the instructor's.
-  if (!c.IsInstructor(req)) return respond(Error(401, "Нужен вход преподавателя · The instructor's login is needed")), true;
-  if (path == "/api/instructor/class" && get) return respond(c.ClassTable()), true;
-  if (path == "/instructor/report" && get) return respond(c.Report(query)), true;
-  if (path == "/instructor/export.csv" && get) return respond(c.Export(false, query)), true;
-  if (path == "/instructor/export.xlsx" && get) return respond(c.Export(true, query)), true;
-  if (path == "/api/instructor/pace" && post) return respond(c.SetPace(body)), true;
-  if (path == "/api/instructor/message" && post) return respond(c.SetNotice(body)), true;
-  respond(Error(404, "not found"));
+  enum class Route { kClass, kReport, kCsv, kXlsx, kPace, kMessage, kNone };
+  Route route = Route::kNone;
+  if (path == "/api/instructor/class" && get) route = Route::kClass;
+  else if (path == "/instructor/report" && get) route = Route::kReport;
+  else if (path == "/instructor/export.csv" && get) route = Route::kCsv;
+  else if (path == "/instructor/export.xlsx" && get) route = Route::kXlsx;
+  else if (path == "/api/instructor/pace" && post) route = Route::kPace;
+  else if (path == "/api/instructor/message" && post) route = Route::kMessage;
+  // ?student=ID, nothing else.
+  int64_t reportOf = -1;
+  if (route == Route::kReport) {
+    const std::string key = "student=";
+    if (query.compare(0, key.size(), key) == 0 && query.size() > key.size() && query.size() <= key.size() + 12 &&
+        query.find_first_not_of("0123456789", key.size()) == std::string::npos)
+      reportOf = std::stoll(query.substr(key.size()));
+  }
+  c.Ask(
+      tokens,
+      [route, reportOf](Store& s, Seen& seen) {
+        if (!seen.who.instructor) return;
+        if (route == Route::kClass || route == Route::kCsv || route == Route::kXlsx || route == Route::kPace)
+          seen.students = s.Students();
+        if (route == Route::kClass) seen.notice = s.Setting("notice");
+        if (route == Route::kReport && reportOf >= 0) seen.student = s.StudentById(reportOf);
+        seen.error = s.LastError();
+      },
+      [&c, respond, route, reportOf, query, body](Seen seen) {
+        if (!seen.who.error.empty()) return respond(Unreadable(seen.who.error));
+        if (!seen.who.instructor)
+          return respond(Error(401, "Нужен вход преподавателя · The instructor's login is needed"));
+        if (!seen.error.empty()) return respond(Unreadable(seen.error));
+        auto records = c.records;
+        const ClassFolder folder = c.folder;
+        switch (route) {
+          case Route::kClass: {
+            auto playing = c.Playing(seen.students);
+            return c.OnFiles(
+                [folder, records, students = std::move(seen.students), playing = std::move(playing),
+                 notice = std::move(seen.notice)] { return Impl::ClassTable(folder, *records, students, playing, notice); },
+                respond);
+          }
+          case Route::kReport:
+            if (reportOf < 0) return respond(Error(400, "student=NUMBER wanted"));
+            if (!seen.student) return respond(Error(404, "no such student"));
+            return c.OnFiles([folder, records, s = *seen.student] { return Impl::Report(folder, *records, s); },
+                             respond);
+          case Route::kCsv:
+          case Route::kXlsx:
+            return c.OnFiles(
+                [folder, records, students = std::move(seen.students), exports = c.exports,
+                 xlsx = route == Route::kXlsx, query] {
+                  return Impl::Export(folder, *records, students, *exports, xlsx, query);
+                },
+                respond);
+          case Route::kPace: {
+            std::optional<pace::Pace> pace;
+            if (auto refused = Impl::PaceRefusal(body, pace)) return respond(std::move(*refused));
+            auto applied = std::make_shared<bool>(false);
+            return c.OnFiles(
+                [folder, pace, students = std::move(seen.students), applied] {
+                  return Impl::SetPace(folder, pace, students, *applied);
+                },
+                [&c, respond, applied](Reply r) {
+                  c.Audit("instructor", "", "pace set", *applied, [respond, r] { respond(r); });
+                });
+          }
+          case Route::kMessage: {
+            bool ok = true;
+            const std::string text = Member(body, "text", kMaxNotice * 4, ok);
+            std::string why;
+            if (!ok || !ValidText(text, kMaxNotice, why))
+              return respond(Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line"));
+            const bool queued = c.db->Write(
+                [text](Store& s) {
+                  std::string error;
+                  return s.SetSetting("notice", text, error) ? std::string() : error;
+                },
+                [&c, respond, text](std::string error) {
+                  if (!error.empty()) {
+                    server::Log("the message to the class could not be stored", error);
+                    return respond(Error(500, "the message could not be stored: " + error));
+                  }
+                  if (auto server = c.srv.lock()) server->SetNotice(text);
+                  respond(Json(200, {{"ok", true}}));
+                });
+            if (!queued) respond(Busy());
+            return;
+          }
+          case Route::kNone:
+            return respond(Error(404, "not found"));
+        }
+      },
+      respond);
   return true;
 }
 

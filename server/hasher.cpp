@@ -6,19 +6,25 @@ Hasher::Hasher(int threads, size_t maxWaiting) : maxWaiting_(maxWaiting) {
   for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
 
-Hasher::~Hasher() {
+Hasher::~Hasher() { Stop(); }
+
+void Hasher::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    jobs_.clear();
+    turns_.clear();
+    waiting_ = 0;
   }
   ready_.notify_all();
-  for (auto& w : workers_) w.join();
+  for (auto& w : workers_)
+    if (w.joinable()) w.join();
 }
 
 bool Hasher::Submit(const std::string& client, std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (waiting_ >= maxWaiting_) return false;
+    if (stopping_ || waiting_ >= maxWaiting_) return false;
     auto& mine = jobs_[client];
     if (mine.empty()) turns_.push_back(client);
     mine.push_back(std::move(job));

@@ -25,6 +25,8 @@ class Hasher {
   // Runs `job` on a worker among the jobs of `client`; false (and nothing
   // run) when the queue is full.
   bool Submit(const std::string& client, std::function<void()> job);
+  // Lets the running jobs end and joins the threads; the waiting ones are dropped.
+  void Stop();
 
  private:
   void Work();

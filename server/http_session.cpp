@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "server/game_host.h"
+#include "server/log.h"
 #include "server/server.h"
 #include "server/viewer.h"
 #include "server/web_rules.h"
@@ -36,9 +37,9 @@ void Harden(Message& m) {
 
 }  // namespace
 
-HttpSession::HttpSession(net::ip::tcp::socket&& socket, Server& server)
-    : stream_(std::move(socket)), server_(server) {
-  ++server_.connections();
+HttpSession::HttpSession(net::ip::tcp::socket&& socket, std::shared_ptr<Server> server)
+    : stream_(std::move(socket)), server_(std::move(server)) {
+  ++server_->tally()->connections;
   boost::system::error_code ec;
   auto remote = stream_.socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string();
@@ -47,20 +48,20 @@ HttpSession::HttpSession(net::ip::tcp::socket&& socket, Server& server)
 
 // The proxy on this machine (as the README sets it up): its connections are
 // counted by the address it forwards, once their headers have come.
-static bool IsLoopback(const std::string& a) { return a == "127.0.0.1" || a == "::1"; }
+static bool IsProxy(const std::string& a) { return a == "127.0.0.1" || a == "::1"; }
 
-HttpSession::~HttpSession() { --server_.connections(); }
+HttpSession::~HttpSession() { --server_->tally()->connections; }
 
 void HttpSession::Run() {
-  if (!(server_.config().behindProxy && IsLoopback(peer_))) {
-    ticket_ = Ticket::Take(server_.requestsByAddress(), peer_);
+  if (!(server_->config().behindProxy && IsProxy(peer_))) {
+    ticket_ = Ticket::Take(server_->requestsByAddress(), peer_);
     if (!ticket_) return;  // the address holds its share: the connection closes at once
   }
   Read();
 }
 
 bool HttpSession::Client(const Request& req, std::string& refusal) {
-  if (!server_.config().behindProxy || !IsLoopback(peer_)) return true;
+  if (!server_->config().behindProxy || !IsProxy(peer_)) return true;
   if (req.count("X-Real-IP") > 1) {
     refusal = "One X-Real-IP header wanted\n";
     return false;
@@ -75,7 +76,7 @@ bool HttpSession::Client(const Request& req, std::string& refusal) {
     client_ = forwarded.to_string();
   }
   if (!ticket_) {
-    ticket_ = Ticket::Take(server_.requestsByAddress(), client_);
+    ticket_ = Ticket::Take(server_->requestsByAddress(), client_);
     if (!ticket_) {
       refusal = "Too many connections from your address\n";
       return false;
@@ -89,7 +90,7 @@ void HttpSession::Read() {
   parser_->header_limit(kMaxRequestHeader);
   parser_->body_limit(kMaxRequestBody);
   // The headers soon, the body (when there is one) in a longer time.
-  stream_.expires_after(kHeaderTimeout);
+  stream_.expires_after(std::min<std::chrono::seconds>(server_->config().idle, kHeaderTimeout));
   http::async_read_header(stream_, buffer_, *parser_,
                           [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
 }
@@ -132,12 +133,12 @@ void HttpSession::Handle(Request req) {
     Reply(refusal[0] == 'T' ? http::status::service_unavailable : http::status::bad_request, refusal, false);
     return;
   }
-  if (!HostAllowed(host, server_.config().allowedHosts)) {
+  if (!HostAllowed(host, server_->config().allowedHosts)) {
     Reply(http::status::misdirected_request, "Unknown Host\n", false);
     return;
   }
   const std::string path(TargetPath(req.target()));
-  if (Routes* routes = server_.routes(); routes && path != kPlayPath) {
+  if (auto routes = server_->routes(); routes && path != kPlayPath) {
     const bool keepAlive = req.keep_alive(), head = req.method() == http::verb::head;
     if (routes->Handle(req, client_, [self = shared_from_this(), keepAlive, head](::server::Reply reply) {
           self->SendReply(std::move(reply), keepAlive, head);
@@ -153,38 +154,65 @@ void HttpSession::Handle(Request req) {
       Reply(http::status::forbidden, "Origin refused\n", false);
       return;
     }
-    std::string refusal;
-    std::optional<Player> player = server_.access().PlayerFor(req, refusal);
-    if (!player) {
-      Reply(http::status::forbidden, refusal + "\n", false);
-      return;
-    }
-    // A few pages a player, and a share of all pages an address.
-    Ticket byPlayer = Ticket::Take(server_.pagesByPlayer(), player->id);
-    Ticket byAddress = Ticket::Take(server_.pagesByAddress(), client_);
-    if (!byPlayer || !byAddress) {
-      Reply(http::status::service_unavailable, "Too many pages open\n", false);
-      return;
-    }
-    auto viewer = std::make_shared<Viewer>(stream_.release_socket(), server_.HostFor(*player));
-    viewer->Hold(player->session, std::move(byPlayer), std::move(byAddress));
-    viewer->Start(std::move(req));
+    Play(std::make_shared<Request>(std::move(req)));
     return;
   }
   if (req.method() != http::verb::get && req.method() != http::verb::head) {
     Reply(http::status::method_not_allowed, "GET only\n", false);
     return;
   }
-  std::optional<std::string> file = ResolveStatic(server_.config().webRoot, req.target());
-  std::string body;
-  if (!file || platform::ReadWholeFile(*file, body, kMaxServedFile) != platform::ReadOutcome::Read) {
-    Reply(http::status::not_found, "Not found\n", req.keep_alive());
+  ServeFile(req);
+}
+
+// The player's game, once the access has named them (the answer may take a
+// database's read).
+void HttpSession::Play(std::shared_ptr<Request> req) {
+  server_->access()->PlayerFor(*req, [self = shared_from_this(), req](std::optional<Player> player,
+                                                                      const std::string& refusal) {
+    if (!player) {
+      self->Reply(http::status::forbidden, refusal + "\n", false);
+      return;
+    }
+    // A few pages a player, and a share of all pages an address.
+    Ticket byPlayer = Ticket::Take(self->server_->pagesByPlayer(), player->id);
+    Ticket byAddress = Ticket::Take(self->server_->pagesByAddress(), self->client_);
+    if (!byPlayer || !byAddress) {
+      self->Reply(http::status::service_unavailable, "Too many pages open\n", false);
+      return;
+    }
+    auto viewer = std::make_shared<Viewer>(self->stream_.release_socket(), self->server_->tally(),
+                                           self->server_->HostFor(*player));
+    viewer->Hold(player->session, std::move(byPlayer), std::move(byAddress));
+    viewer->Start(std::move(*req));
+  });
+}
+
+// A page file, read on a worker.
+void HttpSession::ServeFile(const Request& req) {
+  const bool keepAlive = req.keep_alive(), head = req.method() == http::verb::head;
+  std::optional<std::string> file = ResolveStatic(server_->config().webRoot, req.target());
+  if (!file) {
+    Reply(http::status::not_found, "Not found\n", keepAlive);
     return;
   }
-  ::server::Reply found;
-  found.contentType = ContentType(*file);
-  found.body = std::move(body);
-  SendReply(std::move(found), req.keep_alive(), req.method() == http::verb::head);
+  const bool queued = server_->workers().Run(
+      [path = *file] {
+        ::server::Reply found;
+        if (platform::ReadWholeFile(path, found.body, kMaxServedFile) != platform::ReadOutcome::Read)
+          found.status = 404;
+        found.contentType = ContentType(path);
+        return found;
+      },
+      [self = shared_from_this(), keepAlive, head](::server::Reply found) {
+        if (found.status == 404)
+          self->Reply(http::status::not_found, "Not found\n", keepAlive);
+        else
+          self->SendReply(std::move(found), keepAlive, head);
+      });
+  if (!queued) {
+    Log("a page file was refused", "the server's workers are busy");
+    Reply(http::status::service_unavailable, "Busy, try again\n", false);
+  }
 }
 
 void HttpSession::Reply(http::status status, const std::string& text, bool keepAlive) {

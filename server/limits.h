@@ -9,9 +9,9 @@
 
 namespace server {
 
-class Tally {
+class Counts {
  public:
-  explicit Tally(int cap) : cap_(cap) {}
+  explicit Counts(int cap) : cap_(cap) {}
   int Count(const std::string& key) const {
     auto it = counts_.find(key);
     return it == counts_.end() ? 0 : it->second;
@@ -27,7 +27,7 @@ class Ticket {
  public:
   Ticket() = default;
   // A ticket for `key`, or an empty one when `key` holds the cap already.
-  static Ticket Take(const std::shared_ptr<Tally>& tally, const std::string& key) {
+  static Ticket Take(const std::shared_ptr<Counts>& tally, const std::string& key) {
     Ticket t;
     int& n = tally->counts_[key];
     if (n >= tally->cap_) {
@@ -58,7 +58,7 @@ class Ticket {
   }
 
  private:
-  std::shared_ptr<Tally> tally_;
+  std::shared_ptr<Counts> tally_;
   std::string key_;
 };
 

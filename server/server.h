@@ -18,6 +18,7 @@
 #include "server/game_process.h"
 #include "server/limits.h"
 #include "server/routes.h"
+#include "server/workers.h"
 
 namespace server {
 
@@ -27,6 +28,7 @@ struct Config {
   std::string webRoot;                  // the page's files
   GameLaunch launch;                    // how games start
   std::chrono::seconds grace{180};      // a game waits this long for its page to come back
+  std::chrono::seconds idle{30};        // a connection waits this long for its next request
   std::vector<std::string> allowedHosts;  // Host headers accepted (set by Listen; empty: any)
   // A reverse proxy on this machine forwards the clients' connections and
   // names each client's address in X-Real-IP.
@@ -46,12 +48,24 @@ constexpr int kRequestsPerAddress = 16;
 constexpr int kPagesPerAddress = 64;
 // A student's pages open at once (a page being taken over is dropped within a second).
 constexpr int kPagesPerPlayer = 3;
-// A request's headers must come within a few seconds; a body (a few KiB at
-// most) within the longer time.
+// A request's headers must come within a few seconds (or the idle time, when
+// shorter); a body (a few KiB at most) within the longer time.
 constexpr std::chrono::seconds kHeaderTimeout{5};
 constexpr std::chrono::seconds kBodyTimeout{30};
+// Game starts and page files read at once off the I/O thread; more wait
+// their turn (a class logging in at once starts many games in a few seconds).
+constexpr int kServerWorkers = 4;
+constexpr size_t kServerWorkQueue = 2048;
 
-class Server {
+// Connections and pages open now: kept apart from the Server so that a
+// session or page that outlives it still counts itself out safely.
+struct Tally {
+  int connections = 0;
+  int viewers = 0;
+};
+
+// Made with std::make_shared: sessions hold it while they live.
+class Server : public std::enable_shared_from_this<Server> {
  public:
   Server(boost::asio::io_context& ioc, Config config, std::shared_ptr<Access> access);
   ~Server();
@@ -65,7 +79,7 @@ class Server {
   void SetMaxConnections(int n) { maxConnections_ = n; }
   // Who may reach which game, and the requests answered beyond the page's files.
   void Use(std::shared_ptr<Access> access, std::shared_ptr<Routes> routes);
-  Routes* routes() { return routes_.get(); }
+  std::shared_ptr<Routes> routes() const { return routes_; }
   // The running game of a player, if one was begun.
   std::shared_ptr<GameHost> FindHost(const std::string& id) const;
   // The message every page is shown on its status line ("" for none).
@@ -74,19 +88,25 @@ class Server {
   // Stops taking connections, hangs up every game and stops the loop once
   // they have ended (or after a few seconds).
   void Shutdown();
+  // Joins the workers; called once the loop has stopped, before the
+  // io_context goes.
+  void StopWorkers() { workers_.Stop(); }
 
   const Config& config() const { return config_; }
-  Access& access() { return *access_; }
+  std::shared_ptr<Access> access() const { return access_; }
   std::shared_ptr<GameHost> HostFor(const Player& player);
-  int& connections() { return connections_; }
+  const std::shared_ptr<Tally>& tally() const { return tally_; }
+  Workers& workers() { return workers_; }
   // The counts that the caps per address and per player are kept by.
-  const std::shared_ptr<Tally>& requestsByAddress() { return requestsByAddress_; }
-  const std::shared_ptr<Tally>& pagesByAddress() { return pagesByAddress_; }
-  const std::shared_ptr<Tally>& pagesByPlayer() { return pagesByPlayer_; }
+  const std::shared_ptr<Counts>& requestsByAddress() { return requestsByAddress_; }
+  const std::shared_ptr<Counts>& pagesByAddress() { return pagesByAddress_; }
+  const std::shared_ptr<Counts>& pagesByPlayer() { return pagesByPlayer_; }
   // Closes every page whose session `ended` says is over, telling it `why`.
   void EndPages(const std::function<bool(const std::string& session)>& ended, const std::string& why);
   // Whether a page is open on any game.
   bool AnyPage() const;
+  // A game process has begun for `host`: its end is brought back there.
+  void Started(pid_t pid, const std::shared_ptr<GameHost>& host);
 
  private:
   void Accept();
@@ -105,10 +125,13 @@ class Server {
   boost::asio::steady_timer acceptRetry_;  // after a failed accept (e.g. no descriptors left)
   std::map<std::string, std::shared_ptr<GameHost>> hosts_;
   std::map<pid_t, std::weak_ptr<GameHost>> byPid_;
-  std::shared_ptr<Tally> requestsByAddress_ = std::make_shared<Tally>(kRequestsPerAddress);
-  std::shared_ptr<Tally> pagesByAddress_ = std::make_shared<Tally>(kPagesPerAddress);
-  std::shared_ptr<Tally> pagesByPlayer_ = std::make_shared<Tally>(kPagesPerPlayer);
-  int connections_ = 0;
+  // Games that ended before their start was told here (started on a worker).
+  std::map<pid_t, int> endedEarly_;
+  std::shared_ptr<Tally> tally_ = std::make_shared<Tally>();
+  std::shared_ptr<Counts> requestsByAddress_ = std::make_shared<Counts>(kRequestsPerAddress);
+  std::shared_ptr<Counts> pagesByAddress_ = std::make_shared<Counts>(kPagesPerAddress);
+  std::shared_ptr<Counts> pagesByPlayer_ = std::make_shared<Counts>(kPagesPerPlayer);
+  Workers workers_;
   int maxConnections_ = kMaxConnections;
   bool stopping_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/stream_protocol.h"
 #include "server/game_host.h"
+#include "server/server.h"
 
 namespace server {
 
@@ -9,13 +10,9 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
-namespace {
-int g_live = 0;
-}
-
-Viewer::Viewer(net::ip::tcp::socket&& socket, std::shared_ptr<GameHost> host)
-    : ws_(std::move(socket)), host_(std::move(host)), dropTimer_(ws_.get_executor()) {
-  ++g_live;
+Viewer::Viewer(net::ip::tcp::socket&& socket, std::shared_ptr<Tally> tally, std::shared_ptr<GameHost> host)
+    : ws_(std::move(socket)), tally_(std::move(tally)), host_(std::move(host)), dropTimer_(ws_.get_executor()) {
+  ++tally_->viewers;
 }
 
 void Viewer::Hold(std::string session, Ticket byPlayer, Ticket byAddress) {
@@ -24,9 +21,14 @@ void Viewer::Hold(std::string session, Ticket byPlayer, Ticket byAddress) {
   byAddress_ = std::move(byAddress);
 }
 
-Viewer::~Viewer() { --g_live; }
+void Viewer::Gone() {
+  gone_ = true;
+  dropTimer_.cancel();
+  byPlayer_.Release();
+  byAddress_.Release();
+}
 
-int Viewer::Live() { return g_live; }
+Viewer::~Viewer() { --tally_->viewers; }
 
 void Viewer::Start(Request request) {
   beast::get_lowest_layer(ws_).expires_never();
@@ -55,13 +57,6 @@ void Viewer::Read() {
   });
 }
 
-void Viewer::Gone() {
-  gone_ = true;
-  dropTimer_.cancel();
-  byPlayer_.Release();
-  byAddress_.Release();
-}
-
 void Viewer::OnRead(beast::error_code ec) {
   if (ec) {
     Gone();
@@ -86,9 +81,17 @@ void Viewer::OnRead(beast::error_code ec) {
   for (const auto& m : messages) ok = ok && m.kind == stream::Kind::kKeys && stream::ParseKeys(m.body, keys);
   if (!ok) {
     Close(websocket::close_code::protocol_error, "not a keys message");
-  } else {
-    host_->Keys(keys);
+  } else if (!host_->Keys(keys)) {
+    // The game is behind: the page waits (in TCP's buffers) until it catches up.
+    held_ = true;
+    return;
   }
+  Read();
+}
+
+void Viewer::Resume() {
+  if (!held_ || gone_) return;
+  held_ = false;
   Read();
 }
 

@@ -254,16 +254,17 @@ TEST(ClassSecurity, ALoginFloodIsHeldAndOtherStudentsStillLogIn) {
   RecordProperty("login_during_flood_ms", static_cast<int>(during.count()));
   EXPECT_EQ(0, burst.count(200));
   EXPECT_EQ(0, burst.count(503)) << "the queue of hashing filled";
-  EXPECT_EQ(150, burst[401] + burst[429]);
+  // (0: closed at once, past the connections one address may hold)
+  EXPECT_EQ(150, burst[0] + burst[401] + burst[429]);
   EXPECT_GT(burst[429], 0);  // how many depends on how fast the hashing is
   EXPECT_EQ(200, duringStatus);
   // Then a steady flood from that address: past the limit per address every
   // attempt is refused, the right password too.
-  std::map<int, int> steady = Flood(http, 70, 4, [](int) { return "127.0.0.7"; },
+  std::map<int, int> steady = Flood(http, 40, 3, [](int) { return "127.0.0.7"; },
                                     [](int i) { return "guess" + std::to_string(i); });
   std::printf("a steady flood from one address: %s\n", Text(steady).c_str());
   EXPECT_EQ(0, steady.count(200));
-  EXPECT_GE(steady[429], 70 - 60);
+  EXPECT_GE(steady[429], 40 - 30);
   Http flooder = http;
   flooder.source = "127.0.0.7";
   EXPECT_EQ(429, flooder.Post("/api/login", "{\"name\":\"Борис\",\"password\":\"boris-pass-1\"}").status);

@@ -398,11 +398,16 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
+// The children of every thread of the process (the server starts games on
+// its worker threads).
 std::vector<pid_t> Children(pid_t pid) {
   std::vector<pid_t> kids;
-  std::istringstream in(
-      ReadText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-  for (pid_t p; in >> p;) kids.push_back(p);
+  std::error_code ec;
+  for (fs::directory_iterator t("/proc/" + std::to_string(pid) + "/task", ec), end; !ec && t != end;
+       t.increment(ec)) {
+    std::istringstream in(ReadText(t->path().string() + "/children"));
+    for (pid_t p; in >> p;) kids.push_back(p);
+  }
   return kids;
 }
 
