@@ -231,10 +231,17 @@ TEST(ClassExports, EveryStudentOnceByTheInstructorsScoreAndRule) {
       lines.push_back(csv.body.substr(at, end - at));
     return lines;
   };
+  // The course's figures are the month played, the same on the dashboard,
+  // in the course report and in the export.
+  Reply table = http.Get("/api/instructor/class", instructor);
+  EXPECT_TRUE(table.Has("\"profit\":1000000.0,") && table.Has("\"revenue\":4000000.0,")) << table.body;
+  Reply report = http.Get("/instructor/report?student=2", instructor);
+  EXPECT_TRUE(report.Has("<th>Прибыль за курс</th><td id=\"sum-profit\">$1,000,000</td>")) << report.body;
   // By default the last course of each, scored by its profit in millions.
   std::vector<std::string> got = rows();
   ASSERT_EQ(4u, got.size());
   EXPECT_EQ(0u, got[1].find("1,Борис,KRIZIS.ENV,")) << got[1];
+  EXPECT_NE(std::string::npos, got[1].find(",4000000.00,1000000.00,")) << got[1];
   EXPECT_NE(std::string::npos, got[1].find(",1.00,1,")) << "score 1: " << got[1];
   EXPECT_NE(std::string::npos, got[1].find(",students/s2/courses/")) << got[1];
   EXPECT_EQ(0u, got[2].find("2,Анна,KRIZIS.ENV,")) << got[2];
@@ -252,7 +259,7 @@ TEST(ClassExports, EveryStudentOnceByTheInstructorsScoreAndRule) {
   EXPECT_NE(std::string::npos, got[1].find(",over,")) << got[1];
   EXPECT_NE(std::string::npos, got[1].find(",4.00,1,")) << "2 points a million: " << got[1];
   EXPECT_EQ(0u, got[2].find("2,Борис,")) << got[2];
-  Reply table = http.Get("/api/instructor/class", instructor);
+  table = http.Get("/api/instructor/class", instructor);
   EXPECT_TRUE(table.Has("\"pick\":\"best\"")) << table.body;
   EXPECT_TRUE(table.Has("\"score\":0.0")) << "Анна's last course: 10 - 10 points: " << table.body;
   // What makes no score is refused and changes nothing.
