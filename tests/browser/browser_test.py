@@ -160,8 +160,11 @@ def main():
         end = time.time() + 10
         games = []
         while time.time() < end and len(games) != 1:
-            with open("/proc/%d/task/%d/children" % (server.pid, server.pid)) as f:
-                games = f.read().split()
+            # Games are started from the server's worker threads: the children of all its tasks.
+            games = []
+            for task in os.listdir("/proc/%d/task" % server.pid):
+                with open("/proc/%d/task/%s/children" % (server.pid, task)) as f:
+                    games += f.read().split()
             time.sleep(0.05)
         if check(len(games) == 1, "one game process"):
             os.kill(int(games[0]), signal.SIGKILL)
