@@ -165,6 +165,10 @@ TEST(ClassGames, TheClassEnvironmentIsCopiedInBeforeEveryStart) {
     Client a(server.port(), "default", cookie);
     ASSERT_TRUE(a.UntilReady());
     EXPECT_EQ(krizis, servertest::ReadFile(mine));
+    // The class's seed file, made with the class, goes in with it: one market for all.
+    const std::string seeds = servertest::ReadFile(c.root() + "/class.rnd");
+    EXPECT_EQ(4u, seeds.size());
+    EXPECT_EQ(seeds, servertest::ReadFile(c.StudentFolder(1) + "/class.rnd"));
     // No choice of environment: from the new game straight to the main screen.
     ASSERT_TRUE(a.Play(testkit::ScriptKeys("Enter Enter \"АННА\" Enter Right Enter Enter"),
                        [&] { return OnMainScreen(a); }))
