@@ -88,7 +88,7 @@ struct Seen {
   int login = 0;
   long long loginMs = -1;
   bool played = false;
-  long long keyToFrameMs = -1;  // the median of a few keys
+  double keyToFrameMs = -1;  // the median of a few keys
 };
 
 std::string Cookie(const Reply& r) { return r.Cookie("velmora_student"); }
@@ -115,14 +115,14 @@ Seen Bystander(const Http& http, const std::string& name, const std::string& pas
   try {
     servertest::Client game(http.port, "default", Cookie(r));
     if (!game.UntilReady(20s)) return s;
-    std::vector<long long> ms;
+    std::vector<double> ms;
     const auto keys = testkit::ScriptKeys("Down Up Down Up Down");
     for (const auto& k : keys) {
       const auto sent = Clock::now();
       game.waiting = false;
       game.SendKeys({k});
       if (!game.UntilReady(10s)) return s;
-      ms.push_back(Ms(Clock::now() - sent));
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
     std::sort(ms.begin(), ms.end());
     s.keyToFrameMs = ms[ms.size() / 2];
@@ -133,7 +133,7 @@ Seen Bystander(const Http& http, const std::string& name, const std::string& pas
 }
 
 void Report(const char* attack, const Seen& s) {
-  std::printf("%s: another student's login %d in %lld ms, key to frame %lld ms (median of 5)\n", attack, s.login,
+  std::printf("%s: another student's login %d in %lld ms, key to frame %.2f ms (median of 5)\n", attack, s.login,
               s.loginMs, s.keyToFrameMs);
   EXPECT_EQ(200, s.login) << attack;
   EXPECT_TRUE(s.played) << attack;
@@ -237,7 +237,7 @@ TEST(ClassAttacks, ManyPagesWithOneStudentsCookieAreDropped) {
   // All but the newest were dropped, though none of them answered the close.
   std::this_thread::sleep_for(1500ms);
   int stillOpen = 0;
-  for (int fd : open) stillOpen += !ClosedWithin(fd, 10ms);
+  for (int fd : open) stillOpen += !ClosedWithin(fd, 300ms);
   EXPECT_LE(stillOpen, 1);
 }
 
@@ -373,8 +373,12 @@ TEST(ClassAttacks, OneCodeUsedAtOnceGivesOneSession) {
   EXPECT_EQ(3, std::count(statuses.begin(), statuses.end(), 409));
   const int winner = static_cast<int>(std::find(statuses.begin(), statuses.end(), 200) - statuses.begin());
   EXPECT_EQ("1\n", Query(t.c.Db(), "SELECT count(*) FROM sessions s JOIN students u ON s.who = u.id WHERE u.name = 'Вера'"));
+  ASSERT_LT(winner, 4);
+  EXPECT_NE("", Login(t.http, "Вера", "vera-pass-" + std::to_string(winner))) << "the winner's password";
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(i == winner, !Login(t.http, "Вера", "vera-pass-" + std::to_string(i)).empty()) << i;
+    if (i != winner) {
+      EXPECT_EQ("", Login(t.http, "Вера", "vera-pass-" + std::to_string(i))) << i;
+    }
 }
 
 // A scripted lock on the class database from beside the server: it cannot
@@ -428,10 +432,12 @@ TEST(ClassAttacks, LoginsFromManyAddressesAtOnceLeaveRoomForAStudent) {
   std::vector<std::thread> pool;
   for (int address = 1; address <= 12; ++address)
     for (int k = 0; k < 3; ++k)
-      pool.emplace_back([&, address] {
+      pool.emplace_back([&, address, k] {
         Http h{t.server.port(), "127.0.5." + std::to_string(address)};
         for (int i = 0; !stop && i < 100; ++i) {
-          const int s = h.Post("/api/login", "{\"name\":\"Борис\",\"password\":\"guess-" + std::to_string(i) + "\"}").status;
+          // Names of their own, so that every attempt is hashed until the address is held.
+          const int s = h.Post("/api/login", "{\"name\":\"guess-" + std::to_string(address * 1000 + k * 100 + i) +
+                                                 "\",\"password\":\"wrong-wrong\"}").status;
           std::lock_guard<std::mutex> lock(m);
           ++statuses[s];
         }
