@@ -570,17 +570,15 @@ bool Store::Audit(const std::string& who, const std::string& address, const std:
 namespace classroom {
 
 int64_t Store::AuditRow(const std::string& who, const std::string& address, const std::string& event, bool ok,
-                        int count) {
+                        int count, std::string& error) {
   Statement s(db_, "INSERT INTO audit (who, address, event, ok, count) VALUES (?, ?, ?, ?, ?)");
-  std::string ignored;
-  if (!s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Bind(int64_t{count}).Done(ignored)) return 0;
+  if (!s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Bind(int64_t{count}).Done(error)) return 0;
   return sqlite3_last_insert_rowid(db_);
 }
 
-bool Store::SetAuditCount(int64_t id, int count) {
+bool Store::SetAuditCount(int64_t id, int count, std::string& error) {
   Statement s(db_, "UPDATE audit SET count = ? WHERE id = ?");
-  std::string ignored;
-  return s.Bind(int64_t{count}).Bind(id).Done(ignored);
+  return s.Bind(int64_t{count}).Bind(id).Done(error);
 }
 
 void Store::PruneAudit(int64_t keepRows, int keepDays) {
