@@ -3,8 +3,6 @@
 // addresses where it takes many): what the attacker gets, and that another
 // student at the same time still logs in and plays. Each prints the other
 // student's login time and key-to-frame time during the attack.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -38,22 +36,6 @@ using Clock = std::chrono::steady_clock;
 constexpr char kAttacker[] = "127.0.0.2";
 
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
-
-// A TCP connection to the server from `source`, or -1.
-int Connect(unsigned short port, const std::string& source) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in from{}, to{};
-  from.sin_family = to.sin_family = AF_INET;
-  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  to.sin_port = htons(port);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 void Send(int fd, const std::string& bytes) {
   if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) return;
@@ -162,7 +144,7 @@ TEST(ClassAttacks, IdleAndSlowConnectionsFromOneAddressKeepNobodyElseOut) {
   // Idle connections: past the share of one address they are closed at once,
   // the rest when their headers have not come in a few seconds.
   Connections idle;
-  for (int i = 0; i < 200; ++i) idle.fds.push_back(Connect(t.server.port(), kAttacker));
+  for (int i = 0; i < 200; ++i) idle.fds.push_back(ConnectFrom(t.server.port(), kAttacker));
   ASSERT_EQ(0, std::count(idle.fds.begin(), idle.fds.end(), -1));
   int closedAtOnce = 0;
   for (int fd : idle.fds) closedAtOnce += ClosedWithin(fd, 20ms);
@@ -179,7 +161,7 @@ TEST(ClassAttacks, IdleAndSlowConnectionsFromOneAddressKeepNobodyElseOut) {
   // A request a byte a second: its headers do not come in time, however
   // steadily the bytes do.
   Connections slow;
-  for (int i = 0; i < 16; ++i) slow.fds.push_back(Connect(t.server.port(), kAttacker));
+  for (int i = 0; i < 16; ++i) slow.fds.push_back(ConnectFrom(t.server.port(), kAttacker));
   const std::string request = "GET /login.html HTTP/1.1\r\nHost: " + t.http.Host() + "\r\nX-Slow: " + std::string(40, 'x');
   const auto start = Clock::now();
   std::vector<bool> closed(slow.fds.size(), false);
@@ -216,7 +198,7 @@ TEST(ClassAttacks, ManyPagesWithOneStudentsCookieAreDropped) {
   int upgraded = 0, refused = 0;
   std::vector<int> open;
   for (int i = 0; i < 60; ++i) {
-    int fd = Connect(t.server.port(), kAttacker);
+    int fd = ConnectFrom(t.server.port(), kAttacker);
     ASSERT_GE(fd, 0);
     pages.fds.push_back(fd);
     Send(fd, request);
