@@ -18,8 +18,6 @@
 #include "views/memos.h"
 #include "views/month_label.h"
 
-MainCommand g_lastCommand = MainCommand::NextMonth;
-
 namespace {
 
 constexpr int kMenuWidth = 23;
@@ -124,12 +122,12 @@ void DrawUrgentNotice(bool urgentPending) {
   MODSCREEN(0, 17, 57, 17, 58, blink);
 }
 
-MainCommand RunMainMenu() {
+MainCommand RunMainMenu(MainCommand& lastCommand) {
   MenuItem items[16];
   for (int i = 0; i < 15; ++i) items[i] = {kCommands[i].row, kCommands[i].col, 1};
   items[15] = {0, 0, 0};
   const int text = Colour(role::Text);
-  g_lastCommand = MainCommand::NextMonth;
+  lastCommand = MainCommand::NextMonth;
   int start = 0;
   for (;;) {
     const MenuResult result = ChooseFromMenu(kMenuWidth, items, start, text, MenuMode::Main);
@@ -139,14 +137,15 @@ MainCommand RunMainMenu() {
     const MenuItem& left = items[result.item];
     MODSCREEN(0, left.row, left.col, left.row, left.col + kMenuWidth - 1, Colour(role::Background));
     MODSCREEN(1, left.row, left.col, left.row, left.col + kMenuWidth - 1, text);
-    g_lastCommand = MainCommand::LeaveUnsaved;
+    lastCommand = MainCommand::LeaveUnsaved;
     start = kEscItem;
   }
 }
 
 }  // namespace
 
-MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
+MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending,
+                           MainCommand& lastCommand) {
   GameRecord& g = CurrentGame().record;
   // The course is over after its last month. A game that is somehow beyond it
   // (a course whose last month lies before its first) ends here as well
@@ -171,7 +170,7 @@ MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
     }
   }
   if (g.monthCounter == g.endMonth - 2 && displayCount == 1) ShowWarning(4);
-  return RunMainMenu();
+  return RunMainMenu(lastCommand);
 }
 
 void ShowWarning(int n) {
