@@ -17,6 +17,7 @@
 #include "platform/cp866.h"
 #include "records/recorder.h"
 #include "tests/classroom/class_fixture.h"
+#include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/session_keys.h"
 
@@ -66,15 +67,6 @@ std::string Cwd(pid_t pid) {
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec).string();
 }
 
-// A class of two who have chosen their passwords, and its server.
-struct TwoStudents {
-  ClassDir c;
-  std::string codeA = c.AddStudent("Анна"), codeB = c.AddStudent("Борис");
-  ServerProcess server{{"--class", c.root()}};
-  Http http{server.port()};
-  std::string a = FirstLogin(http, "Анна", codeA, "anna-pass-1");
-  std::string b = FirstLogin(http, "Борис", codeB, "boris-pass-1");
-};
 
 // Reads until the server closes the page; whether a GameOver came first.
 bool UntilClosed(Client& c) {
