@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -168,6 +169,20 @@ Reply PageFile(const std::string& webRoot, const std::string& name) {
 }  // namespace
 
 struct Service::Impl {
+  // The account names of the students whose pages asked for their games,
+  // by data folder: a game's start (on a worker) names its player with it.
+  std::mutex accountsMutex;
+  std::map<std::string, std::string> accounts;
+  void KeepAccountName(const std::string& dataFolder, const std::string& name) {
+    std::lock_guard<std::mutex> lock(accountsMutex);
+    accounts[dataFolder] = name;
+  }
+  std::string AccountName(const std::string& dataFolder) {
+    std::lock_guard<std::mutex> lock(accountsMutex);
+    auto it = accounts.find(dataFolder);
+    return it == accounts.end() ? std::string() : it->second;
+  }
+
   boost::asio::io_context& ioc;
   std::weak_ptr<server::Server> srv;
   ClassFolder folder;
@@ -746,6 +761,12 @@ Service::~Service() = default;
 
 void Service::Stop() { impl_->Stop(); }
 
+bool Service::BeforeStart(const std::string& folder, std::string& error) {
+  if (!ApplyClassFiles(impl_->folder, folder, error)) return false;
+  const std::string name = impl_->AccountName(folder);
+  return name.empty() || NamePlayer(folder, name, error);
+}
+
 void Service::PlayerFor(const Request& request, server::Answer answer) {
   Impl& c = *impl_;
   const std::string token = c.Token(request, kStudentCookie);
@@ -757,6 +778,7 @@ void Service::PlayerFor(const Request& request, server::Answer answer) {
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
+        c.KeepAccountName(c.folder.StudentFolder(*seen.who.student), seen.who.student->name);
         answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
                               secrets::TokenDigest(token)},
                "");
