@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "tools/vgafont/vgafont.h"
 
 namespace {
@@ -33,16 +34,13 @@ std::vector<std::vector<std::string>> Blocks(std::istream& in) {
   return blocks;
 }
 
+// A capture line's characters; each part that is not UTF-8 shows as U+FFFD.
 std::u32string Decode(const std::string& s) {
   std::u32string out;
   for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-    for (size_t k = 1; k < len && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += cp;
-    i += len;
+    const utf8::Step step = utf8::Next(s, i);
+    out += step.status == utf8::Status::Ok ? step.cp : U'\uFFFD';
+    i += step.length;
   }
   return out;
 }
