@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/env_format.h"
+#include "platform/command_line.h"
 #include "data/env_source.h"
 
 namespace {
@@ -91,14 +92,15 @@ struct Options {
 
 // Parses the arguments after the command; false with a message on error.
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
-  for (int i = 2; i < argc; ++i) {
-    std::string a = argv[i];
+  cli::Reader args(argc, argv, cli::Language::Russian, 2);
+  while (args.Next()) {
+    const std::string& a = args.Arg();
     if (a == "-o" || a == "--layout") {
-      if (i + 1 >= argc) {
-        error = "после " + a + " нужен аргумент";
+      std::string v;
+      if (!args.Value(v)) {
+        error = args.Error();
         return false;
       }
-      std::string v = argv[++i];
       if (a == "-o") {
         o.output = v;
       } else if (v == "normal" || v == "line") {
@@ -112,7 +114,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--force") {
       o.force = true;
     } else if (a.starts_with("-") && a.size() > 1) {
-      error = "неизвестный ключ " + a;
+      args.Unknown();
+      error = args.Error();
       return false;
     } else {
       o.files.push_back(a);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/utf8.h"
 #include "tools/vgafont/vgafont.h"
 
@@ -59,12 +60,13 @@ int main(int argc, char** argv) {
   std::string fontPath = vgafont::kDefaultFont;
   int page = -1;  // the last page of the capture
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--font" && i + 1 < argc) {
-      fontPath = argv[++i];
-    } else if (a == "--page" && i + 1 < argc) {
-      page = std::atoi(argv[++i]);
+  cli::Reader options(argc, argv, cli::Language::English);
+  while (options.Next()) {
+    const std::string& a = options.Arg();
+    if (a == "--font" || a == "--page") {
+      if (a == "--font" ? options.Value(fontPath) : options.Whole(page, 1, 1000000)) continue;
+      std::fprintf(stderr, "velmora-shot: %s\n", options.Error().c_str());
+      return 2;
     } else if (a == "--help" || a == "-h") {
       std::puts(
           "usage: velmora-shot [--font FONT.psf.gz] [--page N] CAPTURE OUTPUT.png\n"
@@ -73,9 +75,8 @@ int main(int argc, char** argv) {
           "(Debian's console-setup-linux package).");
       return 0;
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "velmora-shot: %s %s\n",
-                   a == "--font" || a == "--page" ? "a value is needed after" : "unknown option",
-                   a.c_str());
+      options.Unknown();
+      std::fprintf(stderr, "velmora-shot: %s\n", options.Error().c_str());
       return 2;
     } else {
       args.push_back(a);
