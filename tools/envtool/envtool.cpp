@@ -13,6 +13,7 @@
 
 #include "data/env_format.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
 #include "data/env_source.h"
 
 namespace {
@@ -67,12 +68,8 @@ int Usage(const std::string& message) {
 }
 
 bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
+  return platform::ReadWholeFile(path, out, size_t{1} << 30, platform::ReadFrom::Named) ==
+         platform::ReadOutcome::Read;
 }
 
 bool WriteWhole(const std::string& path, const std::string& bytes) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/files.h"
 #include "tools/ptybench/pty_program.h"
 
 namespace {
@@ -217,11 +218,11 @@ int main(int argc, char** argv) {
     } else if (args.Is("--keys")) {
       script += v + "\n";
     } else if (args.Is("--script")) {
-      std::ifstream in(v);
-      if (!in) return Usage("cannot read " + v);
-      std::ostringstream s;
-      s << in.rdbuf();
-      script += s.str() + "\n";
+      std::string text;
+      if (platform::ReadWholeFile(v, text, size_t{1} << 24, platform::ReadFrom::Named) !=
+          platform::ReadOutcome::Read)
+        return Usage("cannot read " + v);
+      script += text + "\n";
     } else if (args.Is("--raw")) {
       rawFile = v;
     }
