@@ -404,7 +404,10 @@ std::optional<server::Player> Service::PlayerFor(const Request& request, std::st
 }
 
 bool Service::BeforeStart(const std::string& folder, std::string& error) {
-  return ApplyClassFiles(impl_->folder, folder, error);
+  if (!ApplyClassFiles(impl_->folder, folder, error)) return false;
+  for (const Student& s : impl_->store->Students())
+    if (impl_->folder.StudentFolder(s) == folder) return NamePlayer(folder, s.name, error);
+  return true;
 }
 
 bool Service::Handle(const Request& req, const std::string& peer, Respond respond) {
