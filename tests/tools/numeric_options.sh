@@ -40,24 +40,23 @@ for row in "${cases[@]}"; do
     failures=$((failures + 1))
     continue
   fi
-  for value in "${words[@]:2}"; do
+  for value in "${words[@]:2}" "${bad[@]}"; do
+    taken=no
+    for good in "${words[@]:2}"; do [ "$value" = "$good" ] && taken=yes; done
     checked=$((checked + 1))
     timeout 20 "$path" "$option" "$value" --no-such-option >/dev/null 2>"$err" </dev/null
     rc=$?
-    if [ "$rc" -ne 2 ] || ! grep -qE "(unknown option|неизвестный ключ) --no-such-option" "$err"; then
-      echo "FAILED: $tool $option '$value' is refused: exit $rc, $(head -c 300 "$err")" >&2
-      failures=$((failures + 1))
+    if [ "$taken" = yes ]; then
+      # stopped at the unknown option, past the value
+      grep -qE "(unknown option|неизвестный ключ) --no-such-option" "$err" && [ "$rc" -eq 2 ] &&
+        continue
+    else
+      # stopped at the value, with the option and the value named
+      grep -qF -- "$option" "$err" && grep -qF -- "\"$value\"" "$err" &&
+        ! grep -qF -- "--no-such-option" "$err" && [ "$rc" -eq 2 ] && continue
     fi
-  done
-  for value in "${bad[@]}"; do
-    checked=$((checked + 1))
-    timeout 20 "$path" "$option" "$value" --no-such-option >/dev/null 2>"$err" </dev/null
-    rc=$?
-    if [ "$rc" -ne 2 ] || ! grep -qF -- "$option" "$err" || ! grep -qF -- "\"$value\"" "$err" ||
-      grep -qF -- "--no-such-option" "$err"; then
-      echo "FAILED: $tool $option '$value' is not refused by name: exit $rc, $(head -c 300 "$err")" >&2
-      failures=$((failures + 1))
-    fi
+    echo "FAILED: $tool $option '$value' (taken: $taken): exit $rc, $(head -c 300 "$err")" >&2
+    failures=$((failures + 1))
   done
 done
 [ "$failures" -eq 0 ] && echo "$checked option values read as they should"
