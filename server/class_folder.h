@@ -30,4 +30,8 @@ bool InitClass(const std::string& root, std::string& error);
 // always looks.
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error);
 
+// Names the student's player in their data folder (the account's name), so
+// that their game starts as that player without asking.
+bool NamePlayer(const std::string& studentFolder, const std::string& name, std::string& error);
+
 }  // namespace classroom

@@ -718,9 +718,20 @@ void Service::PlayerFor(const Request& request, server::Answer answer) {
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
-        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
-                              secrets::TokenDigest(token)},
-               "");
+        server::Player player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
+                              secrets::TokenDigest(token)};
+        // The game starts as the account's player: its name in the folder first (on the files' worker).
+        auto named = [answer, player](std::string error) {
+          if (!error.empty()) server::Log("the student's player could not be named in " + player.folder, error);
+          answer(player, "");
+        };
+        if (!c.files.Run(
+                [folder = player.folder, name = seen.who.student->name] {
+                  std::string error;
+                  return NamePlayer(folder, name, error) ? std::string() : error;
+                },
+                named))
+          named("too many are waiting");
       },
       [answer](Reply) { answer(std::nullopt, "the server is busy"); });
 }
