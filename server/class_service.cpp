@@ -54,6 +54,9 @@ constexpr int kTicksPerAuditFlush = 5;
 // Requests for the course records waiting for their worker (the dashboard's
 // polls, exports, reports): an instructor's few at a time; more are refused.
 constexpr size_t kRecordsQueue = 64;
+// Exports waiting to be made: a workbook of a large class takes seconds and
+// as much memory as the class's records; an instructor clicks a few times.
+constexpr size_t kExportQueue = 4;
 constexpr size_t kMinPassword = 8, kMaxSecret = 128, kMaxName = 160;
 constexpr size_t kMaxNotice = 200;
 constexpr size_t kMaxPageFile = 1 << 20;
@@ -189,6 +192,7 @@ struct Service::Impl {
   std::unique_ptr<Database> db;
   server::Hasher hasher{kHashThreads, kHashQueue};
   server::Workers files{ioc, 1, kRecordsQueue};
+  server::Workers exporter{ioc, 1, kExportQueue};
 
   Impl(boost::asio::io_context& io, std::weak_ptr<server::Server> s, ClassFolder f, std::unique_ptr<Database> d,
        ServiceOptions o)
@@ -202,6 +206,7 @@ struct Service::Impl {
     FlushAudit();
     hasher.Stop();
     files.Stop();
+    exporter.Stop();
     db->Stop();
   }
 
@@ -619,9 +624,9 @@ struct Service::Impl {
     return r;
   }
 
-  static Reply Export(const ClassFolder& folder, RecordCache& records, const std::vector<Student>& students,
-                      std::atomic<unsigned>& exports, bool xlsx, const std::string& query) {
-    const course::Collection all = ClassCourses(folder, students, records);
+  // On the exports' worker: `all` was gathered on the records' one.
+  static Reply Export(const ClassFolder& folder, const course::Collection& all, std::atomic<unsigned>& exports,
+                      bool xlsx, const std::string& query) {
     const auto ranked = course::Rank(all, {}, course::Column::Profit, false);
     Reply r;
     if (!xlsx) {
@@ -711,27 +716,26 @@ void Service::PlayerFor(const Request& request, server::Answer answer) {
   Impl& c = *impl_;
   const std::string token = c.Token(request, kStudentCookie);
   c.Ask(
-      Tokens{token, ""}, nullptr,
+      Tokens{token, ""},
+      // The student's player is named after the account in their folder, so
+      // that their game starts as that player (written only when it differs).
+      [folder = c.folder](Store&, Seen& seen) {
+        if (seen.who.student && !NamePlayer(folder.StudentFolder(*seen.who.student), seen.who.student->name, seen.error))
+          seen.error = "the student's player could not be named: " + seen.error;
+      },
       [&c, answer, token](Seen seen) {
         if (!seen.who.error.empty()) {
           server::Log("a page's login could not be checked", seen.who.error);
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
-        server::Player player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
-                              secrets::TokenDigest(token)};
-        // The game starts as the account's player: its name in the folder first (on the files' worker).
-        auto named = [answer, player](std::string error) {
-          if (!error.empty()) server::Log("the student's player could not be named in " + player.folder, error);
-          answer(player, "");
-        };
-        if (!c.files.Run(
-                [folder = player.folder, name = seen.who.student->name] {
-                  std::string error;
-                  return NamePlayer(folder, name, error) ? std::string() : error;
-                },
-                named))
-          named("too many are waiting");
+        if (!seen.error.empty()) {
+          server::Log("a game could not be prepared in " + c.folder.StudentFolder(*seen.who.student), seen.error);
+          return answer(std::nullopt, "the game could not be prepared: " + seen.error);
+        }
+        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
+                              secrets::TokenDigest(token)},
+               "");
       },
       [answer](Reply) { answer(std::nullopt, "the server is busy"); });
 }
@@ -864,13 +868,28 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
             return c.OnFiles([folder, records, s = *seen.student] { return Impl::Report(folder, *records, s); },
                              respond);
           case Route::kCsv:
-          case Route::kXlsx:
-            return c.OnFiles(
-                [folder, records, students = std::move(seen.students), exports = c.exports,
-                 xlsx = route == Route::kXlsx, query] {
-                  return Impl::Export(folder, *records, students, *exports, xlsx, query);
+          case Route::kXlsx: {
+            // The courses are gathered where the records are kept; the file
+            // is made on a worker of its own, so that the table's polls do
+            // not wait for a workbook of many sheets.
+            const bool gathering = c.files.Run(
+                [folder, records, students = std::move(seen.students)] {
+                  return ClassCourses(folder, students, *records);
                 },
-                respond);
+                [&c, respond, folder, exports = c.exports, xlsx = route == Route::kXlsx,
+                 query](course::Collection all) {
+                  if (!c.exporter.Run(
+                          [folder, all = std::move(all), exports, xlsx, query] {
+                            return Impl::Export(folder, all, *exports, xlsx, query);
+                          },
+                          respond)) {
+                    server::Log("an export was refused", "another is being made");
+                    respond(Busy());
+                  }
+                });
+            if (!gathering) respond(Busy());
+            return;
+          }
           case Route::kPace: {
             std::optional<pace::Pace> pace;
             if (auto refused = Impl::PaceRefusal(body, pace)) return respond(std::move(*refused));
