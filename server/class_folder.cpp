@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "data/class_player.h"
 #include "data/env_format.h"
 #include "data/pace.h"
+#include "data/rnd.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +53,24 @@ bool Mirror(const std::string& from, const std::string& to, std::string& error) 
   return WriteIfChanged(to, want, error);
 }
 
+// The class's seed file, made once with random counters in their ranges.
+bool EnsureSeedFile(const ClassFolder& c, std::string& error) {
+  struct stat st;
+  if (lstat(c.SeedFile().c_str(), &st) == 0) return true;
+  std::random_device device;
+  SeedFile seeds;
+  seeds.seedCounter = static_cast<int16_t>(1 + device() % 20000);
+  seeds.discardCount = static_cast<int16_t>(1 + device() % 200);
+  if (!platform::ReplaceFile(c.SeedFile(), &seeds, sizeof seeds)) {
+    error = "cannot write " + c.SeedFile();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ClassFolder::SeedFile() const { return root + "/" + kClassSeedFileName; }
 
 std::string ClassFolder::Environment() const { return root + "/" + std::string(envfile::kMustUseName); }
 std::string ClassFolder::PaceFile() const { return root + "/" + pace::kFileName; }
@@ -59,21 +78,27 @@ std::string ClassFolder::PaceFile() const { return root + "/" + pace::kFileName;
 bool InitClass(const std::string& root, std::string& error) {
   std::error_code ec;
   if (fs::exists(root, ec) && !(fs::is_directory(root, ec) && fs::is_empty(root, ec))) {
-    error = root + " exists and is not an empty folder";
+    error = "папка занята / " + root + " exists and is not an empty folder";
     return false;
   }
   fs::create_directories(root, ec);
   const ClassFolder made{root};
   if (ec || mkdir(made.Students().c_str(), 0700) != 0 || mkdir(made.Exports().c_str(), 0700) != 0) {
-    error = "cannot make the class folder " + root + ": " + (ec ? ec.message() : std::strerror(errno));
+    error = "папка класса не создана / cannot make the class folder " + root + ": " + (ec ? ec.message() : std::strerror(errno));
     return false;
   }
-  return Store::Open(root, true, error) != nullptr;
+  return EnsureSeedFile(made, error) && Store::Open(root, true, error) != nullptr;
 }
 
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error) {
-  return Mirror(c.Environment(), studentFolder + "/" + std::string(envfile::kMustUseName), error) &&
-         Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error);
+  if (!Mirror(c.Environment(), studentFolder + "/" + std::string(envfile::kMustUseName), error) ||
+      !Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error))
+    return false;
+  // A class folder that cannot take the seed file it lacks still plays: its
+  // students' games then draw as games of their own.
+  std::string ignored;
+  EnsureSeedFile(c, ignored);
+  return Mirror(c.SeedFile(), studentFolder + "/" + kClassSeedFileName, error);
 }
 
 bool NamePlayer(const std::string& studentFolder, const std::string& name, std::string& error) {

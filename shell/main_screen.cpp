@@ -1,6 +1,7 @@
 #include "shell/main_screen.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -173,6 +174,13 @@ MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending,
   return RunMainMenu(lastCommand);
 }
 
+const char* OverdraftPicture(double percent) {
+  // "#.#%" below 10%, as always; a wider rate gets the digits it needs (both
+  // lines leave it six blank columns).
+  const double shown = std::round(std::fabs(percent) * 10) / 10;
+  return shown < 10 ? "#.#%" : shown < 100 ? "##.#%" : "####%";
+}
+
 void ShowWarning(int n) {
   struct Warning {
     const char* title;
@@ -203,7 +211,8 @@ void ShowWarning(int n) {
   ShowWarningWindow(CP(w.title), lines, [n] {
     if (n != 1 && n != 2) return;
     SetCursor(n == 1 ? 15 : 17, n == 1 ? 56 : 37);
-    FormatPicture("#.#%", CurrentGame().record.overdraftRate * 100, Colour(role::Text));
+    const double rate = CurrentGame().record.overdraftRate * 100;
+    FormatPicture(OverdraftPicture(rate), rate, Colour(role::Text));
   });
 }
 

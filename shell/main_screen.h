@@ -39,6 +39,9 @@ enum class MainCommand : int {
 MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending,
                            MainCommand& lastCommand);
 
+// The picture of the overdraft rate (percent) in the bank's warnings.
+const char* OverdraftPicture(double percent);
+
 // Warning n (1, 2 the bank's credit warnings, 3 bankruptcy, 4 the course ends
 // soon) in a pop-up window, until Esc.
 void ShowWarning(int n);

@@ -259,6 +259,20 @@ void RunSession(Game& game, const std::string& environment) {
   course::Recorder record;
   record.Begin(".", game.record, newGame, newGame ? environment : std::string(),
                std::time(nullptr));
+  // The course summary sums the record's exact figures of the months played.
+  SetMonthFigures([&record](int month, double& revenue, double& profit) {
+    if (!record.active()) return false;
+    for (const course::Month& e : record.course().months)
+      if (e.month == month) {
+        revenue = e.revenue;
+        profit = e.profit;
+        return true;
+      }
+    return false;
+  });
+  struct Forget {
+    ~Forget() { SetMonthFigures(nullptr); }
+  } forget;
   if (newGame) KeepGame(game);
 
   SessionEnd end;

@@ -8,6 +8,7 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/cash_forecast.h"
 #include "sim/game.h"
 #include "sim/series.h"
 #include "ui/colours.h"
@@ -241,16 +242,29 @@ struct SummaryLine {
   double change;
   double threshold;  // a smaller move counts as none
   const char* picture;
+  const char* unit;  // UTF-8, after the number
   const char *rose, *fell, *same;  // UTF-8
 };
 
+MonthFigures& Figures() {
+  static MonthFigures figures;
+  return figures;
+}
+
 int CourseMonths(const GameRecord& g) { return g.endMonth - g.startMonth + 1; }
 
-// Whole dollars of a money series (thousands) over `count` months from `first`.
+// Whole dollars of revenue or profit over `count` months from `first`: the
+// exact figures when every month has them, else the series (thousands).
 double SumMonths(int s, int first, int count) {
-  double sum = 0;
-  for (int m = first; m < first + count; ++m) sum += Hist(s, m);
-  return 1000 * sum;
+  double exact = 0, sum = 0;
+  bool known = static_cast<bool>(Figures());
+  for (int m = first; m < first + count; ++m) {
+    sum += Hist(s, m);
+    double revenue = 0, profit = 0;
+    known = known && Figures()(m, revenue, profit);
+    exact += s == series::revenueHistory ? revenue : profit;
+  }
+  return known ? exact : 1000 * sum;
 }
 
 double LastAgainstFirst(int s, const GameRecord& g) {
@@ -265,10 +279,11 @@ double EndAgainstStart(int s, const GameRecord& g) {
 SummaryLine CourseLine(int even) {
   const GameRecord& g = CurrentGame().record;
   switch (even) {
-    case 2:  // доля
+    case 2:  // доля: in percentage points (a no-break space keeps the unit by its number)
       return {EndAgainstStart(series::marketShareHistory, g) / 100.0,
               0.1,
-              "###.#%",
+              "###.#",
+              "\u00A0п.п.",
               "выросла",
               "снизилась",
               "не изменилась"};
@@ -276,6 +291,7 @@ SummaryLine CourseLine(int even) {
       return {LastAgainstFirst(series::revenueHistory, g),
               1000,
               "$##,###,###",
+              "",
               "вырос",
               "снизился",
               "не изменился"};
@@ -283,6 +299,7 @@ SummaryLine CourseLine(int even) {
       return {LastAgainstFirst(series::profitHistory, g),
               1000,
               "$##,###,###",
+              "",
               "выросла",
               "снизилась",
               "не изменилась"};
@@ -290,6 +307,7 @@ SummaryLine CourseLine(int even) {
       return {1000.0 * EndAgainstStart(series::retainedEarningsHistory, g),
               1000,
               "$##,###,###",
+              "",
               "выросла",
               "снизилась",
               "не изменилась"};
@@ -297,13 +315,20 @@ SummaryLine CourseLine(int even) {
 }
 
 // Mark 1 is the course's length in months; marks 2 to 9 come in pairs: the
-// word of the move, then " на " and its size (nothing when it did not move).
+// word of the move, then " на " and its size (nothing when it did not move);
+// the share's size is followed by where it went from and to. Mark 10 says
+// that halves are compared, in a course shorter than two years only.
 void AddCourseSummary(MemoText& t, int mark) {
+  const GameRecord& g = CurrentGame().record;
   if (mark == 1) {
-    t.AddNumber("##", CourseMonths(CurrentGame().record));
+    t.AddNumber("##", CourseMonths(g));
     return;
   }
-  if (mark > 9) return;
+  if (mark == 10) {
+    if (CourseMonths(g) < 24) t.AddUtf8(" В курсе короче двух лет сравниваются его вторая и первая половины.");
+    return;
+  }
+  if (mark > 10) return;
   const SummaryLine line = CourseLine(mark % 2 == 0 ? mark : mark - 1);
   const bool rose = line.change > line.threshold, fell = line.change < -line.threshold;
   if (mark % 2 == 0) {
@@ -311,7 +336,82 @@ void AddCourseSummary(MemoText& t, int mark) {
   } else if (rose || fell) {
     t.AddUtf8(" на ");
     t.AddNumber(line.picture, std::fabs(line.change));
+    t.AddUtf8(line.unit);
+    if (mark == 3) {
+      t.AddUtf8(" (с ");
+      t.AddNumber("###.#%", Hist(series::marketShareHistory, g.startMonth - 1) / 100.0);
+      t.AddUtf8(" до ");
+      t.AddNumber("###.#%", Hist(series::marketShareHistory, g.endMonth) / 100.0);
+      t.AddUtf8(")");
+    }
   }
+}
+
+// ---- advice that fits the decisions in force ----
+
+// How far overtime is on: none for the final product, for it but not for
+// both semi-finished products, or for all three.
+enum class Overtime { ProductOff, SemisOff, AllOn };
+Overtime OvertimeInForce(const GameRecord& g) {
+  if (g.overtime[0] == 0) return Overtime::ProductOff;
+  return g.overtime[1] != 0 && g.overtime[2] != 0 ? Overtime::AllOn : Overtime::SemisOff;
+}
+
+// The capacity advice of the memos on orders not met: switching overtime on
+// only where it is not on yet, a plant once it is on everywhere.
+void AddCapacityAdvice(MemoText& t, int memo) {
+  const Overtime o = OvertimeInForce(CurrentGame().record);
+  if (memo == memo::LostOrders) {  // after "если не хватает мощностей - "
+    t.AddUtf8(o == Overtime::ProductOff ? "включить сверхурочную работу или открыть завод в Производственном отделе"
+              : o == Overtime::SemisOff ? "включить сверхурочную работу по полуфабрикатам (по готовому изделию она "
+                                          "уже включена) или открыть завод в Производственном отделе"
+                                        : "открыть завод в Производственном отделе: сверхурочная работа уже включена");
+  } else if (memo == memo::RepeatOrders) {  // after "... полуфабрикатов или "
+    t.AddUtf8(o == Overtime::ProductOff ? "включите сверхурочную работу в Производственном отделе"
+              : o == Overtime::SemisOff ? "включите сверхурочную работу по полуфабрикатам (по готовому "
+                                          "изделию она уже включена)"
+                                        : "откройте завод в Производственном отделе (сверхурочная работа уже "
+                                          "включена)");
+  } else if (memo == memo::SemiFinishedShortages) {  // in brackets after "мощность"
+    t.AddUtf8(o == Overtime::AllOn ? "поможет завод: сверхурочная уже включена"
+                                   : "помогает сверхурочная работа");
+  } else if (memo == memo::Capacity) {  // the last paragraph
+    t.AddUtf8(o == Overtime::ProductOff
+                  ? "Если нехватка мощностей временная, включите сверхурочную работу в Производственном "
+                    "отделе. Если спрос растет надолго, откройте завод"
+                  : "Сверхурочная работа по готовому изделию уже включена, и мощностей все равно не "
+                    "хватает: откройте завод в Производственном отделе");
+  } else {  // memo::ShortageWarning, the start of the last paragraph
+    t.AddUtf8(o == Overtime::ProductOff
+                  ? "Если не хватает мощностей, включите сверхурочную работу по готовому изделию в "
+                    "Производственном отделе: это подействует уже в следующем месяце."
+                  : "Сверхурочная работа по готовому изделию уже включена; если мощностей не хватает "
+                    "и с ней, откройте завод в Производственном отделе.");
+  }
+}
+
+// A price this much above the break-even price is not what made the loss.
+constexpr double kWellAboveBreakEven = 1.05;
+
+// The loss's first advice: the price against the break-even price (as the
+// sales department shows it) only when the price is not well above it;
+// otherwise the volume sold, and the stock-outs when orders were not met.
+void AddLossAdvice(MemoText& t) {
+  Game& game = CurrentGame();
+  const GameRecord& g = game.record;
+  const double price = Hist(series::priceHistory, g.monthCounter - 1);
+  const double breakEven = RealDiv(MonthlyFixedCosts(game, false), g.plannedSalesUnits) + g.unitCost;
+  if (!(price > breakEven * kWellAboveBreakEven)) {
+    t.AddUtf8("Прежде всего сравните цену продажи с ценой нулевой прибыли в отделе Сбыта и Маркетинга.");
+    return;
+  }
+  t.AddUtf8("Цена продажи ");
+  t.AddNumber("$##,###", price);
+  t.AddUtf8(" заметно выше цены нулевой прибыли ");
+  t.AddNumber("$##,###", breakEven);
+  t.AddUtf8(g.lostOrders > 0 || g.repeatOrders > 0
+                ? ": убытки дал малый объем продаж, в том числе из-за нехватки товара."
+                : ": убытки дал малый объем продаж.");
 }
 
 // Appends the value of mark number `mark` (from 1) of memo m.
@@ -323,10 +423,19 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
   const double price = Hist(series::priceHistory, j);
   switch (memo) {
     case memo::LostOrders:
-      t.AddNumber("###,###", g.lostOrders);
-      break;
     case memo::RepeatOrders:
-      t.AddNumber("###,###", g.repeatOrders);
+      // Mark 1 the orders; mark 2 the advice.
+      if (mark == 1)
+        t.AddNumber("###,###", memo == memo::LostOrders ? g.lostOrders : g.repeatOrders);
+      else
+        AddCapacityAdvice(t, memo);
+      break;
+    case memo::Capacity:
+    case memo::SemiFinishedShortages:
+      AddCapacityAdvice(t, memo);
+      break;
+    case memo::Losses:
+      AddLossAdvice(t);
       break;
     case memo::UnitHours:
       if (mark == 1)
@@ -369,8 +478,10 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       // rule compared with the forecast.
       if (mark == 1)
         t.AddNumber("###,###", g.schedule[0][0] + g.repeatOrders);
-      else
+      else if (mark == 2)
         t.AddNumber("###,###", g.plannedSalesUnits);
+      else
+        AddCapacityAdvice(t, memo);  // mark 3
       break;
     case memo::MarketResearchResults:
       t.Add(FieldText(g.productName, sizeof g.productName));
@@ -421,6 +532,8 @@ std::vector<int> QueuedMemos() {
 }
 
 }  // namespace
+
+void SetMonthFigures(MonthFigures figures) { Figures() = std::move(figures); }
 
 std::string MemoSubject(int memo) { return KnownMemo(memo) ? CP(kKinds[memo].subject) : ""; }
 int MemoDepartment(int memo) { return KnownMemo(memo) ? kKinds[memo].dept : 2; }

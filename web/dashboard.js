@@ -11,6 +11,7 @@
 
   const money = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
   const percent = new Intl.NumberFormat("ru-RU", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  const score = new Intl.NumberFormat("ru-RU", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
   const has = (v) => v !== undefined && v !== null;
 
   // What a student is doing now, as text and as a rank for sorting.
@@ -38,6 +39,8 @@
     { key: "cash", head: ["Деньги, $", "Cash"], value: (s) => s.cash, text: (s) => moneyText(s.cash), cls: "num" },
     { key: "share", head: ["Доля, %", "Share"], value: (s) => s.share,
       text: (s) => has(s.share) ? percent.format(s.share) : "—", cls: "num" },
+    { key: "score", head: ["Оценка", "Score"], value: (s) => s.score,
+      text: (s) => has(s.score) ? score.format(s.score) : "—", cls: "num" },
     { key: "status", head: ["Курс", "Course"], value: (s) => s.statusRu || "",
       text: (s) => s.statusRu || "—", title: (s) => s.status || "", cls: "status" },
     { key: "last", head: ["Последняя игра", "Last played"], value: (s) => s.lastPlayed || "", text: (s) => lastText(s.lastPlayed), cls: "when" },
@@ -52,11 +55,17 @@
   let students = [];
   let openId = null;
 
+  // By a figure of the course, courses played to their end rank above the
+  // rest and bankrupt ones last (as in the exports), then by the figure.
+  const FIGURES = new Set(["revenue", "profit", "cash", "share", "score"]);
+  const tier = (s) => s.status === "over" ? 0 : s.status === "bankrupt" ? 2 : 1;
+
   function compare(a, b) {
     const col = COLUMNS.find((c) => c.key === sort.key);
     const va = col.value(a), vb = col.value(b);
     // Students without a figure go last whichever way the column is sorted.
     if (!has(va) || !has(vb)) return has(va) ? -1 : has(vb) ? 1 : a.id - b.id;
+    if (FIGURES.has(col.key) && tier(a) !== tier(b)) return sort.up ? tier(b) - tier(a) : tier(a) - tier(b);
     const order = typeof va === "string" ? va.localeCompare(vb, "ru") : va - vb;
     return (sort.up ? order : -order) || a.id - b.id;
   }
@@ -156,6 +165,17 @@
     $("message-now").textContent = text ? "Сейчас · Now: «" + text + "»" : "Сообщения нет · No message";
   }
 
+  // The score's weights and the gradebook's choice, filled in once (and after
+  // each change) so that a refresh does not undo what is being typed.
+  const SCORE_PARTS = ["profit", "share", "cash", "retained", "bankrupt"];
+  let scoringShown = false;
+  function showScoring(sc, again) {
+    if (!sc || (scoringShown && !again)) return;
+    scoringShown = true;
+    for (const k of SCORE_PARTS) $("score-" + k).value = sc[k];
+    $("score-pick").value = sc.pick;
+  }
+
   function showSummary() {
     const playing = students.filter((s) => s.playing === "page").length;
     const open = students.filter((s) => s.playing === "running").length;
@@ -193,6 +213,7 @@
       showSummary();
       showPace(data.pace);
       showMessage(data.notice);
+      showScoring(data.scoring);
       $("updated").dataset.state = "fresh";
       $("updated").textContent = "Обновлено · Updated " + new Date().toLocaleTimeString("ru-RU");
     } catch (e) {
@@ -251,6 +272,25 @@
   $("message-clear").addEventListener("click", () => {
     $("message-text").value = "";
     sendMessage("");
+  });
+
+  $("score").addEventListener("submit", async (e) => {
+    e.preventDefault();
+    const data = { pick: $("score-pick").value };
+    for (const k of SCORE_PARTS) {
+      const v = Number($("score-" + k).value);
+      if ($("score-" + k).value === "" || !Number.isFinite(v))
+        return said("score-said", "Веса — числа · The weights are numbers", true);
+      data[k] = v;
+    }
+    try {
+      const answer = await post("/api/instructor/score", data);
+      showScoring(answer.scoring, true);
+      said("score-said", "Оценка установлена · The score is set");
+      poll();
+    } catch (err) {
+      said("score-said", err.message, true);
+    }
   });
 
   // Exports are fetched first, so that a failure (a full disk) is said here

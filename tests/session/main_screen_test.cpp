@@ -136,6 +136,29 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
   }
 }
 
+// The rate fills the blanks its line leaves: below 10% as the game always
+// showed it, a rate of 10% or more with its digits, the words around it kept.
+TEST_F(MainScreen, TheOverdraftRateFitsItsWarningLines) {
+  const struct {
+    double rate;
+    const char* shown;  // the six blank columns (56..61 of warning 1, 37..42 of warning 2)
+  } cases[] = {
+      {0.025, "2.5%  "}, {0.0996, "10.0% "}, {0.10, "10.0% "}, {0.125, "12.5% "}, {1.5, " 150% "},
+  };
+  for (const auto& c : cases) {
+    for (int crisis : {1, 2}) {
+      MiddleOfCourse();
+      CurrentGame().record.crisisMonths = static_cast<int16_t>(crisis);
+      CurrentGame().record.overdraftRate = c.rate;
+      std::string line;
+      OnSnap([&] { line = crisis == 1 ? Text(15, 56, 8) : Text(17, 37, 8); });
+      hl.Script("snap Esc Enter");
+      ShowMainScreen(true, 1, true, last);
+      EXPECT_EQ(line, std::string(c.shown) + "от") << c.rate << " " << crisis;
+    }
+  }
+}
+
 TEST_F(MainScreen, EscMovesTheBarToLeavingAndBangAsksForARedraw) {
   MiddleOfCourse();
   hl.Script("Down Down Esc Enter");

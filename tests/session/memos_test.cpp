@@ -102,7 +102,7 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   } cases[] = {
       {35, "a=b=c=d", "a$100b$5c$20d"},  // price, commission, cost per order
       {36, "=/=", "$20/$5"},
-      {3, "= и =", "1,234 и 1,234"},
+      {3, "= и =", "1,234 и включить сверхурочную работу или открыть завод в Производственном отделе"},
       {5, "без =значений", "без значений"},
       {8, "= ч, =", "10.8 ч, ROTEX"},
       {11, "=", "Copper"},
@@ -118,8 +118,72 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   }
 }
 
+// Advice never asks for what is in force: overtime is advised only where it
+// is off, a plant once it is on; the loss's price advice only when the price
+// is not well above the break-even price.
+TEST(FilledMemos, AdviceFitsTheDecisionsInForce) {
+  struct Case {
+    int memo;
+    double product, semiA, semiB;  // overtime
+    const char* says;
+  } cases[] = {
+      {memo::LostOrders, 0, 0, 0, "включить сверхурочную работу или открыть завод"},
+      {memo::LostOrders, 1, 0, 1, "включить сверхурочную работу по полуфабрикатам (по готовому изделию она уже включена)"},
+      {memo::LostOrders, 1, 1, 1, "открыть завод в Производственном отделе: сверхурочная работа уже включена"},
+      {memo::RepeatOrders, 0, 1, 1, "включите сверхурочную работу в Производственном отделе"},
+      {memo::RepeatOrders, 1, 1, 0, "по полуфабрикатам (по готовому изделию она уже включена)"},
+      {memo::RepeatOrders, 1, 1, 1, "откройте завод в Производственном отделе (сверхурочная работа уже включена)"},
+      {memo::SemiFinishedShortages, 1, 0, 1, "помогает сверхурочная работа"},
+      {memo::SemiFinishedShortages, 1, 1, 1, "поможет завод: сверхурочная уже включена"},
+      {memo::Capacity, 0, 0, 0, "временная, включите сверхурочную работу"},
+      {memo::Capacity, 1, 0, 0, "уже включена, и мощностей все равно не хватает: откройте завод"},
+      {memo::ShortageWarning, 0, 0, 0, "включите сверхурочную работу по готовому изделию"},
+      {memo::ShortageWarning, 1, 1, 1, "уже включена; если мощностей не хватает и с ней, откройте завод"},
+  };
+  for (const Case& c : cases) {
+    FreshRecord();
+    GameRecord& g = CurrentGame().record;
+    g.overtime[0] = c.product;
+    g.overtime[1] = c.semiA;
+    g.overtime[2] = c.semiB;
+    // The advice is the memo's last mark.
+    const std::string marks = c.memo == memo::Capacity || c.memo == memo::SemiFinishedShortages ? "="
+                              : c.memo == memo::ShortageWarning                                  ? "==="
+                                                                                                 : "==";
+    const std::string shown = cp866::ToUtf8(FillMemo(c.memo, CP(marks)));
+    EXPECT_NE(shown.find(c.says), std::string::npos) << c.memo << ": " << shown;
+    if (c.product != 0) {
+      EXPECT_EQ(shown.find("включите сверхурочную работу по готовому"), std::string::npos);
+    }
+  }
+
+  // The loss: a unit cost of $100 and no fixed costs make the break-even price $100.
+  const struct {
+    int price;
+    double lost;
+    const char *says, *not_;
+  } losses[] = {
+      {104, 0, "Прежде всего сравните цену продажи с ценой нулевой прибыли", "заметно выше"},
+      {150, 0, "Цена продажи $150 заметно выше цены нулевой прибыли $100", "Прежде всего"},
+      {150, 30, "убытки дал малый объем продаж, в том числе из-за нехватки товара", "Прежде всего"},
+  };
+  for (const auto& c : losses) {
+    FreshRecord();
+    GameRecord& g = CurrentGame().record;
+    SetHist(g, series::priceHistory, 9, c.price);
+    g.unitCost = 100;
+    g.plannedSalesUnits = 1000;
+    g.lostOrders = c.lost;
+    const std::string shown = cp866::ToUtf8(FillMemo(memo::Losses, CP("=")));
+    EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(c.not_), std::string::npos) << shown;
+  }
+}
+
 // The summary compares like periods: the course's last twelve months with its
-// first twelve (halves of a shorter course), and says so in words that agree.
+// first twelve (halves of a shorter course, and only then says so), in words
+// that agree; the share moves in percentage points; revenue and profit are
+// summed from the record's exact figures when the shell gives them.
 TEST(FilledMemos, CourseSummary) {
   struct Case {
     const char* what;
@@ -128,17 +192,26 @@ TEST(FilledMemos, CourseSummary) {
     int firstProfit, lastProfit;
     int shareBefore, shareAtEnd;        // hundredths of a percent
     int retainedBefore, retainedAtEnd;  // thousands
+    double exact;  // dollars a month the exact figures add in the last period; 0: none given
     const char* filled;
   } cases[] = {
       // A growing company whose last months are only a quarter of a year: the
       // whole last twelve months count, not the year to date.
-      {"growing", 4, 39, 1000, 1500, 100, 90, 1000, 2320, 50, 51,
-       "36|выросла| на 13.2%|вырос| на $6,000,000|снизилась| на $120,000|не изменилась|"},
-      {"shrinking", 4, 39, 900, 800, -5, -5, 1500, 1495, 900, 100,
-       "36|не изменилась||снизился| на $1,200,000|не изменилась||снизилась| на $800,000"},
+      {"growing", 4, 39, 1000, 1500, 100, 90, 1807, 3611, 50, 51, 0,
+       "36|выросла| на 18.0\u00A0п.п. (с 18.1% до 36.1%)|вырос| на $6,000,000|снизилась| на $120,000|"
+       "не изменилась||"},
+      {"shrinking", 4, 39, 900, 800, -5, -5, 1500, 1495, 900, 100, 0,
+       "36|не изменилась||снизился| на $1,200,000|не изменилась||снизилась| на $800,000|"},
+      {"fell", 7, 36, 900, 800, -5, -5, 2500, 1500, 900, 100, 0,
+       "30|снизилась| на 10.0\u00A0п.п. (с 25.0% до 15.0%)|снизился| на $1,200,000|не изменилась||"
+       "снизилась| на $800,000|"},
+      // The exact figures: $158.50 more a month than the thousands of the series.
+      {"exact figures", 4, 39, 1000, 1500, 100, 163, 1000, 1000, 0, 0, 158.5,
+       "36|не изменилась||вырос| на $6,001,902|выросла| на $757,902|не изменилась||"},
       // Ten months: the last five against the first five.
-      {"short course", 7, 16, 100, 200, 0, 3, 1000, 1000, 0, 0,
-       "10|не изменилась||вырос| на $500,000|выросла| на $15,000|не изменилась|"},
+      {"short course", 7, 16, 100, 200, 0, 3, 1000, 1000, 0, 0, 0,
+       "10|не изменилась||вырос| на $500,000|выросла| на $15,000|не изменилась||"
+       " В курсе короче двух лет сравниваются его вторая и первая половины."},
   };
   for (const Case& c : cases) {
     FreshRecord();
@@ -154,14 +227,22 @@ TEST(FilledMemos, CourseSummary) {
       SetHist(g, series::revenueHistory, m, first ? c.firstRevenue : last ? c.lastRevenue : 7777);
       SetHist(g, series::profitHistory, m, first ? c.firstProfit : last ? c.lastProfit : -7777);
     }
+    if (c.exact != 0)
+      SetMonthFigures([&](int m, double& revenue, double& profit) {
+        const double extra = m > c.endMonth - compared ? c.exact : 0;
+        revenue = 1000.0 * Hist(g, series::revenueHistory, m) + extra;
+        profit = 1000.0 * Hist(g, series::profitHistory, m) + extra;
+        return true;
+      });
     g.ytd[ytdLine::revenue] = 1;  // the year to date is not compared
     g.profitYtd = 1;
     SetHist(g, series::marketShareHistory, c.startMonth - 1, c.shareBefore);
     SetHist(g, series::marketShareHistory, c.endMonth, c.shareAtEnd);
     SetHist(g, series::retainedEarningsHistory, c.startMonth - 1, c.retainedBefore);
     SetHist(g, series::retainedEarningsHistory, c.endMonth, c.retainedAtEnd);
-    EXPECT_EQ(cp866::ToUtf8(FillMemo(memo::CourseSummary, CP("=|=|=|=|=|=|=|=|="))), c.filled)
+    EXPECT_EQ(cp866::ToUtf8(FillMemo(memo::CourseSummary, CP("=|=|=|=|=|=|=|=|=|="))), c.filled)
         << c.what;
+    SetMonthFigures(nullptr);
   }
 }
 
@@ -232,6 +313,12 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
           if (memo ==
               memo::ShortageWarning) {  // the sales the plan allows fall short of the orders
             EXPECT_LT(int(g.plannedSalesUnits), g.schedule[0][0] + g.repeatOrders);
+          }
+          // Overtime is advised only while it is off, and said to be on only when it is.
+          if (memo == memo::LostOrders || memo == memo::RepeatOrders || memo == memo::Capacity ||
+              memo == memo::ShortageWarning) {
+            const bool saysOn = shown.find("уже включена") != std::string::npos;
+            EXPECT_EQ(saysOn, g.overtime[0] != 0) << shown;
           }
         }
       }
