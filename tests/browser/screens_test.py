@@ -243,7 +243,10 @@ def phone(work, url):
         d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                           {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True,
                            "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
-        g = until(lambda: (lambda g: g if g["boxW"] == 844 else None)(p.geometry()), 5) or p.geometry()
+        # The page redraws after the resize has settled: wait for the new
+        # drawing, not only the new box.
+        sideways = lambda g: g["boxW"] == 844 and g["h"] >= 0.98 * g["boxH"]
+        g = until(lambda: (lambda g: g if sideways(g) else None)(p.geometry()), 5) or p.geometry()
         p.fills("phone turned sideways")
         check(g["h"] >= 0.98 * g["boxH"], "phone turned sideways: the full height: %s" % g)
         p.shot("screen-phone-844x390.png")
