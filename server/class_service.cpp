@@ -5,15 +5,19 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "data/pace.h"
 #include "platform/files.h"
+#include "records/html.h"
 #include "records/report.h"
+#include "records/teaching.h"
 #include "records/xlsx/workbook.h"
 #include "server/game_host.h"
 #include "server/secrets.h"
@@ -298,24 +302,66 @@ struct Service::Impl {
     return Json(200, {{"students", rows}, {"pace", PaceJson()}, {"notice", store->Setting("notice")}});
   }
 
-  Reply Report(const std::string& query) {
-    // ?student=ID, nothing else.
+  // The student's latest course named by "?student=ID" (nothing else), or
+  // the refusal to answer with.
+  const course::Found* CourseOf(const std::string& query, std::optional<Student>& s, Reply& refusal) {
     const std::string key = "student=";
     if (query.compare(0, key.size(), key) != 0 || query.size() == key.size() || query.size() > key.size() + 12 ||
-        query.find_first_not_of("0123456789", key.size()) != std::string::npos)
-      return Error(400, "student=NUMBER wanted");
-    auto s = store->StudentById(std::stoll(query.substr(key.size())));
-    if (!s) return Error(404, "no such student");
+        query.find_first_not_of("0123456789", key.size()) != std::string::npos) {
+      refusal = Error(400, "student=NUMBER wanted");
+      return nullptr;
+    }
+    s = store->StudentById(std::stoll(query.substr(key.size())));
+    if (!s) {
+      refusal = Error(404, "no such student");
+      return nullptr;
+    }
     const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(*s)));
-    if (!f) return Error(404, "Курсов еще нет · No course yet");
+    if (!f) refusal = Error(404, "Курсов еще нет · No course yet");
+    return f;
+  }
+
+  Reply Report(const std::string& query) {
+    std::optional<Student> s;
+    Reply refusal;
+    const course::Found* f = CourseOf(query, s, refusal);
+    if (!f) return refusal;
     course::Course c = f->course;
     c.header.player = s->name;
+    // The class beside the student: every student's latest course.
+    std::vector<course::Summary> summaries;
+    for (const Student& other : store->Students())
+      if (const course::Found* o = LatestCourse(records.Of(folder.StudentFolder(other))))
+        summaries.push_back(o->summary);
+    const course::ClassFigures group = course::FiguresOf(summaries);
     Reply r;
     r.contentType = "text/html; charset=utf-8";
-    r.body = course::CourseReport(c);
+    r.body = course::CourseReport(c, &group);
     r.headers.push_back({"Content-Security-Policy", kReportPolicy});
     r.headers.push_back({"X-Frame-Options", "SAMEORIGIN"});  // shown in the dashboard's frame
     return r;
+  }
+
+  // The decisions of the student's latest course that changed, month by month.
+  Reply Decisions(const std::string& query) {
+    std::optional<Student> s;
+    Reply refusal;
+    const course::Found* f = CourseOf(query, s, refusal);
+    if (!f) return refusal;
+    const course::Course& c = f->course;
+    json months = json::array();
+    size_t at = 0;  // the month entry of the changes being listed
+    for (const course::Change& ch : course::DecisionChanges(c)) {
+      while (at < c.months.size() && c.months[at].month < ch.month) ++at;
+      if (months.empty() || months.back()["month"] != ch.month) {
+        const course::Month& e = c.months[std::min(at, c.months.size() - 1)];
+        months.push_back({{"month", ch.month},
+                          {"label", course::html::MonthLabel(e.year, e.monthOfYear)},
+                          {"changes", json::array()}});
+      }
+      months.back()["changes"].push_back({{"key", ch.key}, {"title", ch.title}, {"from", ch.from}, {"to", ch.to}});
+    }
+    return Json(200, {{"student", s->name}, {"months", months}});
   }
 
   Reply Export(bool xlsx, const std::string& query) {
@@ -470,6 +516,7 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   if (!c.IsInstructor(req)) return respond(Error(401, "Нужен вход преподавателя · The instructor's login is needed")), true;
   if (path == "/api/instructor/class" && get) return respond(c.ClassTable()), true;
   if (path == "/instructor/report" && get) return respond(c.Report(query)), true;
+  if (path == "/api/instructor/decisions" && get) return respond(c.Decisions(query)), true;
   if (path == "/instructor/export.csv" && get) return respond(c.Export(false, query)), true;
   if (path == "/instructor/export.xlsx" && get) return respond(c.Export(true, query)), true;
   if (path == "/api/instructor/pace" && post) return respond(c.SetPace(body)), true;
