@@ -1,6 +1,7 @@
 // Course records from the game record: the month just played, the header,
 // the image, and the rule that finds the course a loaded game belongs to.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -62,13 +63,35 @@ GameRecord Course::Record() const {
   return g;
 }
 
+namespace {
+double ToCents(double v) { return std::round(v * 100) / 100; }
+}  // namespace
+
 Summary Summarise(const Course& c) {
   Summary s;
   s.monthsPlayed = static_cast<int>(c.months.size());
   const GameRecord g = c.Record();
   const PlayerRecord& p = g.playerRecord;
-  s.cumRevenue = p.cumRevenue[0];
-  s.cumProfit = p.cumProfit[0];
+  // The months as the record keeps them, to the cent: the writer's sums and
+  // a reader's of the file agree.
+  for (const Month& e : c.months) {
+    s.cumRevenue += ToCents(e.revenue);
+    s.cumProfit += ToCents(e.profit);
+  }
+  s.cumRevenue = ToCents(s.cumRevenue);
+  s.cumProfit = ToCents(s.cumProfit);
+  s.warmUpMonths = std::max(0, c.header.startMonth - 1);
+  // The record holds every month from the start to its last: the history
+  // figures less the months played are the months before the start.
+  const bool whole = c.months.empty()
+                         ? c.header.lastMonth < c.header.startMonth
+                         : c.months.front().month == c.header.startMonth &&
+                               c.months.back().month - c.months.front().month + 1 == s.monthsPlayed;
+  if (whole && c.image) {
+    s.warmUpKnown = true;
+    s.warmUpRevenue = ToCents(p.cumRevenue[0] - s.cumRevenue);
+    s.warmUpProfit = ToCents(p.cumProfit[0] - s.cumProfit);
+  }
   s.startSharePct = p.startShare[0];
   s.endSharePct = p.endShare[0];
   s.cash = g.bookCash;

@@ -2,6 +2,7 @@
 // charts of profit and market share over the months.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "records/html.h"
@@ -26,6 +27,12 @@ std::vector<double> ByMonth(const Course& c, int first, int last, bool cumulativ
   return v;
 }
 
+std::string ScoreText(double v) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%.2f", v);
+  return s;
+}
+
 }  // namespace
 
 std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string& sortedBy) {
@@ -36,7 +43,8 @@ std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string
        "<th>Игрок</th><th>Среда</th><th>Начат</th><th class=\"n\">Месяцев</th><th>Итог</th>"
        "<th class=\"n\">Доход за курс</th><th class=\"n\">Прибыль за курс</th>"
        "<th class=\"n\">Денежные средства</th><th class=\"n\">Нераспр. прибыль</th>"
-       "<th class=\"n\">Доля в начале</th><th class=\"n\">Доля в конце</th></tr></thead>"
+       "<th class=\"n\">Доля в начале</th><th class=\"n\">Доля в конце</th>"
+       "<th class=\"n\">Оценка</th></tr></thead>"
        "<tbody>\n";
   int place = 0;
   int first = 72, last = 1;
@@ -58,7 +66,8 @@ std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string
          "</td><td class=\"n\" data-k=\"cash\">" + Money(sum.cash) +
          "</td><td class=\"n\" data-k=\"retained\">" + Money(sum.retainedEarnings) +
          "</td><td class=\"n\">" + html::Percent(sum.startSharePct) + "</td><td class=\"n\">" +
-         html::Percent(sum.endSharePct) + "</td></tr>\n";
+         html::Percent(sum.endSharePct) + "</td><td class=\"n\" data-k=\"score\">" +
+         ScoreText(e.score) + "</td></tr>\n";
   }
   s += "</tbody></table>\n";
   std::vector<Summary> summaries;

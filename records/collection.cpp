@@ -89,6 +89,26 @@ struct Walker {
   }
 };
 
+// Played to the end first, bankrupt last; a student without a course after all.
+int Tier(const Found& f) {
+  if (f.none) return 3;
+  switch (f.course.header.status) {
+    case Status::Over: return 0;
+    case Status::Bankrupt: return 2;
+    default: return 1;
+  }
+}
+
+bool RanksByFigure(Column c) {
+  switch (c) {
+    case Column::Revenue: case Column::Profit: case Column::Cash: case Column::Retained:
+    case Column::StartShare: case Column::EndShare: case Column::Score:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int Compare(const Found& a, const Found& b, Column c) {
   const Summary &x = a.summary, &y = b.summary;
   auto num = [](double p, double q) { return p < q ? -1 : p > q ? 1 : 0; };
@@ -106,6 +126,7 @@ int Compare(const Found& a, const Found& b, Column c) {
     case Column::Retained: return num(x.retainedEarnings, y.retainedEarnings);
     case Column::StartShare: return num(x.startSharePct, y.startSharePct);
     case Column::EndShare: return num(x.endSharePct, y.endSharePct);
+    case Column::Score: return num(a.score, b.score);
   }
   return 0;
 }
@@ -133,6 +154,70 @@ std::string CsvField(const std::string& s, char separator) {
 
 }  // namespace
 
+std::string StatusText(const Found& f) {
+  return f.none ? "не начат" : StatusNameRu(f.course.header.status);
+}
+
+double ScoreOf(const Summary& s, Status status, const ScoreRule& rule) {
+  constexpr double kMillion = 1e6;
+  double v = rule.profit * s.cumProfit / kMillion + rule.share * s.endSharePct +
+             rule.cash * s.cash / kMillion + rule.retained * s.retainedEarnings / kMillion;
+  if (status == Status::Bankrupt) v += rule.bankrupt;
+  return std::round(v * 100) / 100;
+}
+
+void Score(Collection& all, const ScoreRule& rule) {
+  for (Found& f : all.courses) f.score = f.none ? 0 : ScoreOf(f.summary, f.course.header.status, rule);
+}
+
+bool ParseScoreRule(const std::string& text, ScoreRule& rule, std::string& error) {
+  ScoreRule r = rule;
+  std::set<std::string> seen;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const size_t eq = item.find('=');
+    const std::string name = item.substr(0, eq);
+    double* to = name == "profit" ? &r.profit : name == "share" ? &r.share
+               : name == "cash" ? &r.cash : name == "retained" ? &r.retained
+               : name == "bankrupt" ? &r.bankrupt : nullptr;
+    if (to == nullptr || eq == std::string::npos) {
+      error = "неизвестная часть оценки / unknown part of the score: \"" + item +
+              "\" (profit, share, cash, retained, bankrupt)";
+      return false;
+    }
+    if (!seen.insert(name).second) {
+      error = "дважды / twice: " + name;
+      return false;
+    }
+    const std::string value = item.substr(eq + 1);
+    size_t used = 0;
+    double v = 0;
+    try {
+      v = std::stod(value, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (value.empty() || used != value.size() || !std::isfinite(v) || std::fabs(v) > 1e6) {
+      error = "не число / not a number: " + item;
+      return false;
+    }
+    *to = v;
+  }
+  rule = r;
+  return true;
+}
+
+std::string ScoreRuleText(const ScoreRule& r) {
+  auto num = [](double v) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%g", v);
+    return std::string(s);
+  };
+  return "profit=" + num(r.profit) + ",share=" + num(r.share) + ",cash=" + num(r.cash) +
+         ",retained=" + num(r.retained) + ",bankrupt=" + num(r.bankrupt);
+}
+
 Collection Collect(const std::vector<std::string>& paths) {
   Collection out;
   Walker w{out, {}};
@@ -149,6 +234,7 @@ Collection Collect(const std::vector<std::string>& paths) {
       out.problems.push_back({p, "не файл и не папка"});
     }
   }
+  Score(out, ScoreRule{});
   return out;
 }
 
@@ -165,6 +251,7 @@ const std::vector<ColumnInfo>& Columns() {
       {Column::Retained, "retained", "Нераспр. прибыль", true},
       {Column::StartShare, "share-start", "Доля в начале, %", true},
       {Column::EndShare, "share-end", "Доля в конце, %", true},
+      {Column::Score, "score", "Оценка", true},
   };
   return kColumns;
 }
@@ -197,9 +284,10 @@ std::vector<const Found*> Rank(const Collection& all, const Filter& filter, Colu
   bool numeric = false;
   for (const ColumnInfo& c : Columns())
     if (c.column == by) numeric = c.numeric;
+  const bool tiers = RanksByFigure(by);
   std::stable_sort(r.begin(), r.end(), [&](const Found* a, const Found* b) {
-    int c = Compare(*a, *b, by);
-    if (numeric) c = -c;
+    int c = tiers ? Tier(*a) - Tier(*b) : 0;
+    if (c == 0) c = numeric ? -Compare(*a, *b, by) : Compare(*a, *b, by);
     if (reverse) c = -c;
     if (c != 0) return c < 0;
     c = Compare(*a, *b, Column::Player);
@@ -214,6 +302,12 @@ std::vector<const Found*> Rank(const Collection& all, const Filter& filter, Colu
 std::string CellText(const Found& f, Column c) {
   const Header& h = f.course.header;
   const Summary& s = f.summary;
+  if (f.none) {
+    if (c == Column::Player) return h.player;
+    if (c == Column::Environment) return h.environment;
+    if (c == Column::Status) return "none";
+    return {};
+  }
   switch (c) {
     case Column::Player: return h.player;
     case Column::Environment: return h.environment;
@@ -226,6 +320,7 @@ std::string CellText(const Found& f, Column c) {
     case Column::Retained: return Fixed(s.retainedEarnings, 2);
     case Column::StartShare: return Fixed(s.startSharePct, 2);
     case Column::EndShare: return Fixed(s.endSharePct, 2);
+    case Column::Score: return Fixed(f.score, 2);
   }
   return {};
 }
@@ -240,10 +335,10 @@ std::string TextTable(const std::vector<const Found*>& ranked) {
     std::vector<std::string> row = {std::to_string(++n)};
     for (const ColumnInfo& c : Columns()) {
       std::string t = CellText(*f, c.column);
-      if (c.column == Column::Status) t = StatusNameRu(f->course.header.status);
+      if (c.column == Column::Status) t = StatusText(*f);
       if (c.column == Column::Started && t.size() >= 16) t = t.substr(0, 10) + " " + t.substr(11, 5);
-      if (c.column == Column::Revenue || c.column == Column::Profit || c.column == Column::Cash ||
-          c.column == Column::Retained)
+      if (!t.empty() && (c.column == Column::Revenue || c.column == Column::Profit ||
+                         c.column == Column::Cash || c.column == Column::Retained))
         t = Fixed(std::stod(t), 0);
       row.push_back(t);
     }
@@ -286,7 +381,7 @@ std::string SummaryCsv(const std::vector<const Found*>& ranked, CsvStyle style) 
     std::vector<std::string> cells = {std::to_string(++n)};
     for (const ColumnInfo& c : Columns()) {
       std::string t = CellText(*f, c.column);
-      if (ru && c.column == Column::Status) t = StatusNameRu(f->course.header.status);
+      if (ru && c.column == Column::Status) t = StatusText(*f);
       if (ru && c.numeric) std::replace(t.begin(), t.end(), '.', ',');
       cells.push_back(t);
     }

@@ -16,6 +16,11 @@ namespace course {
 
 // The version of the record format this code writes; it reads this one only.
 constexpr int kFormatVersion = 1;
+// Its minor version: 1 keeps the course figures of the header over the
+// months played (a record without one counted the months the game played by
+// itself before the start in them). A reader recomputes them from the months
+// either way.
+constexpr int kFormatMinor = 1;
 // The first line's "format" value: what tells a course record from other files.
 constexpr char kFormatName[] = "velmora-course";
 
@@ -110,12 +115,20 @@ struct Course {
   GameRecord Record() const;
 };
 
-// The figures an instructor ranks a class by.
+// The figures an instructor ranks a class by, over the months the player
+// played (the months of the record).
 struct Summary {
   int monthsPlayed = 0;
-  double cumRevenue = 0, cumProfit = 0;  // the player's history figures of the course
+  double cumRevenue = 0, cumProfit = 0;  // sums of the months' figures, to the cent
   double cash = 0, retainedEarnings = 0;
   double startSharePct = 0, endSharePct = 0;
+  // The months the game played by itself before the start, apart: their
+  // count and what they gave (the player's history figures of the course less
+  // the months played). Known only when the record holds every month from the
+  // start on; otherwise warmUpKnown is false and the two sums 0.
+  int warmUpMonths = 0;
+  bool warmUpKnown = false;
+  double warmUpRevenue = 0, warmUpProfit = 0;
 };
 Summary Summarise(const Course& c);
 

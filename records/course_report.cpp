@@ -155,6 +155,11 @@ std::string SummaryTable(const Course& c) {
   t += Kv("Итог", Esc(StatusNameRu(h.status)), "sum-status");
   t += Kv("Доход за курс", Money(s.cumRevenue), "sum-revenue");
   t += Kv("Прибыль за курс", Money(s.cumProfit), "sum-profit");
+  if (s.warmUpKnown && s.warmUpMonths > 0)
+    t += Kv("До начала курса (игра сама)",
+            std::to_string(s.warmUpMonths) + " мес.: доход " + Money(s.warmUpRevenue) +
+                ", прибыль " + Money(s.warmUpProfit),
+            "sum-warmup");
   t += Kv("Денежные средства", Money(s.cash), "sum-cash");
   t += Kv("Нераспределенная прибыль", Money(s.retainedEarnings), "sum-retained");
   t += Kv("Доля рынка в начале", html::Percent(s.startSharePct), "sum-share-start");
@@ -518,7 +523,7 @@ std::string CourseReport(const Course& c, const ClassFigures* group) {
   s += Chronicle(c, marking);
   s += Tables(c);
   s += "<footer>Запись курса: формат " + std::string(kFormatName) + ", версия " +
-       std::to_string(kFormatVersion) + ". Суммы в долларах; доли рынка в процентах.</footer>\n";
+       std::to_string(kFormatVersion) + "." + std::to_string(kFormatMinor) + ". Суммы в долларах; доли рынка в процентах.</footer>\n";
   return s + html::PageEnd();
 }
 

@@ -178,6 +178,7 @@ std::string FormatHeader(const Course& c) {
   head["type"] = "course";
   head["format"] = kFormatName;
   head["version"] = kFormatVersion;
+  head["minorVersion"] = kFormatMinor;
   head["player"] = h.player;
   head["slot"] = h.slot;
   head["environment"] = h.environment;
@@ -198,6 +199,11 @@ std::string FormatHeader(const Course& c) {
   head["retainedEarnings"] = Cents(s.retainedEarnings);
   head["startSharePct"] = Fine(s.startSharePct);
   head["endSharePct"] = Fine(s.endSharePct);
+  head["warmUpMonths"] = s.warmUpMonths;
+  if (s.warmUpKnown) {
+    head["warmUpRevenue"] = Cents(s.warmUpRevenue);
+    head["warmUpProfit"] = Cents(s.warmUpProfit);
+  }
   return head.dump(-1, ' ', false, kReplace) + "\n";
 }
 

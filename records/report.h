@@ -23,6 +23,7 @@ std::string CourseReport(const Course& c, const ClassFigures* group = nullptr);
 struct ClassEntry {
   std::string source;  // where the record was read (shown in the table)
   const Course* course;
+  double score = 0;  // the instructor's score of the course
 };
 std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string& sortedBy);
 

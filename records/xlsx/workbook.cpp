@@ -49,7 +49,7 @@ void SummarySheet(lxw_workbook* wb, const std::vector<const Found*>& ranked, con
   HeadRow(ws,
          {"Место", "Игрок", "Номер игрока", "Среда", "Компания", "Начат", "Последний раз",
           "Месяцев", "Итог", "Доход за курс", "Прибыль за курс", "Денежные средства",
-          "Нераспределенная прибыль", "Доля в начале, %", "Доля в конце, %", "Файл"},
+          "Нераспределенная прибыль", "Доля в начале, %", "Доля в конце, %", "Файл", "Оценка"},
          f);
   lxw_row_t r = 1;
   for (const Found* c : ranked) {
@@ -57,6 +57,12 @@ void SummarySheet(lxw_workbook* wb, const std::vector<const Found*>& ranked, con
     const Summary& s = c->summary;
     worksheet_write_number(ws, r, 0, r, nullptr);
     worksheet_write_string(ws, r, 1, h.player.c_str(), nullptr);
+    if (c->none) {  // a student without a course: the name and the environment only
+      worksheet_write_string(ws, r, 3, h.environment.c_str(), nullptr);
+      worksheet_write_string(ws, r, 8, StatusText(*c).c_str(), nullptr);
+      ++r;
+      continue;
+    }
     worksheet_write_number(ws, r, 2, h.slot, nullptr);
     worksheet_write_string(ws, r, 3, h.environment.c_str(), nullptr);
     worksheet_write_string(ws, r, 4, h.company.c_str(), nullptr);
@@ -71,6 +77,7 @@ void SummarySheet(lxw_workbook* wb, const std::vector<const Found*>& ranked, con
     worksheet_write_number(ws, r, 13, s.startSharePct, f.percent);
     worksheet_write_number(ws, r, 14, s.endSharePct, f.percent);
     worksheet_write_string(ws, r, 15, c->path.c_str(), nullptr);
+    worksheet_write_number(ws, r, 16, c->score, f.number);
     ++r;
   }
   worksheet_set_column(ws, 1, 1, 24, nullptr);
@@ -131,7 +138,8 @@ bool WriteWorkbook(const std::string& path, const std::vector<const Found*>& ran
   SummarySheet(wb, ranked, f);
   std::set<std::string> used = {"Итоги"};
   int n = 0;
-  for (const Found* c : ranked) CourseSheet(wb, *c, SheetName(c->course.header.player, ++n, used), f);
+  for (const Found* c : ranked)
+    if (!c->none) CourseSheet(wb, *c, SheetName(c->course.header.player, ++n, used), f);
   const lxw_error result = workbook_close(wb);
   if (result != LXW_NO_ERROR) {
     error = lxw_strerror(result);

@@ -32,12 +32,26 @@ for d in sorted(os.listdir(work)):
         if r.endswith("torn.jsonl"):
             continue
         head, months, image = read_record(r)
-        # The record's figures are the game's own history figures of the course.
-        check(round(player_history(image, 1), 2) == head["cumProfit"], f"{r}: profit is the game's")
+        # The record's figures are the sums of the months played; the months the
+        # game played by itself before the start are apart, and with them make
+        # the game's own history figures of the course.
+        for key, arr, month_key in (("cumRevenue", 0, "revenue"), ("cumProfit", 1, "profit")):
+            played = round(sum(m[month_key] for m in months), 2)
+            check(abs(played - head[key]) < 0.005, f"{r}: {key} {head[key]} is the months' {played}")
+            warm = "warmUpRevenue" if arr == 0 else "warmUpProfit"
+            check(abs(head[key] + head[warm] - player_history(image, arr)) < 0.011,
+                  f"{r}: {key} and {warm} make the game's history figure")
+        check(head["minorVersion"] == 1 and head["warmUpMonths"] == head["startMonth"] - 1,
+              f"{r}: minor version and the months before the start")
         check(len(months) == head["monthsPlayed"], f"{r}: months counted")
         courses.append((head, months, r))
 check(len(courses) == 30, f"30 courses read ({len(courses)})")
-expected = sorted(courses, key=lambda c: (-c[0]["cumProfit"], c[0]["player"], c[0]["started"]))
+# By a figure, courses played to their end come first and bankrupt ones last.
+TIER = {"over": 0, "bankrupt": 2}
+tier = lambda c: TIER.get(c[0]["status"], 1)
+expected = sorted(courses, key=lambda c: (tier(c), -c[0]["cumProfit"], c[0]["player"], c[0]["started"]))
+check(len({c[0]["status"] for c in courses} & {"over", "bankrupt", "playing"}) == 3,
+      "the class has finished, bankrupt and unfinished courses")
 
 outputs = scratch()
 out = {k: os.path.join(outputs, f"class.{k}") for k in ("csv", "xlsx", "html")}
@@ -103,12 +117,25 @@ by_name = sorted(c[0]["player"] for c in courses)
 check(players("--sort", "player") == by_name, "--sort player: alphabetical")
 check(players("--sort", "player", "--reverse") == by_name[::-1], "--reverse")
 check(players("--sort", "revenue") ==
-      [c[0]["player"] for c in sorted(courses, key=lambda c: (-c[0]["cumRevenue"], c[0]["player"]))],
+      [c[0]["player"] for c in sorted(courses, key=lambda c: (tier(c), -c[0]["cumRevenue"], c[0]["player"]))],
       "--sort revenue")
 check(len(players("--env", "krizis.env")) == 10, "--env keeps one environment")
 in_play = [c for c in courses if c[0]["status"] == "playing"]
 check(len(players("--in-play")) == len(in_play) > 0, "--in-play")
 check(len(players("--finished")) == 30 - len(in_play), "--finished")
+# The instructor's score: a bankrupt course loses its points and still ranks
+# below every course played to its end.
+p = run([RESULTS, work, "--csv", out["csv"], "--score", "share=0.5,profit=2,bankrupt=-100"])
+check(p.returncode == 0, f"--score: {p.stderr}")
+scored = list(csv.DictReader(open(out["csv"], encoding="utf-8", newline="")))
+def score(h):
+    return round(2 * h["cumProfit"] / 1e6 + 0.5 * h["endSharePct"] - (100 if h["status"] == "bankrupt" else 0), 2)
+by_score = sorted(courses, key=lambda c: (tier(c), -score(c[0]), c[0]["player"], c[0]["started"]))
+check([r["player"] for r in scored] == [c[0]["player"] for c in by_score], "ranked by the score")
+check(all(abs(float(r["score"]) - score(c[0])) < 0.006 for r, c in zip(scored, by_score)),
+      "the score column is the rule's")
+p = run([RESULTS, work, "--score", "profit=1,luck=3"])
+check(p.returncode == 2 and "luck" in p.stderr, f"an unknown part of the score is refused: {p.stderr}")
 p = run([RESULTS, work, "--csv", out["csv"], "--ru-excel"])
 text = open(out["csv"], encoding="utf-8-sig", newline="").read()
 check(text.startswith("Место;Игрок;") and "," in text.split("\r\n")[1], "--ru-excel form")

@@ -61,6 +61,45 @@ TEST(CourseFormat, RoundTripKeepsTheCourse) {
   EXPECT_EQ(std::memcmp(back.image->data(), &g, kGameRecordSize), 0);
 }
 
+// The course figures are the months played, whatever the header of the file
+// says: a record written before the minor version counted the months the
+// game played by itself in its header and still reads, with its summary
+// recomputed from its months.
+TEST(CourseFormat, TheSummaryIsTheMonthsPlayedAndTheWarmUpApart) {
+  GameRecord g = Game("Иванов", 1, 4);
+  g.revenue = 1000.004;  // kept to the cent
+  g.netProfit = -250.5;
+  course::Course c = CourseOf(g);
+  g = Game("Иванов", 1, 5);
+  g.revenue = 2000;
+  g.netProfit = 100.25;
+  g.playerRecord.cumRevenue[0] = 9000;  // the history: 6000 before the start
+  g.playerRecord.cumProfit[0] = -100;   // and 50.25 before the start
+  c.months.push_back(course::CaptureMonth(g));
+  c.image = course::ImageOf(g);
+  c.header.lastMonth = 5;
+  const std::string now = course::Format(c);
+  EXPECT_NE(now.find("\"minorVersion\":1,"), std::string::npos);
+  EXPECT_NE(now.find("\"cumRevenue\":3000.0,\"cumProfit\":-150.25,"), std::string::npos) << now;
+  EXPECT_NE(now.find("\"warmUpMonths\":3,\"warmUpRevenue\":6000.0,\"warmUpProfit\":50.25"),
+            std::string::npos);
+  std::string old = now;
+  old.replace(old.find("\"minorVersion\":1,"), 17, "");
+  old.replace(old.find("\"cumRevenue\":3000.0,"), 20, "\"cumRevenue\":9000.0,");
+  course::Course back;
+  std::string error;
+  ASSERT_TRUE(course::Parse(old, back, error)) << error;
+  const course::Summary s = course::Summarise(back);
+  EXPECT_EQ(s.monthsPlayed, 2);
+  EXPECT_EQ(s.cumRevenue, 3000);
+  EXPECT_EQ(s.cumProfit, -150.25);
+  EXPECT_TRUE(s.warmUpKnown);
+  EXPECT_EQ(s.warmUpRevenue, 6000);
+  // A record that lacks its first months cannot tell the months before the start.
+  back.months.erase(back.months.begin());
+  EXPECT_FALSE(course::Summarise(back).warmUpKnown);
+}
+
 TEST(CourseFormat, DamagedAndForeignTextsAreRefusedWithTheReason) {
   const std::string good = course::Format(CourseOf(Game("Иванов", 1, 5)));
   const size_t firstEnd = good.find('\n') + 1;
@@ -208,7 +247,7 @@ TEST(ClassTable, CsvQuotesAndRussianSpreadsheetForm) {
   for (const auto& [name, profit] : {std::pair{"Б \"Бета\", мл.", 2000.25}, {"А", 10.5}}) {
     course::Found f;
     GameRecord g = Game(name, 1, 5);
-    g.playerRecord.cumProfit[0] = profit;
+    g.netProfit = profit;
     f.course = CourseOf(g);
     f.summary = course::Summarise(f.course);
     f.path = std::string("x/") + name;
@@ -218,11 +257,69 @@ TEST(ClassTable, CsvQuotesAndRussianSpreadsheetForm) {
   const std::string csv = course::SummaryCsv(ranked, course::CsvStyle::Rfc4180);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
             "rank,player,env,started,months,status,revenue,profit,cash,retained,share-start,"
-            "share-end,slot,company,lastPlayed,file");
+            "share-end,score,slot,company,lastPlayed,file");
   EXPECT_NE(csv.find("\r\n1,\"Б \"\"Бета\"\", мл.\",NORMAL.ENV,"), std::string::npos) << csv;
   const std::string ru = course::SummaryCsv(ranked, course::CsvStyle::RuExcel);
   EXPECT_EQ(ru.rfind("\xEF\xBB\xBF" "Место;Игрок;", 0), 0u);
   EXPECT_NE(ru.find(";2000,25;"), std::string::npos) << ru;
+}
+
+// Courses by their ending and profit: whichever figure ranks them, the ones
+// played to their end come first and the bankrupt ones last.
+TEST(ClassTable, FinishedCoursesRankAboveBankruptOnesAndTheScoreCountsTheBankruptcy) {
+  course::Collection all;
+  const struct {
+    const char* name;
+    course::Status status;
+    double profit;  // of the one month played
+  } courses[] = {{"Банкрот", course::Status::Bankrupt, 9e6},
+                 {"Окончил", course::Status::Over, 1e6},
+                 {"Играет", course::Status::Playing, 5e6},
+                 {"Окончил хуже", course::Status::Over, -2e6}};
+  for (const auto& c : courses) {
+    course::Found f;
+    GameRecord g = Game(c.name, 1, 5);
+    g.netProfit = c.profit;
+    f.course = CourseOf(g);
+    f.course.header.status = c.status;
+    f.summary = course::Summarise(f.course);
+    all.courses.push_back(f);
+  }
+  course::ScoreRule rule;
+  std::string error;
+  ASSERT_TRUE(course::ParseScoreRule("bankrupt=-20,profit=2", rule, error)) << error;
+  course::Score(all, rule);
+  auto order = [&](course::Column by, bool reverse = false) {
+    std::string names;
+    for (const course::Found* f : course::Rank(all, {}, by, reverse))
+      names += f->course.header.player + ";";
+    return names;
+  };
+  EXPECT_EQ(order(course::Column::Profit), "Окончил;Окончил хуже;Играет;Банкрот;");
+  EXPECT_EQ(order(course::Column::Score), "Окончил;Окончил хуже;Играет;Банкрот;");
+  EXPECT_EQ(order(course::Column::Profit, true), "Банкрот;Играет;Окончил хуже;Окончил;");
+  EXPECT_EQ(order(course::Column::Player), "Банкрот;Играет;Окончил;Окончил хуже;");
+  // 2 points a million of profit; the bankruptcy takes 20.
+  EXPECT_DOUBLE_EQ(all.courses[0].score, 2 * 9 - 20);
+  EXPECT_DOUBLE_EQ(all.courses[3].score, -4);
+
+  const struct {
+    const char* text;
+    bool ok;
+  } rules[] = {{"profit=1,share=0.5,cash=0,retained=0.25,bankrupt=-10", true},
+               {"", true},
+               {"luck=1", false},
+               {"profit", false},
+               {"profit=x", false},
+               {"profit=1,profit=2", false},
+               {"share=1e9", false}};
+  for (const auto& r : rules) {
+    course::ScoreRule parsed;
+    EXPECT_EQ(course::ParseScoreRule(r.text, parsed, error), r.ok) << r.text;
+  }
+  course::ScoreRule parsed;
+  ASSERT_TRUE(course::ParseScoreRule(course::ScoreRuleText(rule), parsed, error));
+  EXPECT_EQ(course::ScoreRuleText(parsed), "profit=2,share=0,cash=0,retained=0,bankrupt=-20");
 }
 
 }  // namespace

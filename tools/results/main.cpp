@@ -34,9 +34,16 @@ const char kHelp[] =
     "a courses/ folder itself; FILE is a course record (.jsonl).\n"
     "\n"
     "  --sort СТОЛБЕЦ    порядок / rank by: player env started months status revenue\n"
-    "                    profit cash retained share-start share-end (по умолчанию / default\n"
-    "                    profit); числа по убыванию, тексты по алфавиту / numbers highest\n"
-    "                    first, texts alphabetically\n"
+    "                    profit cash retained share-start share-end score (по умолчанию /\n"
+    "                    default profit, с --score score); числа по убыванию, тексты по\n"
+    "                    алфавиту / numbers highest first, texts alphabetically; по цифрам\n"
+    "                    курса законченные курсы выше банкротств / by a figure, courses\n"
+    "                    played to their end rank above bankrupt ones\n"
+    "  --score ПРАВИЛО   оценка курса / the course's score, e.g.\n"
+    "                    profit=1,share=0.5,cash=0,retained=0,bankrupt=-10: прибыль, деньги\n"
+    "                    и нераспр. прибыль в млн $, доля в процентах, банкротство в баллах /\n"
+    "                    profit, cash, retained earnings per $1,000,000, the final share\n"
+    "                    per percent, a bankruptcy in points (default profit=1)\n"
     "  --reverse         обратный порядок / reverse order\n"
     "  --env ФАЙЛ        только курсы этой деловой среды / only courses of this environment\n"
     "  --in-play         только незаконченные курсы / only courses still in play\n"
@@ -58,7 +65,8 @@ const char kHelp[] =
 
 struct Options {
   std::vector<std::string> paths;
-  std::string sort = "profit";
+  std::string sort;
+  std::string score;
   bool reverse = false;
   course::Filter filter;
   std::string csv, xlsx, classReport, report, out;
@@ -119,6 +127,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--sort") {
       if (!value(o.sort)) return Usage("--sort: нет столбца / no column");
+    } else if (a == "--score") {
+      if (!value(o.score)) return Usage("--score: нет правила / no rule");
     } else if (a == "--reverse") {
       o.reverse = true;
     } else if (a == "--env") {
@@ -152,10 +162,15 @@ int main(int argc, char** argv) {
   if (!o.out.empty()) return Usage("--out только с --report / --out goes with --report");
   if (o.ruExcel && o.csv.empty()) return Usage("--ru-excel только с --csv / --ru-excel needs --csv");
   if (o.paths.empty()) return Usage("не указана папка / no folder given");
+  course::ScoreRule rule;
+  std::string why;
+  if (!o.score.empty() && !course::ParseScoreRule(o.score, rule, why)) return Usage("--score: " + why);
+  if (o.sort.empty()) o.sort = o.score.empty() ? "profit" : "score";
   course::Column by;
   if (!course::ParseColumn(o.sort, by)) return Usage("неизвестный столбец / unknown column: " + o.sort);
 
-  const course::Collection all = course::Collect(o.paths);
+  course::Collection all = course::Collect(o.paths);
+  course::Score(all, rule);
   const std::vector<const course::Found*> ranked =
       course::Rank(all, o.filter, by, o.reverse);
   std::set<std::string> inputs;
@@ -200,7 +215,7 @@ int main(int argc, char** argv) {
   }
   if (!o.classReport.empty()) {
     std::vector<course::ClassEntry> entries;
-    for (const course::Found* f : ranked) entries.push_back({f->path, &f->course});
+    for (const course::Found* f : ranked) entries.push_back({f->path, &f->course, f->score});
     std::string by_ = o.sort + (o.reverse ? " (обратный)" : "");
     for (const course::ColumnInfo& c : course::Columns())
       if (c.key == o.sort) by_ = std::string(c.title) + (o.reverse ? " (обратный порядок)" : "");
