@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "data/statements.h"
 #include "platform/cp866.h"
@@ -196,7 +197,10 @@ struct Marking {
   }
 
   // Marks the groups given, one row each, and the events in a last row.
+  // A course with few changes has them drawn through the plot as well.
+  static constexpr size_t kMostGuides = 18;
   void Mark(html::Chart& chart, std::initializer_list<DecisionGroup> groups) const {
+    std::set<size_t> decided;
     for (DecisionGroup g : groups) {
       const size_t row = chart.markRows.size();
       chart.markRows.push_back(DecisionGroupName(g));
@@ -206,9 +210,12 @@ struct Marking {
         std::string& t = titles[ch.month];
         t += (t.empty() ? LabelOf(c.header, ch.month) + ": " : "; ") + ChangeText(ch);
       }
-      for (const auto& [month, title] : titles)
+      for (const auto& [month, title] : titles) {
         chart.marks.push_back({point.at(month), row, Colour(g), title});
+        decided.insert(point.at(month));
+      }
     }
+    if (decided.size() <= kMostGuides) chart.guides.assign(decided.begin(), decided.end());
     const size_t row = chart.markRows.size();
     chart.markRows.push_back("События");
     std::map<int, std::pair<EventKind, std::string>> titles;
@@ -295,8 +302,11 @@ std::string MoneyWent(const Course& c) {
   std::vector<std::string> x;
   for (const Month& e : c.months) x.push_back(LabelOf(e));
   html::Chart chart{"Расходы по месяцам", "$", "", x, {}};
-  double revenue = 0, total = 0;
-  for (const Month& e : c.months) revenue += e.revenue;
+  double revenue = 0, total = 0, interest = 0;
+  for (const Month& e : c.months) {
+    revenue += e.revenue;
+    interest += e.interestIncome;
+  }
   std::string rows;
   for (const Cost& k : kCosts) {
     std::vector<double> v;
@@ -318,7 +328,11 @@ std::string MoneyWent(const Course& c) {
   s += "<tr class=\"t\"><td>Всего расходов</td><td class=\"n\">" + Money(total) +
        "</td><td class=\"n\">" + (revenue > 0 ? html::Percent(100 * total / revenue) : "—") +
        "</td></tr>\n<tr><td>Доход от продажи</td><td class=\"n\">" + Money(revenue) +
-       "</td><td></td></tr>\n</tbody></table>\n";
+       "</td><td></td></tr>\n<tr><td>Процентный доход</td><td class=\"n\">" + Money(interest) +
+       "</td><td></td></tr>\n";
+  // What the sales and the interest leave after the costs: the course's profit.
+  s += "<tr class=\"t\"><td>Прибыль (доход − расходы + проценты)</td>" +
+       MoneyCell(revenue - total + interest, "costsProfit") + "<td></td></tr>\n</tbody></table>\n";
   return s;
 }
 
@@ -339,9 +353,11 @@ std::string Chronicle(const Course& c, const Marking& marking) {
   std::string s = "<h2>Хроника курса</h2>\n";
   if (decided.empty() && happened.empty() && memos.empty())
     return s + "<p>Ни решений, ни событий в записанных месяцах.</p>\n";
+  s += "<p class=\"note\">Месяцы, в которые менялись решения или что-то случилось; обзоры рынков, "
+       "которые приходят каждый месяц по очереди, не перечислены.";
   if (!c.before)
-    s += "<p class=\"note\">Решения первого месяца не с чем сравнить: запись начата программой "
-         "более ранней версии.</p>\n";
+    s += " Решения первого месяца не с чем сравнить: запись начата программой более ранней версии.";
+  s += "</p>\n";
   s += "<table class=\"chronicle\" id=\"chronicle\"><thead><tr><th>Месяц</th><th>Решения</th>"
        "<th>События</th><th>Записки</th></tr></thead><tbody>\n";
   for (const Month& e : c.months) {
@@ -514,13 +530,17 @@ std::string CourseReport(const Course& c, const ClassFigures* group) {
   std::string s = html::PageStart("Отчет о курсе: " + h.player);
   s += "<h1>Отчет о курсе</h1>\n<p class=\"sub\">" + Esc(h.player) + " — " + Esc(h.company) +
        "</p>\n";
-  s += SummaryTable(c);
-  s += Comparison(c, PlayAutomatic(c), group);
-  s += Statements(c);
+  // Each part a section of its own, so that a part can be shown alone.
+  auto part = [&s](const char* id, const std::string& html) {
+    s += std::string("<section id=\"") + id + "\">\n" + html + "</section>\n";
+  };
+  part("part-summary", SummaryTable(c));
+  part("part-compare", Comparison(c, PlayAutomatic(c), group));
+  part("part-statements", Statements(c));
   const Marking marking(c);
-  s += Charts(c, marking);
-  s += MoneyWent(c);
-  s += Chronicle(c, marking);
+  part("part-charts", Charts(c, marking));
+  part("part-costs", MoneyWent(c));
+  part("part-chronicle", Chronicle(c, marking));
   s += Tables(c);
   s += "<footer>Запись курса: формат " + std::string(kFormatName) + ", версия " +
        std::to_string(kFormatVersion) + "." + std::to_string(kFormatMinor) + ". Суммы в долларах; доли рынка в процентах.</footer>\n";

@@ -127,7 +127,10 @@ std::string Svg(const Chart& c) {
   const size_t points = c.xLabels.size();
   const Axis left = AxisOf(c, false), right = AxisOf(c, true);
   const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
-  const int height = kHeight + (c.markRows.empty() ? 0 : kMarkTop + kMarkRow * static_cast<int>(c.markRows.size()));
+  // The rows of marks take the place of the bottom margin below the month labels.
+  const int marksTop = kTop + static_cast<int>(plotH) + 22;
+  const int height =
+      c.markRows.empty() ? kHeight : marksTop + kMarkTop + kMarkRow * static_cast<int>(c.markRows.size()) + 4;
   auto x = [&](size_t i) { return kLeft + (points > 1 ? plotW * i / (points - 1) : plotW / 2); };
   auto y = [&](const Axis& a, double v) { return kTop + plotH * (a.hi - v) / (a.hi - a.lo); };
 
@@ -162,6 +165,11 @@ std::string Svg(const Chart& c) {
     s += "<text class=\"tick\" x=\"" + Num(x(i)) + "\" y=\"" + Num(kTop + plotH + 16) +
          "\" text-anchor=\"middle\">" + Esc(c.xLabels[i]) + "</text>";
   }
+  for (size_t i : c.guides) {
+    if (i >= points) continue;
+    s += "<line class=\"guide\" x1=\"" + Num(x(i)) + "\" x2=\"" + Num(x(i)) + "\" y1=\"" + Num(kTop) +
+         "\" y2=\"" + Num(kTop + plotH) + "\"/>";
+  }
   s += "<rect class=\"frame\" x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" +
        Num(plotW) + "\" height=\"" + Num(plotH) + "\"/>";
   // The lines.
@@ -180,7 +188,7 @@ std::string Svg(const Chart& c) {
       s += "<circle r=\"3\" fill=\"" + l.colour + "\" cx=\"" + Num(x(0)) + "\" cy=\"" +
            Num(y(a, l.values[0])) + "\"/>";
   }
-  s += Marks(c, x, kHeight);
+  s += Marks(c, x, marksTop);
   s += "</svg><div class=\"legend\">";
   for (const Line& l : c.lines)
     s += "<span><i style=\"border-color:" + l.colour + (l.dashed ? ";border-style:dashed" : "") +
@@ -217,7 +225,8 @@ std::string PageStart(const std::string& title) {
          "figure.chart svg { width: 100%; height: auto; display: block; }\n"
          "svg .grid { stroke: #e3e3e3; } svg .zero { stroke: #888; }\n"
          "svg .frame { fill: none; stroke: #999; } svg text { font-size: 11px; fill: #333; }\n"
-         "svg .unit { font-size: 11px; fill: #555; } svg .row { font-size: 10px; fill: #444; }\n"
+         "svg .unit { font-size: 11px; fill: #555; } svg .row { font-size: 9.5px; fill: #444; }\n"
+         "svg .guide { stroke: #b9a6d6; stroke-dasharray: 2 3; }\n"
          ".legend span { margin-right: 1.2em; white-space: nowrap; font-size: 9pt; }\n"
          ".legend i { display: inline-block; width: 18px; border-top: 3px solid; margin-right: 4px;"
          " vertical-align: middle; }\n"
@@ -227,7 +236,10 @@ std::string PageStart(const std::string& title) {
          "table.compare { width: auto; font-size: 9pt; } table.compare tr.t td, table.compare tr.t th"
          " { font-weight: 700; background: #fff7e0; } table.compare tr.group th,"
          " table.compare tr.group td { background: #f4f4f4; font-weight: 400; color: #333; }\n"
-         "table.chronicle { width: 100%; font-size: 8.5pt; } table.chronicle td { padding: 2px 5px; }\n"
+         "table.chronicle { width: 100%; font-size: 8.5pt; table-layout: fixed; } table.chronicle td"
+         " { padding: 2px 5px; } table.chronicle th:nth-child(1) { width: 11%; }"
+         " table.chronicle th:nth-child(2) { width: 34%; } table.chronicle th:nth-child(3) { width: 28%; }\n"
+         "table.compare td[data-k=status] { white-space: nowrap; }\n"
          "table.chronicle ul { margin: 0; padding-left: 1.1em; } table.chronicle td:first-child"
          " { white-space: nowrap; }\n"
          "table.chronicle ul.ev { list-style: none; padding-left: 0; } ul.ev li { border-left: 4px solid;"

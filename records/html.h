@@ -42,6 +42,7 @@ struct Chart {
   std::vector<Line> lines;
   std::vector<std::string> markRows = {};  // the rows of marks, named on the left
   std::vector<Mark> marks = {};
+  std::vector<size_t> guides = {};  // points with a faint vertical line through the plot
 };
 
 // The chart as one <figure> holding an <svg>.

@@ -42,7 +42,8 @@ struct Event {
   EventKind kind = EventKind::Memo;
   std::string text;  // Russian
 };
-// The events of every month recorded, in order of month and kind.
+// The events of every month recorded, in order of month and kind. The
+// managers' reviews of the markets, which come every month in turn, are left out.
 std::vector<Event> Events(const Course& c);
 
 // An automatic player's course on the student's market: the same game as

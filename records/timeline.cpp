@@ -108,7 +108,7 @@ const char* DecisionGroupName(DecisionGroup g) {
     case DecisionGroup::Price: return "Цена";
     case DecisionGroup::Advertising: return "Реклама";
     case DecisionGroup::Budgets: return "Бюджеты";
-    case DecisionGroup::Production: return "Производство";
+    case DecisionGroup::Production: return "Производ.";
     case DecisionGroup::Finance: return "Финансы";
     case DecisionGroup::Sales: return "Сбыт";
   }
@@ -136,8 +136,11 @@ std::vector<Event> Events(const Course& c) {
     crisis = e.crisisMonths;
     if (e.newLoans > 0) month.push_back({e.month, EventKind::Bank, "Новые займы " + Money(e.newLoans)});
     for (int code : e.memos) {
-      // Lost orders are told by their number above; the course summary is no event.
-      if (code == memo::LostOrders || code == memo::CourseSummary) continue;
+      // Lost orders are told by their number above; the reviews come every
+      // month in turn, and the course summary is no event.
+      if (code == memo::LostOrders || code == memo::CourseSummary || code == memo::EconomicOverview ||
+          code == memo::ProductMarket || code == memo::MaterialsMarket)
+        continue;
       const char* subject = MemoSubjectText(code);
       if (*subject) month.push_back({e.month, KindOf(code), std::string("Записка: ") + subject});
     }
