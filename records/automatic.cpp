@@ -17,6 +17,7 @@ AutoCourse Play(const Course& student, const Origin& origin, Strategy strategy, 
   auto game = std::make_unique<Game>();
   std::memcpy(static_cast<void*>(&game->record), origin.image.data(), kGameRecordSize);
   game->random.Restore(origin.random);
+  game->classSeed = origin.classSeed;
   StartCourse(*game);
   AutoCourse a{StrategyName(strategy), ru, {}};
   Course& c = a.course;

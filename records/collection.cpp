@@ -385,7 +385,7 @@ std::string SummaryCsv(const std::vector<const Found*>& ranked, CsvStyle style) 
       if (ru && c.numeric) std::replace(t.begin(), t.end(), '.', ',');
       cells.push_back(t);
     }
-    cells.push_back(std::to_string(f->course.header.slot));
+    cells.push_back(f->none ? std::string() : std::to_string(f->course.header.slot));
     cells.push_back(f->course.header.company);
     cells.push_back(f->course.header.lastPlayed);
     cells.push_back(f->path);

@@ -86,6 +86,7 @@ struct Month {
 struct Origin {
   std::array<uint8_t, kGameRecordSize> image{};
   uint32_t random = 0;
+  uint32_t classSeed = 0;  // a class's game: the key its months draw from (0: none)
 };
 
 // Who, what and when.

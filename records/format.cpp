@@ -223,7 +223,8 @@ std::string FormatStart(const Course& c) {
   }
   if (c.origin)
     out += "{\"type\":\"origin\",\"size\":" + std::to_string(kGameRecordSize) +
-           ",\"random\":" + std::to_string(c.origin->random) + ",\"hex\":\"" +
+           ",\"random\":" + std::to_string(c.origin->random) +
+           ",\"classSeed\":" + std::to_string(c.origin->classSeed) + ",\"hex\":\"" +
            ToHex(c.origin->image) + "\"}\n";
   return out;
 }
@@ -323,13 +324,18 @@ bool ParseLines(const std::string& text, Course& c, std::string& error) {
       c.before = e;
     } else if (type == "origin") {
       Origin o;
-      const Json& random = j["random"];
-      if (!random.is_number_unsigned() || random.get<uint64_t>() > UINT32_MAX ||
+      auto word = [&j](const char* key, uint32_t& v) {
+        const Json& w = j[key];
+        if (w.is_null()) return true;  // not written: 0
+        if (!w.is_number_unsigned() || w.get<uint64_t>() > UINT32_MAX) return false;
+        v = static_cast<uint32_t>(w.get<uint64_t>());
+        return true;
+      };
+      if (!j["random"].is_number() || !word("random", o.random) || !word("classSeed", o.classSeed) ||
           !j["hex"].is_string() || !FromHex(j["hex"].get<std::string>(), o.image)) {
         error = Line(n) + "начало курса повреждено";
         return false;
       }
-      o.random = static_cast<uint32_t>(random.get<uint64_t>());
       c.origin = o;
     } else if (type == "image") {
       std::array<uint8_t, kGameRecordSize> bytes{};

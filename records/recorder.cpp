@@ -41,6 +41,26 @@ std::string SafeName(const std::string& utf8) {
   return out.empty() ? "player" : out;
 }
 
+// A class's environment is read from MUSTUSE.ENV; the record names it after
+// the environment of the data folder it is a copy of ("KRIZIS.ENV"), when
+// there is one.
+std::string OwnEnvironmentName(const std::string& dataFolder, const std::string& file) {
+  constexpr size_t kMaxEnvironment = 1 << 20;
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  if (upper(file) != "MUSTUSE.ENV") return file;
+  const platform::Folder folder = platform::Folder::Open(dataFolder);
+  std::string mine, other;
+  if (!folder.ok() || !folder.Read(file, mine, kMaxEnvironment)) return file;
+  for (const std::string& name : folder.Files()) {
+    if (upper(name) == "MUSTUSE.ENV" || !EndsWith(upper(name), ".ENV")) continue;
+    if (folder.Read(name, other, kMaxEnvironment) && other == mine) return name;
+  }
+  return file;
+}
+
 }  // namespace
 
 std::string FileStem(const std::string& player, int slot, std::time_t started) {
@@ -61,7 +81,7 @@ void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool ne
   start_.clear();
   folder_ = platform::Folder::Open(dataFolder).Sub(kCoursesFolder, true);
   if (!folder_.ok()) return;
-  const Header fresh = HeaderOf(g, environment);
+  const Header fresh = HeaderOf(g, OwnEnvironmentName(dataFolder, environment));
 
   if (!newGame) {
     // The record this game continues: the latest one whose image it grew from.

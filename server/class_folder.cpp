@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "data/env_format.h"
 #include "data/pace.h"
+#include "data/rnd.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +46,24 @@ bool Mirror(const std::string& from, const std::string& to, std::string& error) 
   return true;
 }
 
+// The class's seed file, made once with random counters in their ranges.
+bool EnsureSeedFile(const ClassFolder& c, std::string& error) {
+  struct stat st;
+  if (lstat(c.SeedFile().c_str(), &st) == 0) return true;
+  std::random_device device;
+  SeedFile seeds;
+  seeds.seedCounter = static_cast<int16_t>(1 + device() % 20000);
+  seeds.discardCount = static_cast<int16_t>(1 + device() % 200);
+  if (!platform::ReplaceFile(c.SeedFile(), &seeds, sizeof seeds)) {
+    error = "cannot write " + c.SeedFile();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ClassFolder::SeedFile() const { return root + "/" + kClassSeedFileName; }
 
 std::string ClassFolder::Environment() const { return root + "/" + std::string(envfile::kMustUseName); }
 std::string ClassFolder::PaceFile() const { return root + "/" + pace::kFileName; }
@@ -61,12 +80,14 @@ bool InitClass(const std::string& root, std::string& error) {
     error = "cannot make the class folder " + root + ": " + (ec ? ec.message() : std::strerror(errno));
     return false;
   }
-  return Store::Open(root, true, error) != nullptr;
+  return EnsureSeedFile(made, error) && Store::Open(root, true, error) != nullptr;
 }
 
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error) {
   return Mirror(c.Environment(), studentFolder + "/" + std::string(envfile::kMustUseName), error) &&
-         Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error);
+         Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error) &&
+         EnsureSeedFile(c, error) &&
+         Mirror(c.SeedFile(), studentFolder + "/" + kClassSeedFileName, error);
 }
 
 }  // namespace classroom

@@ -19,6 +19,8 @@ struct ClassFolder {
   // The environment every student's game must use, when the instructor has set one.
   std::string Environment() const;
   std::string PaceFile() const;
+  // The class's seed file: one market for every student (data/rnd.h).
+  std::string SeedFile() const;
 };
 
 // Makes a new class folder: the folder (new or empty), its database and subfolders.
@@ -27,7 +29,8 @@ bool InitClass(const std::string& root, std::string& error);
 // The class's own files in a student's data folder, as the instructor set
 // them in the class folder: MUSTUSE.ENV and the pace are copied in (and
 // removed when the class has none), so that the game finds them where it
-// always looks.
+// always looks; so is the class's seed file, made with random counters the
+// first time it is wanted (a class folder made before it existed gets one).
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error);
 
 }  // namespace classroom

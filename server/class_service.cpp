@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -270,7 +271,46 @@ struct Service::Impl {
     return {{"months", p.pace.months}, {"until", p.pace.until ? pace::LocalTimeText(*p.pace.until) : ""}};
   }
 
+  // The instructor's score and which course of a student the exports show.
+  course::ScoreRule ScoreRule() {
+    course::ScoreRule rule;
+    std::string ignored;
+    const std::string kept = store->Setting("score");
+    if (!kept.empty() && !course::ParseScoreRule(kept, rule, ignored)) rule = {};
+    return rule;
+  }
+  Pick GradebookPick() { return store->Setting("gradebook") == "best" ? Pick::Best : Pick::Last; }
+
+  json ScoringJson() {
+    const course::ScoreRule r = ScoreRule();
+    return {{"profit", r.profit}, {"share", r.share}, {"cash", r.cash}, {"retained", r.retained},
+            {"bankrupt", r.bankrupt}, {"pick", GradebookPick() == Pick::Best ? "best" : "last"}};
+  }
+
+  Reply SetScoring(const json& body) {
+    course::ScoreRule r;
+    double* parts[] = {&r.profit, &r.share, &r.cash, &r.retained, &r.bankrupt};
+    const char* names[] = {"profit", "share", "cash", "retained", "bankrupt"};
+    for (size_t i = 0; i < 5; ++i) {
+      auto it = body.find(names[i]);
+      if (it == body.end() || !it->is_number() || !std::isfinite(it->get<double>()) ||
+          std::fabs(it->get<double>()) > 1e6)
+        return Error(400, std::string(names[i]) + ": a number from -1000000 to 1000000");
+      *parts[i] = it->get<double>();
+    }
+    auto pick = body.find("pick");
+    if (pick == body.end() || !pick->is_string() || (*pick != "last" && *pick != "best"))
+      return Error(400, "pick: \"last\" or \"best\"");
+    std::string error;
+    if (!store->SetSetting("score", course::ScoreRuleText(r), error) ||
+        !store->SetSetting("gradebook", pick->get<std::string>(), error))
+      return Error(500, "the score could not be stored: " + error);
+    store->Audit("instructor", "", "score set", true);
+    return Json(200, {{"ok", true}, {"scoring", ScoringJson()}});
+  }
+
   Reply ClassTable() {
+    const course::ScoreRule rule = ScoreRule();
     json rows = json::array();
     for (const Student& s : store->Students()) {
       json row = {{"id", s.id}, {"name", s.name}, {"loggedIn", !s.passwordHash.empty()}};
@@ -295,11 +335,13 @@ struct Service::Impl {
         row["cash"] = f->summary.cash;
         row["retained"] = f->summary.retainedEarnings;
         row["share"] = f->summary.endSharePct;
+        row["score"] = course::ScoreOf(f->summary, h.status, rule);
         row["lastPlayed"] = h.lastPlayed;
       }
       rows.push_back(std::move(row));
     }
-    return Json(200, {{"students", rows}, {"pace", PaceJson()}, {"notice", store->Setting("notice")}});
+    return Json(200, {{"students", rows}, {"pace", PaceJson()}, {"notice", store->Setting("notice")},
+                      {"scoring", ScoringJson()}});
   }
 
   // The student's latest course named by "?student=ID" (nothing else), or
@@ -365,8 +407,12 @@ struct Service::Impl {
   }
 
   Reply Export(bool xlsx, const std::string& query) {
-    const course::Collection all = ClassCourses(folder, store->Students(), records);
-    const auto ranked = course::Rank(all, {}, course::Column::Profit, false);
+    // The gradebook: one row a student, ranked by the instructor's score; the
+    // workbook keeps a sheet for every course of the class.
+    const course::ScoreRule rule = ScoreRule();
+    const std::vector<Student> students = store->Students();
+    const course::Collection book = Gradebook(folder, students, records, rule, GradebookPick());
+    const auto ranked = course::Rank(book, {}, course::Column::Score, false);
     Reply r;
     if (!xlsx) {
       const bool ru = query == "style=ru";
@@ -379,7 +425,8 @@ struct Service::Impl {
     const std::string path = folder.Exports() + "/class-" + std::to_string(getpid()) + "-" +
                              std::to_string(++exports) + ".xlsx";
     std::string error;
-    if (!course::WriteWorkbook(path, ranked, error)) {
+    const course::Collection all = ClassCourses(folder, students, records, rule);
+    if (!course::WriteWorkbook(path, ranked, course::Rank(all, {}, course::Column::Score, false), error)) {
       store->Audit("instructor", "", "export failed: " + error, false);
       return Error(507, "Выгрузка не записана (место на диске?) · The export could not be written: " + error);
     }
@@ -521,6 +568,7 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   if (path == "/instructor/export.xlsx" && get) return respond(c.Export(true, query)), true;
   if (path == "/api/instructor/pace" && post) return respond(c.SetPace(body)), true;
   if (path == "/api/instructor/message" && post) return respond(c.SetNotice(body)), true;
+  if (path == "/api/instructor/score" && post) return respond(c.SetScoring(body)), true;
   respond(Error(404, "not found"));
   return true;
 }

@@ -51,18 +51,56 @@ const course::Found* LatestCourse(const course::Collection& c) {
   return best;
 }
 
+namespace {
+
+// A student's courses as the exports show them.
+course::Collection Own(const ClassFolder& folder, const Student& s, RecordCache& cache,
+                       const course::ScoreRule& rule) {
+  course::Collection mine = cache.Of(folder.StudentFolder(s));
+  const std::string inside = "students/" + s.folder + "/" + course::kCoursesFolder + "/";
+  for (course::Found& f : mine.courses) {
+    f.course.header.player = s.name;
+    f.path = inside + fs::path(f.path).filename().string();
+  }
+  for (course::Problem& p : mine.problems) p.path = inside + fs::path(p.path).filename().string();
+  course::Score(mine, rule);
+  return mine;
+}
+
+}  // namespace
+
 course::Collection ClassCourses(const ClassFolder& folder, const std::vector<Student>& students,
-                                RecordCache& cache) {
+                                RecordCache& cache, const course::ScoreRule& rule) {
   course::Collection all;
   for (const Student& s : students) {
-    const course::Collection& mine = cache.Of(folder.StudentFolder(s));
-    for (course::Found f : mine.courses) {
-      f.course.header.player = s.name;
-      all.courses.push_back(std::move(f));
-    }
-    for (const auto& p : mine.problems) all.problems.push_back(p);
+    course::Collection mine = Own(folder, s, cache, rule);
+    for (course::Found& f : mine.courses) all.courses.push_back(std::move(f));
+    for (auto& p : mine.problems) all.problems.push_back(std::move(p));
   }
   return all;
+}
+
+course::Collection Gradebook(const ClassFolder& folder, const std::vector<Student>& students,
+                             RecordCache& cache, const course::ScoreRule& rule, Pick pick) {
+  course::Collection book;
+  for (const Student& s : students) {
+    const course::Collection mine = Own(folder, s, cache, rule);
+    const course::Found* chosen = nullptr;
+    if (pick == Pick::Last) {
+      chosen = LatestCourse(mine);
+    } else if (const auto ranked = course::Rank(mine, {}, course::Column::Score, false); !ranked.empty()) {
+      chosen = ranked.front();
+    }
+    if (chosen != nullptr) {
+      book.courses.push_back(*chosen);
+    } else {
+      course::Found none;
+      none.none = true;
+      none.course.header.player = s.name;
+      book.courses.push_back(std::move(none));
+    }
+  }
+  return book;
 }
 
 }  // namespace classroom

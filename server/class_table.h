@@ -28,8 +28,17 @@ class RecordCache {
 const course::Found* LatestCourse(const course::Collection& c);
 
 // Every course of the class, each with the student's account name as its
-// player, for the exports.
+// player and its file named inside the class folder ("students/s1/courses/…"),
+// scored by `rule`, for the exports.
 course::Collection ClassCourses(const ClassFolder& folder, const std::vector<Student>& students,
-                                RecordCache& cache);
+                                RecordCache& cache, const course::ScoreRule& rule = {});
+
+// Which course of a student the gradebook shows.
+enum class Pick { Last, Best };
+// The gradebook: one row a student, in the order of `students`: the course
+// LatestCourse shows, or the best by the score (finished above bankrupt, as
+// the ranking); a student without a course has a row with the name only.
+course::Collection Gradebook(const ClassFolder& folder, const std::vector<Student>& students,
+                             RecordCache& cache, const course::ScoreRule& rule, Pick pick);
 
 }  // namespace classroom

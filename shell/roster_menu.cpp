@@ -281,7 +281,7 @@ std::string RunRosterMenu(Game& game) {
   game.record.reservedDriveWord = 0;
   ShowTitle();
   ClearScreen(Background());
-  AdvanceSeeds(game.random);
+  StartSeeds(game.random, game.classSeed);
   Roster roster;
   TellAboutRoster(OpenRoster(roster));
   for (;;) {

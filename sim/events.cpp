@@ -7,9 +7,29 @@
 #include "sim/series.h"
 
 namespace {
-double DrawCompetitorThreshold(Game& game) {
-  return game.random.Draw(65, 125) / 100.0 *
-         game.record.envParams[envParam::competitorMoveThreshold];
+constexpr uint32_t kThresholdSalt = 0x54485253;
+
+double ThresholdFrom(RandomStream& random, const GameRecord& g) {
+  return random.Draw(65, 125) / 100.0 * g.envParams[envParam::competitorMoveThreshold];
+}
+
+// The threshold drawn in month M. In a class's game it is drawn from the
+// class's seed and M alone, so that a game resumed after a restart (which
+// keeps no threshold) finds it again from the month it was drawn in.
+double DrawCompetitorThreshold(Game& game, int M) {
+  if (game.classSeed == 0) return ThresholdFrom(game.random, game.record);
+  RandomStream own;
+  own.Reseed(MonthSeed(game.classSeed, M, kThresholdSalt));
+  return ThresholdFrom(own, game.record);
+}
+
+// A class's game after a restart: the month whose move the competitor last
+// followed (its price changed), or 2, the last month of the first draws.
+int LastFollowMonth(const GameRecord& g, int m) {
+  for (int j = m - 1; j >= 2; --j)
+    if (Hist(g, series::competitorPriceHistory, j) != Hist(g, series::competitorPriceHistory, j - 1))
+      return j + 1;
+  return 2;
 }
 }  // namespace
 
@@ -21,15 +41,19 @@ double SpendingRatio(Game& game, double spend) {
 void CompetitorPriceStep(Game& game) {
   const int M = game.record.monthCounter, m = M - 1;
   if (M < 3) {
-    game.run.competitorThreshold = DrawCompetitorThreshold(game);
+    game.run.competitorThreshold = DrawCompetitorThreshold(game, M);
+    game.run.thresholdKnown = true;
     return;
   }
+  if (game.classSeed != 0 && !game.run.thresholdKnown)
+    game.run.competitorThreshold = DrawCompetitorThreshold(game, LastFollowMonth(game.record, m));
+  game.run.thresholdKnown = true;
   double g = game.run.competitorThreshold;
   double c = Hist(game.record, series::competitorPriceHistory, m),
          c1 = Hist(game.record, series::competitorPriceHistory, m - 1);
   if (c >= (1 + g) * c1 || c <= (1 - g) * c1) {
     // A move big enough: the competitor follows it and waits for the next one.
-    game.run.competitorThreshold = DrawCompetitorThreshold(game);
+    game.run.competitorThreshold = DrawCompetitorThreshold(game, M);
   } else {
     SetHist(game.record, series::competitorPriceHistory, m, c1);  // the competitor keeps its price
   }

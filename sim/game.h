@@ -11,6 +11,9 @@ struct Game {
   GameRecord record{};
   RandomStream random;
   SimRunState run;
+  // A class's game: the key of its seed file (StartSeeds), from which every
+  // month's draws start afresh; 0 for a game of its own.
+  uint32_t classSeed = 0;
 };
 
 // The game of the running program, for the screens: the one the session

@@ -158,6 +158,7 @@ void AdvanceMonth(Game& game) {
   const int m = g.monthCounter;
   const int M = m + 1;
   g.monthCounter = static_cast<int16_t>(M);
+  if (game.classSeed != 0) game.random.Reseed(MonthSeed(game.classSeed, M));
   g.openingCash = g.bookCash;  // last month's closing cash, before the decisions are booked
   CompetitorPriceStep(game);
   BookDecisions(game);

@@ -242,16 +242,29 @@ struct SummaryLine {
   double change;
   double threshold;  // a smaller move counts as none
   const char* picture;
+  const char* unit;  // UTF-8, after the number
   const char *rose, *fell, *same;  // UTF-8
 };
 
+MonthFigures& Figures() {
+  static MonthFigures figures;
+  return figures;
+}
+
 int CourseMonths(const GameRecord& g) { return g.endMonth - g.startMonth + 1; }
 
-// Whole dollars of a money series (thousands) over `count` months from `first`.
+// Whole dollars of revenue or profit over `count` months from `first`: the
+// exact figures when every month has them, else the series (thousands).
 double SumMonths(int s, int first, int count) {
-  double sum = 0;
-  for (int m = first; m < first + count; ++m) sum += Hist(s, m);
-  return 1000 * sum;
+  double exact = 0, sum = 0;
+  bool known = static_cast<bool>(Figures());
+  for (int m = first; m < first + count; ++m) {
+    sum += Hist(s, m);
+    double revenue = 0, profit = 0;
+    known = known && Figures()(m, revenue, profit);
+    exact += s == series::revenueHistory ? revenue : profit;
+  }
+  return known ? exact : 1000 * sum;
 }
 
 double LastAgainstFirst(int s, const GameRecord& g) {
@@ -266,10 +279,11 @@ double EndAgainstStart(int s, const GameRecord& g) {
 SummaryLine CourseLine(int even) {
   const GameRecord& g = CurrentGame().record;
   switch (even) {
-    case 2:  // доля
+    case 2:  // доля: in percentage points
       return {EndAgainstStart(series::marketShareHistory, g) / 100.0,
               0.1,
-              "###.#%",
+              "###.#",
+              " п.п.",
               "выросла",
               "снизилась",
               "не изменилась"};
@@ -277,6 +291,7 @@ SummaryLine CourseLine(int even) {
       return {LastAgainstFirst(series::revenueHistory, g),
               1000,
               "$##,###,###",
+              "",
               "вырос",
               "снизился",
               "не изменился"};
@@ -284,6 +299,7 @@ SummaryLine CourseLine(int even) {
       return {LastAgainstFirst(series::profitHistory, g),
               1000,
               "$##,###,###",
+              "",
               "выросла",
               "снизилась",
               "не изменилась"};
@@ -291,6 +307,7 @@ SummaryLine CourseLine(int even) {
       return {1000.0 * EndAgainstStart(series::retainedEarningsHistory, g),
               1000,
               "$##,###,###",
+              "",
               "выросла",
               "снизилась",
               "не изменилась"};
@@ -298,13 +315,20 @@ SummaryLine CourseLine(int even) {
 }
 
 // Mark 1 is the course's length in months; marks 2 to 9 come in pairs: the
-// word of the move, then " на " and its size (nothing when it did not move).
+// word of the move, then " на " and its size (nothing when it did not move);
+// the share's size is followed by where it went from and to. Mark 10 says
+// that halves are compared, in a course shorter than two years only.
 void AddCourseSummary(MemoText& t, int mark) {
+  const GameRecord& g = CurrentGame().record;
   if (mark == 1) {
-    t.AddNumber("##", CourseMonths(CurrentGame().record));
+    t.AddNumber("##", CourseMonths(g));
     return;
   }
-  if (mark > 9) return;
+  if (mark == 10) {
+    if (CourseMonths(g) < 24) t.AddUtf8(" В курсе короче двух лет сравниваются его вторая и первая половины.");
+    return;
+  }
+  if (mark > 10) return;
   const SummaryLine line = CourseLine(mark % 2 == 0 ? mark : mark - 1);
   const bool rose = line.change > line.threshold, fell = line.change < -line.threshold;
   if (mark % 2 == 0) {
@@ -312,6 +336,14 @@ void AddCourseSummary(MemoText& t, int mark) {
   } else if (rose || fell) {
     t.AddUtf8(" на ");
     t.AddNumber(line.picture, std::fabs(line.change));
+    t.AddUtf8(line.unit);
+    if (mark == 3) {
+      t.AddUtf8(" (с ");
+      t.AddNumber("###.#%", Hist(series::marketShareHistory, g.startMonth - 1) / 100.0);
+      t.AddUtf8(" до ");
+      t.AddNumber("###.#%", Hist(series::marketShareHistory, g.endMonth) / 100.0);
+      t.AddUtf8(")");
+    }
   }
 }
 
@@ -422,6 +454,8 @@ std::vector<int> QueuedMemos() {
 }
 
 }  // namespace
+
+void SetMonthFigures(MonthFigures figures) { Figures() = std::move(figures); }
 
 std::string MemoSubject(int memo) { return KnownMemo(memo) ? CP(MemoSubjectText(memo)) : ""; }
 int MemoDepartment(int memo) { return KnownMemo(memo) ? kKinds[memo].dept : 2; }

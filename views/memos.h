@@ -2,6 +2,7 @@
 // texts composed or filled in from the month's figures.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,13 @@ bool UrgentMemoQueued();
 // month's values in place of the marks.
 std::string ComposeMemo(int memo);
 std::string FillMemo(int memo, std::string_view text);
+
+// The exact revenue and profit of month `month` of the course in play, when
+// known (the shell gives them from the course record); false when not. The
+// course summary sums them in place of the monthly series, which keep
+// thousands. None set: the series.
+using MonthFigures = std::function<bool(int month, double& revenue, double& profit)>;
+void SetMonthFigures(MonthFigures figures);
 
 // The memo list of the month (main menu "Текущие сводки").
 void ShowMemoList();

@@ -11,6 +11,7 @@
 
   const money = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
   const percent = new Intl.NumberFormat("ru-RU", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  const score = new Intl.NumberFormat("ru-RU", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
   const has = (v) => v !== undefined && v !== null;
 
   // What a student is doing now, as text and as a rank for sorting.
@@ -38,6 +39,8 @@
     { key: "cash", head: ["Деньги, $", "Cash"], value: (s) => s.cash, text: (s) => moneyText(s.cash), cls: "num" },
     { key: "share", head: ["Доля, %", "Share"], value: (s) => s.share,
       text: (s) => has(s.share) ? percent.format(s.share) : "—", cls: "num" },
+    { key: "score", head: ["Оценка", "Score"], value: (s) => s.score,
+      text: (s) => has(s.score) ? score.format(s.score) : "—", cls: "num" },
     { key: "status", head: ["Курс", "Course"], value: (s) => s.statusRu || "",
       text: (s) => s.statusRu || "—", title: (s) => s.status || "", cls: "status" },
     { key: "last", head: ["Последняя игра", "Last played"], value: (s) => s.lastPlayed || "", text: (s) => lastText(s.lastPlayed), cls: "when" },
@@ -179,6 +182,17 @@
     $("message-now").textContent = text ? "Сейчас · Now: «" + text + "»" : "Сообщения нет · No message";
   }
 
+  // The score's weights and the gradebook's choice, filled in once (and after
+  // each change) so that a refresh does not undo what is being typed.
+  const SCORE_PARTS = ["profit", "share", "cash", "retained", "bankrupt"];
+  let scoringShown = false;
+  function showScoring(sc, again) {
+    if (!sc || (scoringShown && !again)) return;
+    scoringShown = true;
+    for (const k of SCORE_PARTS) $("score-" + k).value = sc[k];
+    $("score-pick").value = sc.pick;
+  }
+
   function showSummary() {
     const playing = students.filter((s) => s.playing === "page").length;
     const open = students.filter((s) => s.playing === "running").length;
@@ -216,6 +230,7 @@
       showSummary();
       showPace(data.pace);
       showMessage(data.notice);
+      showScoring(data.scoring);
       $("updated").dataset.state = "fresh";
       $("updated").textContent = "Обновлено · Updated " + new Date().toLocaleTimeString("ru-RU");
     } catch (e) {
@@ -274,6 +289,25 @@
   $("message-clear").addEventListener("click", () => {
     $("message-text").value = "";
     sendMessage("");
+  });
+
+  $("score").addEventListener("submit", async (e) => {
+    e.preventDefault();
+    const data = { pick: $("score-pick").value };
+    for (const k of SCORE_PARTS) {
+      const v = Number($("score-" + k).value);
+      if ($("score-" + k).value === "" || !Number.isFinite(v))
+        return said("score-said", "Веса — числа · The weights are numbers", true);
+      data[k] = v;
+    }
+    try {
+      const answer = await post("/api/instructor/score", data);
+      showScoring(answer.scoring, true);
+      said("score-said", "Оценка установлена · The score is set");
+      poll();
+    } catch (err) {
+      said("score-said", err.message, true);
+    }
   });
 
   // Exports are fetched first, so that a failure (a full disk) is said here

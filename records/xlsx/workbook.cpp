@@ -118,6 +118,11 @@ void CourseSheet(lxw_workbook* wb, const Found& c, const std::string& name, cons
 
 bool WriteWorkbook(const std::string& path, const std::vector<const Found*>& ranked,
                    std::string& error) {
+  return WriteWorkbook(path, ranked, ranked, error);
+}
+
+bool WriteWorkbook(const std::string& path, const std::vector<const Found*>& ranked,
+                   const std::vector<const Found*>& courses, std::string& error) {
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (wb == nullptr) {
@@ -138,7 +143,7 @@ bool WriteWorkbook(const std::string& path, const std::vector<const Found*>& ran
   SummarySheet(wb, ranked, f);
   std::set<std::string> used = {"Итоги"};
   int n = 0;
-  for (const Found* c : ranked)
+  for (const Found* c : courses)
     if (!c->none) CourseSheet(wb, *c, SheetName(c->course.header.player, ++n, used), f);
   const lxw_error result = workbook_close(wb);
   if (result != LXW_NO_ERROR) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/cp866.h"
+#include "records/recorder.h"
 #include "tests/classroom/class_fixture.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/session_keys.h"
@@ -178,10 +179,88 @@ TEST(ClassGames, TheClassEnvironmentIsCopiedInBeforeEveryStart) {
     ASSERT_TRUE(a.UntilReady());
     EXPECT_EQ(krizis, servertest::ReadFile(mine));
   }
-  // The course record names the class's environment.
+  // The course record names the class's environment by its own name.
   const std::string instructor = InstructorLogin(http);
   Reply table = http.Get("/api/instructor/class", instructor);
-  EXPECT_TRUE(table.Has("\"environment\":\"MUSTUSE.ENV\"")) << table.body;
+  EXPECT_TRUE(table.Has("\"environment\":\"KRIZIS.ENV\"")) << table.body;
+}
+
+// A course of one month with the given profit, recorded in a student's
+// folder as the game records it, ended as `how`.
+void RecordCourse(const std::string& folder, const char* player, std::time_t started, double profit,
+                  course::Status how) {
+  GameRecord g{};
+  const std::string name = CP(player);
+  std::memcpy(g.playerRecord.name, name.data(), name.size());
+  g.playerIndex = 1;
+  g.startMonth = 4;
+  g.endMonth = 30;
+  g.baseYear = 1996;
+  g.monthCounter = 4;  // the months before the start played
+  course::Recorder r;
+  r.Begin(folder, g, true, "MUSTUSE.ENV", started);
+  g.monthCounter = 5;
+  g.netProfit = profit;
+  g.revenue = 4 * profit;
+  r.MonthDone(g, started + 60);
+  ASSERT_NE("", r.Finish(g, how, started + 120));
+}
+
+// The exports are a gradebook: every student once (the one who has not
+// played too), the course the instructor's rule picks, ranked by the
+// instructor's score with finished courses above bankrupt ones, the
+// environment by its own name and the files inside the class folder.
+TEST(ClassExports, EveryStudentOnceByTheInstructorsScoreAndRule) {
+  ClassDir c;
+  for (const char* name : {"Анна", "Борис", "Вера"}) c.AddStudent(name);
+  const std::string krizis = servertest::ReadFile(VELMORA_DATA_DIR "/KRIZIS.ENV");
+  for (int n : {1, 2}) std::ofstream(c.StudentFolder(n) + "/MUSTUSE.ENV", std::ios::binary) << krizis;
+  // Анна finished a course, then went bankrupt in a later one with more profit.
+  RecordCourse(c.StudentFolder(1), "АННА", 1767612612, 2e6, course::Status::Over);
+  RecordCourse(c.StudentFolder(1), "АННА", 1767699012, 5e6, course::Status::Bankrupt);
+  RecordCourse(c.StudentFolder(2), "БОРИС", 1767612612, 1e6, course::Status::Over);
+  ServerProcess server({"--class", c.root()});
+  Http http{server.port()};
+  const std::string instructor = InstructorLogin(http);
+  auto rows = [&] {
+    const Reply csv = http.Get("/instructor/export.csv", instructor);
+    EXPECT_EQ(200, csv.status);
+    EXPECT_EQ(std::string::npos, csv.body.find(c.root())) << "no server path";
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = csv.body.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(csv.body.substr(at, end - at));
+    return lines;
+  };
+  // By default the last course of each, scored by its profit in millions.
+  std::vector<std::string> got = rows();
+  ASSERT_EQ(4u, got.size());
+  EXPECT_EQ(0u, got[1].find("1,Борис,KRIZIS.ENV,")) << got[1];
+  EXPECT_NE(std::string::npos, got[1].find(",1.00,1,")) << "score 1: " << got[1];
+  EXPECT_NE(std::string::npos, got[1].find(",students/s2/courses/")) << got[1];
+  EXPECT_EQ(0u, got[2].find("2,Анна,KRIZIS.ENV,")) << got[2];
+  EXPECT_NE(std::string::npos, got[2].find(",bankrupt,")) << got[2];
+  EXPECT_EQ("3,Вера,,,,none,,,,,,,,,,,", got[3]);
+
+  // The best course by a score that takes 10 points for a bankruptcy.
+  Reply set = http.Post("/api/instructor/score",
+                        R"({"profit":2,"share":0,"cash":0,"retained":0,"bankrupt":-10,"pick":"best"})",
+                        instructor);
+  ASSERT_EQ(200, set.status) << set.body;
+  got = rows();
+  ASSERT_EQ(4u, got.size());
+  EXPECT_EQ(0u, got[1].find("1,Анна,")) << got[1];
+  EXPECT_NE(std::string::npos, got[1].find(",over,")) << got[1];
+  EXPECT_NE(std::string::npos, got[1].find(",4.00,1,")) << "2 points a million: " << got[1];
+  EXPECT_EQ(0u, got[2].find("2,Борис,")) << got[2];
+  Reply table = http.Get("/api/instructor/class", instructor);
+  EXPECT_TRUE(table.Has("\"pick\":\"best\"")) << table.body;
+  EXPECT_TRUE(table.Has("\"score\":0.0")) << "Анна's last course: 10 - 10 points: " << table.body;
+  // What makes no score is refused and changes nothing.
+  for (const char* bad : {R"({"profit":"x","share":0,"cash":0,"retained":0,"bankrupt":0,"pick":"best"})",
+                          R"({"profit":1,"share":0,"cash":0,"retained":0,"bankrupt":0,"pick":"worst"})",
+                          R"({"profit":1,"share":0,"cash":0,"retained":0,"pick":"last"})"})
+    EXPECT_EQ(400, http.Post("/api/instructor/score", bad, instructor).status) << bad;
+  EXPECT_TRUE(http.Get("/api/instructor/class", instructor).Has("\"pick\":\"best\""));
 }
 
 TEST(ClassFaults, AKilledGameIsToldToThePageAndStartsAgainFromTheLastMonth) {

@@ -80,6 +80,17 @@ check(rows.get("student") == rows.get("passive"),
 check(played["steady"][2].get("steady") == played["steady"][2].get("student"),
       "velmora-batch's steady course has the steady player's figures")
 
+# In a class (its seed file beside the student's), the automatic players face
+# the class's market: the passive one is still the course played without decisions.
+d = data_folder(work, "in-class")
+open(os.path.join(d, "class.rnd"), "wb").write(bytes([0x2A, 0, 0x11, 0]))
+p = run([BATCH, "--dir", d, "--env", os.path.join(d, "NORMAL.ENV"), "--record", d])
+check(p.returncode == 0, f"velmora-batch runs in a class: {p.stderr}")
+in_class = compare_rows(report_of(d))
+check(in_class.get("student") == in_class.get("passive") and
+      in_class.get("student") != rows.get("student"),
+      f"in a class the passive player is the passive course of the class's market: {in_class}")
+
 # A class of the three: its median profit is the middle course's.
 out = os.path.join(work, "class.html")
 p = run([RESULTS] + [played[s][0] for s in played] + ["--class-report", out])

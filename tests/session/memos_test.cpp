@@ -119,7 +119,9 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
 }
 
 // The summary compares like periods: the course's last twelve months with its
-// first twelve (halves of a shorter course), and says so in words that agree.
+// first twelve (halves of a shorter course, and only then says so), in words
+// that agree; the share moves in percentage points; revenue and profit are
+// summed from the record's exact figures when the shell gives them.
 TEST(FilledMemos, CourseSummary) {
   struct Case {
     const char* what;
@@ -128,17 +130,26 @@ TEST(FilledMemos, CourseSummary) {
     int firstProfit, lastProfit;
     int shareBefore, shareAtEnd;        // hundredths of a percent
     int retainedBefore, retainedAtEnd;  // thousands
+    double exact;  // dollars a month the exact figures add in the last period; 0: none given
     const char* filled;
   } cases[] = {
       // A growing company whose last months are only a quarter of a year: the
       // whole last twelve months count, not the year to date.
-      {"growing", 4, 39, 1000, 1500, 100, 90, 1000, 2320, 50, 51,
-       "36|выросла| на 13.2%|вырос| на $6,000,000|снизилась| на $120,000|не изменилась|"},
-      {"shrinking", 4, 39, 900, 800, -5, -5, 1500, 1495, 900, 100,
-       "36|не изменилась||снизился| на $1,200,000|не изменилась||снизилась| на $800,000"},
+      {"growing", 4, 39, 1000, 1500, 100, 90, 1807, 3611, 50, 51, 0,
+       "36|выросла| на 18.0 п.п. (с 18.1% до 36.1%)|вырос| на $6,000,000|снизилась| на $120,000|"
+       "не изменилась||"},
+      {"shrinking", 4, 39, 900, 800, -5, -5, 1500, 1495, 900, 100, 0,
+       "36|не изменилась||снизился| на $1,200,000|не изменилась||снизилась| на $800,000|"},
+      {"fell", 7, 36, 900, 800, -5, -5, 2500, 1500, 900, 100, 0,
+       "30|снизилась| на 10.0 п.п. (с 25.0% до 15.0%)|снизился| на $1,200,000|не изменилась||"
+       "снизилась| на $800,000|"},
+      // The exact figures: $158.50 more a month than the thousands of the series.
+      {"exact figures", 4, 39, 1000, 1500, 100, 163, 1000, 1000, 0, 0, 158.5,
+       "36|не изменилась||вырос| на $6,001,902|выросла| на $757,902|не изменилась||"},
       // Ten months: the last five against the first five.
-      {"short course", 7, 16, 100, 200, 0, 3, 1000, 1000, 0, 0,
-       "10|не изменилась||вырос| на $500,000|выросла| на $15,000|не изменилась|"},
+      {"short course", 7, 16, 100, 200, 0, 3, 1000, 1000, 0, 0, 0,
+       "10|не изменилась||вырос| на $500,000|выросла| на $15,000|не изменилась||"
+       " В курсе короче двух лет сравниваются его вторая и первая половины."},
   };
   for (const Case& c : cases) {
     FreshRecord();
@@ -154,14 +165,22 @@ TEST(FilledMemos, CourseSummary) {
       SetHist(g, series::revenueHistory, m, first ? c.firstRevenue : last ? c.lastRevenue : 7777);
       SetHist(g, series::profitHistory, m, first ? c.firstProfit : last ? c.lastProfit : -7777);
     }
+    if (c.exact != 0)
+      SetMonthFigures([&](int m, double& revenue, double& profit) {
+        const double extra = m > c.endMonth - compared ? c.exact : 0;
+        revenue = 1000.0 * Hist(g, series::revenueHistory, m) + extra;
+        profit = 1000.0 * Hist(g, series::profitHistory, m) + extra;
+        return true;
+      });
     g.ytd[ytdLine::revenue] = 1;  // the year to date is not compared
     g.profitYtd = 1;
     SetHist(g, series::marketShareHistory, c.startMonth - 1, c.shareBefore);
     SetHist(g, series::marketShareHistory, c.endMonth, c.shareAtEnd);
     SetHist(g, series::retainedEarningsHistory, c.startMonth - 1, c.retainedBefore);
     SetHist(g, series::retainedEarningsHistory, c.endMonth, c.retainedAtEnd);
-    EXPECT_EQ(cp866::ToUtf8(FillMemo(memo::CourseSummary, CP("=|=|=|=|=|=|=|=|="))), c.filled)
+    EXPECT_EQ(cp866::ToUtf8(FillMemo(memo::CourseSummary, CP("=|=|=|=|=|=|=|=|=|="))), c.filled)
         << c.what;
+    SetMonthFigures(nullptr);
   }
 }
 

@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
     std::printf(
         "velmora-batch: plays a course without the screen through the game's own code.\n%s"
         "DIR holds kvdata.rnd and rnd.rnd (the seed file is moved on, as at every start of\n"
-        "the game); FILE is the environment. One line is printed per month.\n"
+        "the game; a class's seed file class.rnd in DIR is used in its place, as in a\n"
+        "class); FILE is the environment. One line is printed per month.\n"
         "--record FOLDER writes the course record into FOLDER/courses/ (and its report when\n"
         "the course ends) for the player NAME in roster slot N (default \"batch\", 1).\n",
         kUsage);
@@ -220,13 +221,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto game = std::make_unique<Game>();
-  AdvanceSeeds(game->random, (dir / "rnd.rnd").string());
+  StartSeeds(game->random, game->classSeed, (dir / kSeedFileName).string(),
+             (dir / kClassSeedFileName).string());
   if (!o.record.empty()) NamePlayer(game->record, o.player, o.slot);
   if (!MakeNewGame(*game, o.env, (dir / "kvdata.rnd").string()).ok()) {
     std::fprintf(stderr, "velmora-batch: the environment %s cannot be read\n", o.env.c_str());
     return 1;
   }
-  const course::Origin origin{course::ImageOf(game->record), game->random.State()};
+  const course::Origin origin{course::ImageOf(game->record), game->random.State(), game->classSeed};
   StartCourse(*game);
   const GameRecord& g = game->record;
   std::printf("course %s, months %d to %d, strategy %s\n", cp866::ToUtf8(g.companyName).c_str(),
