@@ -301,12 +301,16 @@ bool ParseLines(const std::string& text, Course& c, std::string& error) {
         return false;
       }
       haveHeader = true;
-    } else if (type == "month") {
+    } else if (type == "month" || type == "before") {
       Reader r{j, {}};
       Month e = MonthFrom(r);
       if (!r.missing.empty()) {
         error = Line(n) + "нет поля \"" + r.missing + "\"";
         return false;
+      }
+      if (type == "before") {
+        c.before = e;
+        continue;
       }
       if (e.month < 1 || e.month >= series::kLength ||
           (!c.months.empty() && e.month <= c.months.back().month)) {
@@ -314,14 +318,6 @@ bool ParseLines(const std::string& text, Course& c, std::string& error) {
         return false;
       }
       c.months.push_back(e);
-    } else if (type == "before") {
-      Reader r{j, {}};
-      Month e = MonthFrom(r);
-      if (!r.missing.empty()) {
-        error = Line(n) + "нет поля \"" + r.missing + "\"";
-        return false;
-      }
-      c.before = e;
     } else if (type == "origin") {
       Origin o;
       auto word = [&j](const char* key, uint32_t& v) {
