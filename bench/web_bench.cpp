@@ -209,13 +209,13 @@ long RssKb(pid_t pid) {
 class PlayerPerPage : public server::Access {
  public:
   explicit PlayerPerPage(std::string dir) : dir_(std::move(dir)) {}
-  std::optional<server::Player> PlayerFor(const server::Request& r, std::string&) override {
+  void PlayerFor(const server::Request& r, server::Answer answer) override {
     std::string t(r.target());
     auto at = t.find("?p=");
     std::string id = at == std::string::npos ? "0" : t.substr(at + 3);
     if (id.empty() || id.size() > 4 || id.find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
-    return server::Player{id, dir_ + "/" + id};
+      return answer(std::nullopt, "no such page");
+    answer(server::Player{id, dir_ + "/" + id}, "");
   }
 
  private:
@@ -229,12 +229,13 @@ int Serve(const std::string& dir) {
   config.webRoot = VELMORA_BINARY_DIR "/web-files";
   config.launch.program = VELMORA_BINARY_DIR "/shell/velmora-game";
   config.launch.bundled = VELMORA_DATA_DIR;
-  server::Server srv(ioc, config, std::make_unique<PlayerPerPage>(dir));
+  auto srv = std::make_shared<server::Server>(ioc, config, std::make_unique<PlayerPerPage>(dir));
   std::string error;
-  if (!srv.Listen("127.0.0.1", 0, error)) return 1;
-  std::printf("http://127.0.0.1:%u/\n", srv.Port());
+  if (!srv->Listen("127.0.0.1", 0, error)) return 1;
+  std::printf("http://127.0.0.1:%u/\n", srv->Port());
   std::fflush(stdout);
   ioc.run();
+  srv->StopWorkers();
   return 0;
 }
 
@@ -262,12 +263,9 @@ void Memory() {
   std::vector<std::unique_ptr<boost::beast::websocket::stream<boost::asio::ip::tcp::socket>>> pages;
   auto report = [&](size_t games) {
     std::this_thread::sleep_for(500ms);
-    std::istringstream kids(servertest::ReadFile("/proc/" + std::to_string(pid) + "/task/" +
-                                                 std::to_string(pid) + "/children"));
     long gamesKb = 0;
-    pid_t g;
     size_t count = 0;
-    while (kids >> g) {
+    for (pid_t g : servertest::ChildrenOf(pid)) {
       gamesKb += RssKb(g);
       ++count;
     }

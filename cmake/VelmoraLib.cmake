@@ -25,10 +25,13 @@ function(velmora_add_subdirs)
   endforeach()
 endfunction()
 
-# velmora_test(NAME [DEPS ...]): a GoogleTest executable of every .cpp in the folder.
+# velmora_test(NAME [DEPS ...] [EXCLUDE FILE...]): a GoogleTest executable of every .cpp in the folder.
 function(velmora_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(x IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} velmora_testkit GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VELMORA_DATA_DIR="${VELMORA_DATA_DIR}"

@@ -20,8 +20,9 @@ bool FitsShortForm(const std::string& name) {
 
 std::vector<std::string> EnvironmentFiles() {
   std::vector<std::string> names;
-  for (auto name = platform::FindFile(0, "*.ENV", 0); name && names.size() < kMaxFiles;
-       name = platform::FindFile(1, "*.ENV", 0)) {
+  platform::FileSearch search;
+  for (auto name = search.FindFile(0, "*.ENV", 0); name && names.size() < kMaxFiles;
+       name = search.FindFile(1, "*.ENV", 0)) {
     if (FitsShortForm(*name)) names.push_back(*name);
   }
   if (names.size() > 1 && envfile::BaseName(names[0]) != "NORMAL") {

@@ -73,8 +73,6 @@ constexpr const char* kCommandTexts[] = {"Ввод нового значения
 constexpr MenuItem kCommandMenu[] = {{8, 55, 1}, {9, 55, 1}, {10, 55, 1}, {11, 55, 1}, {0, 0, 0}};
 
 // Menu positions of the rows and of the commands; each opening starts at 0.
-int g_rowPosition = 0;
-int g_commandPosition = 0;
 
 double LatestDemand() {
   return Hist(CurrentGame().record, series::marketDemandHistory,
@@ -208,7 +206,8 @@ void RunCommand(PlanRow* rows, int r, int command) {
 }
 
 // The command menu for row r, with the row's value field highlighted.
-void ChooseCommand(PlanRow* rows, int r) {
+// commandPosition: where the bar of the command menu stands, kept between rows.
+void ChooseCommand(PlanRow* rows, int r, int& commandPosition) {
   const int screenRow = rows[r].screenRow;
   ClearRows(22, 22, Colour(role::Background));
   MODSCREEN(1, screenRow, 23, screenRow, 36, Colour(role::MenuBarText));
@@ -216,13 +215,13 @@ void ChooseCommand(PlanRow* rows, int r) {
   MODSCREEN(1, screenRow, 2, screenRow, 21, Colour(role::Text));
   MODSCREEN(0, screenRow, 2, screenRow, 21, -1);
   PrintAt(17, 58, CP("Выберите команду..."), Colour(role::Text));
-  const MenuResult result = ChooseFromMenu(25, kCommandMenu, g_commandPosition, Colour(role::Text));
-  g_commandPosition = result.item;
+  const MenuResult result = ChooseFromMenu(25, kCommandMenu, commandPosition, Colour(role::Text));
+  commandPosition = result.item;
   if (result.chosen()) RunCommand(rows, r, result.item);
   ZCLR(17, 54, 17, 80, Colour(role::Background));
   MODSCREEN(1, screenRow, 23, screenRow, 36, Colour(role::Value));
   MODSCREEN(0, screenRow, 23, screenRow, 36, -1);
-  const MenuItem& item = kCommandMenu[g_commandPosition];
+  const MenuItem& item = kCommandMenu[commandPosition];
   MODSCREEN(1, item.row, item.col, item.row, item.col + 24, Colour(role::Text));
   MODSCREEN(0, item.row, item.col, item.row, item.col + 24, -1);
 }
@@ -302,8 +301,10 @@ void ShowInfluence(int row) {
 }
 
 void PlanningTable() {
-  g_rowPosition = 0;
-  g_commandPosition = 0;
+  // Where the bars of the row menu and the command menu stand: both start at
+  // the top each time the table opens.
+  int rowPosition = 0;
+  int commandPosition = 0;
   PlanRow rows[kPlanRows];
   InitialValues(rows);
   DrawTable();
@@ -319,17 +320,17 @@ void PlanningTable() {
 
   for (;;) {
     PrintAt(22, 8, CP("Выберите статью для изменения..."), Colour(role::Text));
-    ShowInfluence(g_rowPosition);
+    ShowInfluence(rowPosition);
     MenuResult result;
     for (;;) {
-      result = ChooseFromMenu(20, rowMenu, g_rowPosition, Colour(role::Text), MenuMode::Step);
+      result = ChooseFromMenu(20, rowMenu, rowPosition, Colour(role::Text), MenuMode::Step);
       if (result.kind != MenuResult::Kind::Moved) break;
-      g_rowPosition = result.item;
-      ShowInfluence(g_rowPosition);
+      rowPosition = result.item;
+      ShowInfluence(rowPosition);
     }
-    g_rowPosition = result.item;
+    rowPosition = result.item;
     if (result.cancelled()) return;
-    ChooseCommand(rows, result.item);
+    ChooseCommand(rows, result.item, commandPosition);
   }
 }
 

@@ -64,7 +64,10 @@ void Show(platform::Headless& hl, const Screen& screen, const uint8_t* keys, siz
 }
 
 const Screen kScreens[] = {
-    {[] { ShowMainScreen(true, 1, UrgentMemoQueued()); }, 10},
+    {[] {
+       MainCommand last = MainCommand::NextMonth;
+       ShowMainScreen(true, 1, UrgentMemoQueued(), last);
+     }, 10},
     {FinanceDepartment, 10},
     {PurchasingDepartment, 10},
     {ProductionDepartment, 10},

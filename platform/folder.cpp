@@ -37,9 +37,6 @@ bool Match(std::string_view pat, std::string_view name) {
   return p == pat.size();
 }
 
-std::vector<std::string> g_found;
-size_t g_foundNext = 0;
-
 // Only plain names: no path leaves the folder.
 bool PlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -73,10 +70,10 @@ int32_t FreeSpace(int drive) {
   return static_cast<int32_t>(std::min(bytes, kMax));
 }
 
-std::optional<std::string> FindFile(int next, std::string_view pattern, int drive) {
+std::optional<std::string> FileSearch::FindFile(int next, std::string_view pattern, int drive) {
   if (next == 0) {
-    g_found.clear();
-    g_foundNext = 0;
+    found_.clear();
+    next_ = 0;
     if (drive == 0) {
       if (DIR* dir = opendir(".")) {
         while (dirent* e = readdir(dir)) {
@@ -84,15 +81,15 @@ std::optional<std::string> FindFile(int next, std::string_view pattern, int driv
           if (name.empty() || name[0] == '.') continue;  // hidden entries
           struct stat st;
           if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-          if (Match(pattern, name)) g_found.push_back(name);
+          if (Match(pattern, name)) found_.push_back(name);
         }
         closedir(dir);
       }
-      std::sort(g_found.begin(), g_found.end());
+      std::sort(found_.begin(), found_.end());
     }
   }
-  if (g_foundNext >= g_found.size()) return std::nullopt;
-  return g_found[g_foundNext++];
+  if (next_ >= found_.size()) return std::nullopt;
+  return found_[next_++];
 }
 
 Folder::~Folder() {

@@ -18,9 +18,19 @@ namespace platform {
 // the largest int32 value.
 int32_t FreeSpace(int drive);
 
-// next 0 starts a new search for the name or pattern ('*' and '?', case-insensitive),
-// otherwise continues it. Returns the name as it is on disk, or nothing.
-std::optional<std::string> FindFile(int next, std::string_view pattern, int drive);
+// A search for files by name or pattern; each search keeps its own place, so
+// that two searches never disturb each other.
+class FileSearch {
+ public:
+  // next 0 starts a new search for the name or pattern ('*' and '?',
+  // case-insensitive), otherwise continues it. Returns the name as it is on
+  // disk, or nothing.
+  std::optional<std::string> FindFile(int next, std::string_view pattern, int drive);
+
+ private:
+  std::vector<std::string> found_;
+  size_t next_ = 0;
+};
 
 // Names given to a Folder are single path components and symlinks are never
 // followed: a symlinked subfolder is refused, a symlink in a file's place is

@@ -103,7 +103,8 @@ class Stream : public Backend {
     if (m.kind == stream::Kind::kKeys) {
       std::vector<Key> keys;
       if (stream::ParseKeys(m.body, keys))
-        for (const Key& k : keys) keys_.push_back(k);
+        for (const Key& k : keys)
+          if (keys_.size() < kMaxKeysAhead) keys_.push_back(k);
     } else if (m.kind == stream::Kind::kRedraw && valid_) {
       // A new viewer: the whole page, and whether the game waits for a key.
       Page page = shown_;
@@ -143,6 +144,10 @@ class Stream : public Backend {
   bool readySent_ = false;
   bool hungUp_ = false;
   std::string bytes_;
+  // Keys typed ahead of the game, as a terminal's input buffer holds them:
+  // far more than anyone types while a month is worked out; beyond it keys
+  // are dropped, as a full terminal buffer drops them.
+  static constexpr size_t kMaxKeysAhead = 4096;
   std::deque<Key> keys_;
 };
 

@@ -34,10 +34,12 @@ struct Walker {
       out.problems.push_back({p.string(), "не читается"});
       return;
     }
+    // As long as the file is (a record is a few KiB), not the largest size
+    // filled first; one byte past the limit tells a record too large.
     std::string text;
-    text.resize(kMaxRecordBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    char chunk[64 * 1024];
+    while (text.size() <= kMaxRecordBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+      text.append(chunk, static_cast<size_t>(in.gcount()));
     if (text.size() > kMaxRecordBytes) {
       out.problems.push_back({p.string(), "слишком большой для записи курса"});
       return;

@@ -12,7 +12,8 @@
 namespace course {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;  // written: the fields in the format's order
+using Parsed = nlohmann::json;        // read: fields found by key, in a sorted map
 
 // Money to the cent and rates to a millionth: stable text without binary
 // noise. A value too large to scale is kept as it is; one that is not finite
@@ -56,7 +57,7 @@ Json MonthJson(const Month& e) {
 
 // Fields read from a month line: a missing or mistyped field is damage.
 struct Reader {
-  const Json& j;
+  const Parsed& j;
   std::string missing;
   double Num(const char* key) {
     auto it = j.find(key);
@@ -100,7 +101,7 @@ void MemosFrom(Reader& r, std::vector<int>& memos) {
     if (r.missing.empty()) r.missing = "memos";
     return;
   }
-  for (const Json& v : *it) {
+  for (const Parsed& v : *it) {
     if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > kMaxMemoNumber) {
       if (r.missing.empty()) r.missing = "memos";
       return;
@@ -161,7 +162,7 @@ bool FromHex(const std::string& s, std::array<uint8_t, kGameRecordSize>& bytes) 
 std::string Line(int n) { return "строка " + std::to_string(n) + ": "; }
 
 // A text field, or "" when it is missing or not a text.
-std::string TextOf(const Json& j, const char* key) {
+std::string TextOf(const Parsed& j, const char* key) {
   auto it = j.find(key);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -259,7 +260,7 @@ bool ParseLines(const std::string& text, Course& c, std::string& error) {
   while (std::getline(in, line)) {
     ++n;
     if (line.empty() || line == "\r") continue;
-    Json j = Json::parse(line, nullptr, false);
+    Parsed j = Parsed::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
       error = Line(n) + (haveHeader ? "не JSON (запись повреждена)"
                                     : "не JSON (не запись курса или запись повреждена)");

@@ -4,6 +4,7 @@
 
 #include <boost/beast/http.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,18 +17,22 @@ struct Player {
 
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
+// The player, or nothing and the reason for the refusal.
+using Answer = std::function<void(std::optional<Player>, const std::string& refusal)>;
+
 class Access {
  public:
   virtual ~Access() = default;
-  // The player a request speaks for, or nothing with the reason in `refusal`.
-  virtual std::optional<Player> PlayerFor(const Request& request, std::string& refusal) = 0;
+  // The player a request speaks for: `answer` is called once, now or later
+  // (on the server's thread).
+  virtual void PlayerFor(const Request& request, Answer answer) = 0;
 };
 
 // One player on their own machine: every request is theirs.
 class SingleFolder : public Access {
  public:
   explicit SingleFolder(std::string folder) : player_{"player", std::move(folder)} {}
-  std::optional<Player> PlayerFor(const Request&, std::string&) override { return player_; }
+  void PlayerFor(const Request&, Answer answer) override { answer(player_, ""); }
 
  private:
   Player player_;

@@ -77,8 +77,9 @@ int AddStudent(const std::string& root, const std::string& name, const std::stri
   const ClassFolder c{fs::absolute(root).lexically_normal().string()};
   if (!datafolder::Prepare(bundled, c.StudentFolder(s), true, error) ||
       !ApplyClassFiles(c, c.StudentFolder(s), error)) {
-    std::string ignored;
-    store->RemoveStudent(s.id, ignored);
+    std::string undo;
+    if (!store->RemoveStudent(s.id, undo))
+      std::fprintf(stderr, "velmora-server: the account stays without its folder: %s\n", undo.c_str());
     return Fail(error);
   }
   PrintCode(s, code);
@@ -90,10 +91,11 @@ int ResetCode(const std::string& root, const std::string& name) {
   auto store = OpenClass(root, error);
   if (!store) return Fail(error);
   auto s = store->FindStudent(name);
-  if (!s) return Fail("no student named " + name + " in " + root);
+  if (!s) return Fail(store->LastError().empty() ? "no student named " + name + " in " + root : store->LastError());
   const std::string code = secrets::NewAccessCode();
   const std::string hash = secrets::Hash(code);
-  if (hash.empty() || !store->ResetCode(s->id, hash, error)) return Fail(error);
+  if (hash.empty()) return Fail("cannot hash the access code (out of memory?)");
+  if (!store->ResetCode(s->id, hash, error)) return Fail(error);
   PrintCode(*s, code);
   return 0;
 }
@@ -103,7 +105,7 @@ int RemoveStudent(const std::string& root, const std::string& name) {
   auto store = OpenClass(root, error);
   if (!store) return Fail(error);
   auto s = store->FindStudent(name);
-  if (!s) return Fail("no student named " + name + " in " + root);
+  if (!s) return Fail(store->LastError().empty() ? "no student named " + name + " in " + root : store->LastError());
   if (!store->RemoveStudent(s->id, error)) return Fail(error);
   const ClassFolder c{fs::absolute(root).lexically_normal().string()};
   std::printf("Ученик удален; его папка осталась / Student removed; the folder stays: %s\n",
@@ -124,9 +126,14 @@ int SetInstructorPassword(const std::string& root) {
     if (!ReadSecret("Еще раз / Again: ", again) || again != password) return Fail("the two differ");
   }
   const std::string hash = secrets::Hash(password);
-  if (hash.empty() || !store->SetSetting("instructor_password", hash, error))
+  if (hash.empty()) return Fail("cannot hash the password (out of memory?)");
+  if (!store->Transaction(
+                           [&](std::string& why) {
+                             return store->SetSetting("instructor_password", hash, why) &&
+                                    store->EndSessionsOf(kInstructor, why);
+                           },
+                           error))
     return Fail("cannot store the password: " + error);
-  store->EndSessionsOf(kInstructor);
   std::puts("Пароль преподавателя задан / The instructor's password is set.");
   return 0;
 }

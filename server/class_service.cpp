@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -21,6 +22,7 @@
 #include "records/teaching.h"
 #include "records/xlsx/workbook.h"
 #include "server/game_host.h"
+#include "server/log.h"
 #include "server/secrets.h"
 #include "server/server.h"
 #include "server/web_rules.h"
@@ -49,6 +51,9 @@ constexpr std::chrono::minutes kAttemptWindow{5};
 constexpr int kChecksPerAddress = 4;
 constexpr int kHashThreads = 2;
 constexpr size_t kHashQueue = 32;
+// Requests for the course records waiting for their worker (the dashboard's
+// polls, exports, reports): an instructor's few at a time; more are refused.
+constexpr size_t kRecordsQueue = 64;
 constexpr size_t kMinPassword = 8, kMaxSecret = 128, kMaxName = 160;
 constexpr size_t kMaxNotice = 200;
 constexpr size_t kMaxPageFile = 1 << 20;
@@ -102,42 +107,98 @@ std::string Member(const json& j, const char* key, size_t maxBytes, bool& ok) {
   return it->get<std::string>();
 }
 
+
+// Whom a request's cookies name, as read from the database.
+struct Who {
+  std::optional<Student> student;
+  bool instructor = false;
+  std::string error;  // the database could not be read
+};
+
+struct Tokens {
+  std::string student, instructor;
+};
+
+Who Identify(Store& s, const Tokens& t) {
+  Who w;
+  const std::time_t now = std::time(nullptr);
+  if (!t.student.empty()) {
+    const auto id = s.SessionOwner(t.student, now);
+    if (id && *id != kInstructor) w.student = s.StudentById(*id);
+    if (!s.LastError().empty()) w.error = s.LastError();
+  }
+  if (!t.instructor.empty() && w.error.empty()) {
+    const auto id = s.SessionOwner(t.instructor, now);
+    w.instructor = id && *id == kInstructor;
+    if (!s.LastError().empty()) w.error = s.LastError();
+  }
+  return w;
+}
+
+// What a reader found for a request: who asks, and what the route wanted read.
+struct Seen {
+  Who who;
+  std::vector<Student> students;
+  std::optional<Student> student;
+  std::string notice;
+  std::string score, gradebook;  // the instructor's score and which course the exports show
+  Reply reply;
+  std::string error;  // a read beyond the asker's failed
+};
+
+Reply Busy() {
+  return Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute");
+}
+
+Reply Unreadable(const std::string& why) {
+  server::Log("the class database could not be read", why);
+  return Error(503, "База класса не читается, попробуйте еще раз · The class's database cannot be read; try again");
+}
+
+// A page of the web folder.
+Reply PageFile(const std::string& webRoot, const std::string& name) {
+  Reply r;
+  if (platform::ReadWholeFile(webRoot + "/" + name, r.body, kMaxPageFile) != platform::ReadOutcome::Read)
+    return Error(404, "not found");
+  r.contentType = "text/html; charset=utf-8";
+  return r;
+}
+
 }  // namespace
 
 struct Service::Impl {
   boost::asio::io_context& ioc;
-  server::Server& srv;
+  std::weak_ptr<server::Server> srv;
   ClassFolder folder;
-  std::unique_ptr<Store> store;
+  std::string webRoot;
   ServiceOptions options;
   server::RateLimit byName{kAttemptsPerName, kAttemptWindow};
   server::RateLimit byAddress{kAttemptsPerAddress, kAttemptWindow};
-  std::unordered_map<std::string, int> checking;  // logins being hashed, by address
-  RecordCache records;
+  std::unordered_map<std::string, int> checking;  // logins being checked, by address
   std::string dummyHash;  // checked against for names that do not exist, so they take as long
-  std::atomic<unsigned> exports{0};
-  // Last: its threads end before what their jobs use.
-  server::Hasher hasher{kHashThreads, kHashQueue};
+  // Touched on the records' worker only.
+  std::shared_ptr<RecordCache> records = std::make_shared<RecordCache>();
+  std::shared_ptr<std::atomic<unsigned>> exports = std::make_shared<std::atomic<unsigned>>(0);
+  // Last: their threads end before what their jobs use.
+  std::unique_ptr<Database> db;
+  server::Workers hasher{ioc, kHashThreads, kHashQueue};
+  server::Workers files{ioc, 1, kRecordsQueue};
 
-  Impl(boost::asio::io_context& io, server::Server& s, ClassFolder f, std::unique_ptr<Store> st,
+  Impl(boost::asio::io_context& io, std::weak_ptr<server::Server> s, ClassFolder f, std::unique_ptr<Database> d,
        ServiceOptions o)
-      : ioc(io), srv(s), folder(std::move(f)), store(std::move(st)), options(o),
-        dummyHash(secrets::Hash(secrets::NewToken())) {}
+      : ioc(io), srv(std::move(s)), folder(std::move(f)), options(o),
+        dummyHash(secrets::Hash(secrets::NewToken())), db(std::move(d)) {
+    if (auto server = srv.lock()) webRoot = server->config().webRoot;
+  }
+
+  void Stop() {
+    hasher.Stop();
+    files.Stop();
+    db->Stop();
+  }
 
   // --- who is asking -------------------------------------------------------
 
-  std::optional<int64_t> Owner(const Request& req, const char* cookie) {
-    return store->SessionOwner(CookieValue(req, cookie), std::time(nullptr));
-  }
-  std::optional<Student> StudentOf(const Request& req) {
-    auto who = Owner(req, kStudentCookie);
-    if (!who || *who == kInstructor) return std::nullopt;
-    return store->StudentById(*who);
-  }
-  bool IsInstructor(const Request& req) {
-    auto who = Owner(req, kInstructorCookie);
-    return who && *who == kInstructor;
-  }
   std::string Address(const Request& req, const std::string& peer) {
     // Behind the proxy every connection comes from this machine; the proxy says whose it is.
     if (options.behindProxy && (peer == "127.0.0.1" || peer == "::1")) {
@@ -152,18 +213,60 @@ struct Service::Impl {
            std::to_string(seconds) + (options.behindProxy ? "; Secure" : "");
   }
 
-  // --- pages ---------------------------------------------------------------
+  // Who asks (and what `more` reads beside it) on a reader; then `then` on
+  // the I/O thread. A full queue is answered at once.
+  void Ask(const Tokens& t, std::function<void(Store&, Seen&)> more, std::function<void(Seen)> then,
+           const Respond& respond) {
+    const bool queued = db->Read(
+        [t, more = std::move(more)](Store& s) {
+          Seen seen;
+          seen.who = Identify(s, t);
+          if (seen.who.error.empty() && more) more(s, seen);
+          return seen;
+        },
+        std::move(then));
+    if (!queued) {
+      server::Log("a request was refused", "the class database's queue is full");
+      respond(Busy());
+    }
+  }
 
-  Reply Page(const std::string& name) {
-    Reply r;
-    const std::string path = srv.config().webRoot + "/" + name;
-    if (platform::ReadWholeFile(path, r.body, kMaxPageFile) != platform::ReadOutcome::Read)
-      return Error(404, "not found");
-    r.contentType = "text/html; charset=utf-8";
-    return r;
+  // One audit line on the writer, then `then` (the answer) on the I/O thread;
+  // a line that cannot be written is logged with what it was.
+  void Audit(const std::string& who, const std::string& address, const std::string& event, bool ok,
+             std::function<void()> then) {
+    const bool queued = db->Write(
+        [who, address, event, ok](Store& s) {
+          std::string error;
+          if (!s.Audit(who, address, event, ok, error))
+            server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+          return 0;
+        },
+        [then](int) { then(); });
+    if (!queued) {
+      server::Log("the audit line \"" + who + ": " + event + "\" was dropped", "the database's queue is full");
+      then();
+    }
+  }
+
+  // Work on the records' worker (the course records, the pace, the exports).
+  void OnFiles(std::function<Reply()> work, const Respond& respond) {
+    if (!files.Run(std::move(work), respond)) {
+      server::Log("a request for the class's records was refused", "too many are waiting");
+      respond(Busy());
+    }
   }
 
   // --- logins --------------------------------------------------------------
+
+  struct Account {
+    std::optional<Student> student;
+    std::string hash, error;
+  };
+  struct Granted {
+    bool ok = false, gone = false;
+    std::string token, error;
+  };
 
   void Login(const json& body, const std::string& address, bool instructor,
              Respond respond) {
@@ -181,70 +284,130 @@ struct Service::Impl {
     const std::string nameKey = instructor ? std::string("\x01instructor") : NameKey(name);
     const auto now = server::RateLimit::Clock::now();
     if (auto busy = checking.find(address); busy != checking.end() && busy->second >= kChecksPerAddress) {
-      store->Audit(who, address, "login refused: too many attempts at once from the address", false);
-      return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
+      return Audit(who, address, "login refused: too many attempts at once from the address", false,
+                   [respond] { respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes")); });
     }
     if (!byAddress.Take(address, now)) {
-      store->Audit(who, address, "login refused: too many attempts from the address", false);
-      return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
+      return Audit(who, address, "login refused: too many attempts from the address", false,
+                   [respond] { respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes")); });
     }
     if (!byName.Take(nameKey, now)) {
       byAddress.Forgive(address);
-      store->Audit(who, address, "login refused: too many attempts for the name", false);
-      return respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes"));
+      return Audit(who, address, "login refused: too many attempts for the name", false,
+                   [respond] { respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes")); });
     }
-    std::optional<Student> student = instructor ? std::nullopt : store->FindStudent(name);
-    std::string hash;
-    if (instructor) {
-      hash = store->Setting("instructor_password");
-      if (hash.empty()) {
-        byAddress.Forgive(address);
-        byName.Forgive(nameKey);
-        return respond(Error(403, "Пароль преподавателя не задан: velmora-server set-instructor-password "
-                                  "· No instructor's password is set"));
-      }
-    } else if (student) {
-      hash = firstLogin ? student->codeHash : student->passwordHash;
-    }
-    if (hash.empty()) hash = dummyHash;
-    const std::string secret = firstLogin ? secrets::NormaliseCode(code) : password;
-    const int64_t id = instructor ? kInstructor : student ? student->id : -1;
-    auto done = [this, respond, who, address, nameKey, id, firstLogin, instructor](bool good,
-                                                                                   std::string newHash) {
-      Checked(address);
-      if (!good || (!instructor && !store->StudentById(id))) {
-        store->Audit(who, address, firstLogin ? "first login: wrong code" : "login: wrong password", false);
-        return respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code"));
-      }
-      std::string error;
-      if (firstLogin && (newHash.empty() || !store->SetStudentPassword(id, newHash, error))) {
-        store->Audit(who, address, "first login: the password could not be stored", false);
-        return respond(Error(503, "Пароль не сохранен, попробуйте еще раз · The password could not be stored; try again"));
-      }
-      const int seconds = instructor ? kInstructorSessionSeconds : kStudentSessionSeconds;
-      const std::string token = store->NewSession(id, std::time(nullptr), seconds);
-      if (token.empty()) {
-        store->Audit(who, address, "login: the session could not be stored", false);
-        return respond(Error(503, "Вход не удался (класс не записывается) · The login could not be recorded"));
-      }
+    ++checking[address];
+    // Undone on every way out but a wrong secret.
+    auto forgive = [this, address, nameKey] {
       byAddress.Forgive(address);
       byName.Forgive(nameKey);
-      store->Audit(who, address, firstLogin ? "first login: password chosen" : "login", true);
-      Reply r = Json(200, {{"ok", true}, {"to", instructor ? "/instructor" : "/"}});
-      r.headers.push_back({"Set-Cookie", Cookie(instructor ? kInstructorCookie : kStudentCookie, token, seconds)});
-      respond(std::move(r));
     };
-    const bool queued = hasher.Submit([this, hash, secret, firstLogin, newPassword, done] {
-      const bool good = secrets::Verify(hash, secret);
-      std::string newHash = good && firstLogin ? secrets::Hash(newPassword) : std::string();
-      boost::asio::post(ioc, [done, good, newHash = std::move(newHash)] { done(good, newHash); });
-    });
-    if (queued) {
-      ++checking[address];
-    } else {
-      byAddress.Forgive(address);
-      byName.Forgive(nameKey);
-      respond(Error(503, "Сервер занят, попробуйте через минуту · The server is busy; try again in a minute"));
+    const bool queued = db->Read(
+        [instructor, name](Store& s) {
+          Account a;
+          if (instructor) {
+            a.hash = s.Setting("instructor_password");
+          } else {
+            a.student = s.FindStudent(name);
+          }
+          a.error = s.LastError();
+          return a;
+        },
+        [this, respond, who, address, instructor, firstLogin, password, code, newPassword, forgive](Account a) {
+          if (!a.error.empty()) {
+            Checked(address);
+            forgive();
+            return respond(Unreadable(a.error));
+          }
+          std::string hash = a.hash;
+          if (instructor && hash.empty()) {
+            Checked(address);
+            forgive();
+            return respond(Error(403, "Пароль преподавателя не задан: velmora-server set-instructor-password "
+                                      "· No instructor's password is set"));
+          }
+          if (a.student) hash = firstLogin ? a.student->codeHash : a.student->passwordHash;
+          if (hash.empty()) hash = dummyHash;
+          const std::string secret = firstLogin ? secrets::NormaliseCode(code) : password;
+          const int64_t id = instructor ? kInstructor : a.student ? a.student->id : -1;
+          const bool hashing = hasher.Run(
+              [hash, secret, firstLogin, newPassword] {
+                const bool good = secrets::Verify(hash, secret);
+                return std::make_pair(good, good && firstLogin ? secrets::Hash(newPassword) : std::string());
+              },
+              [this, respond, who, address, id, firstLogin, instructor, forgive](std::pair<bool, std::string> checked) {
+                Checked(address);
+                if (!checked.first) {
+                  return Audit(who, address, firstLogin ? "first login: wrong code" : "login: wrong password", false,
+                               [respond] { respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code")); });
+                }
+                Grant(who, address, id, firstLogin, instructor, std::move(checked.second), forgive, respond);
+              });
+          if (!hashing) {
+            Checked(address);
+            forgive();
+            server::Log("a login was refused", "too many logins are being checked");
+            respond(Busy());
+          }
+        });
+    if (!queued) {
+      Checked(address);
+      forgive();
+      server::Log("a login was refused", "the class database's queue is full");
+      respond(Busy());
+    }
+  }
+
+  // A checked login: the new password (at a first login), the session and
+  // its audit line, in one transaction; the cookie only when all are stored.
+  void Grant(const std::string& who, const std::string& address, int64_t id, bool firstLogin, bool instructor,
+             std::string newHash, std::function<void()> forgive, Respond respond) {
+    const int seconds = instructor ? kInstructorSessionSeconds : kStudentSessionSeconds;
+    const bool queued = db->Write(
+        [who, address, id, firstLogin, instructor, newHash, seconds](Store& s) {
+          Granted g;
+          if (firstLogin && newHash.empty()) {
+            g.error = "the new password could not be hashed";
+          } else {
+            g.ok = s.Transaction(
+                [&](std::string& why) {
+                  if (!instructor && !s.StudentById(id)) {
+                    g.gone = s.LastError().empty();
+                    why = g.gone ? "the student was removed meanwhile" : s.LastError();
+                    return false;
+                  }
+                  if (firstLogin && !s.SetStudentPassword(id, newHash, why)) return false;
+                  g.token = s.NewSession(id, std::time(nullptr), seconds, why);
+                  return !g.token.empty() &&
+                         s.Audit(who, address, firstLogin ? "first login: password chosen" : "login", true, why);
+                },
+                g.error);
+          }
+          if (!g.ok) {
+            std::string error;
+            const std::string event = g.gone ? (firstLogin ? "first login: wrong code" : "login: wrong password")
+                                             : "login: could not be stored: " + g.error;
+            if (!s.Audit(who, address, event, false, error))
+              server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+          }
+          return g;
+        },
+        [this, respond, instructor, seconds, forgive](Granted g) {
+          if (g.gone) return respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code"));
+          if (!g.ok) {
+            server::Log("a login could not be stored", g.error);
+            return respond(Error(503, "Вход не удался (класс не записывается), попробуйте еще раз · "
+                                      "The login could not be recorded; try again"));
+          }
+          forgive();
+          Reply r = Json(200, {{"ok", true}, {"to", instructor ? "/instructor" : "/"}});
+          r.headers.push_back({"Set-Cookie", Cookie(instructor ? kInstructorCookie : kStudentCookie, g.token, seconds)});
+          respond(std::move(r));
+        });
+    if (!queued) {
+      forgive();
+      server::Log("a login was refused", "the class database's queue is full");
+      respond(Busy());
     }
   }
 
@@ -253,42 +416,61 @@ struct Service::Impl {
     if (it != checking.end() && --it->second <= 0) checking.erase(it);
   }
 
-  Reply Logout(const Request& req) {
-    store->EndSession(CookieValue(req, kStudentCookie));
-    store->EndSession(CookieValue(req, kInstructorCookie));
-    Reply r = Json(200, {{"ok", true}});
-    for (const char* c : {kStudentCookie, kInstructorCookie})
-      r.headers.push_back({"Set-Cookie", Cookie(c, "", 0)});
-    return r;
+  void Logout(const Tokens& t, Respond respond) {
+    const bool queued = db->Write(
+        [t](Store& s) {
+          std::string error;
+          return s.EndSession(t.student, error) && s.EndSession(t.instructor, error) ? std::string() : error;
+        },
+        [this, respond](std::string error) {
+          if (!error.empty()) {
+            server::Log("a logout could not be stored", error);
+            return respond(Error(503, "Выход не записан, попробуйте еще раз · The logout could not be recorded; try again"));
+          }
+          Reply r = Json(200, {{"ok", true}});
+          for (const char* c : {kStudentCookie, kInstructorCookie})
+            r.headers.push_back({"Set-Cookie", Cookie(c, "", 0)});
+          respond(std::move(r));
+        });
+    if (!queued) respond(Busy());
   }
 
-  // --- the dashboard -------------------------------------------------------
+  // --- the dashboard (on the records' worker) ------------------------------
 
-  json PaceJson() {
+  static json PaceJson(const ClassFolder& folder) {
     const pace::Read p = pace::ReadFrom(folder.root);
     if (p.state == pace::State::None) return nullptr;
     if (p.state == pace::State::Unreadable) return {{"error", p.why}};
     return {{"months", p.pace.months}, {"until", p.pace.until ? pace::LocalTimeText(*p.pace.until) : ""}};
   }
 
-  // The instructor's score and which course of a student the exports show.
-  course::ScoreRule ScoreRule() {
+  // What the server's thread knows of each student's game, for the table.
+  std::map<int64_t, std::string> Playing(const std::vector<Student>& students) {
+    std::map<int64_t, std::string> playing;
+    auto server = srv.lock();
+    for (const Student& s : students) {
+      std::string p;
+      if (auto host = server ? server->FindHost(StudentKey(s.id)) : nullptr; host && host->Running())
+        p = host->Watched() ? "page" : "running";
+      playing[s.id] = p;
+    }
+    return playing;
+  }
+
+  // The instructor's score as kept in the settings (the default when none is).
+  static course::ScoreRule ScoreRuleOf(const std::string& kept) {
     course::ScoreRule rule;
     std::string ignored;
-    const std::string kept = store->Setting("score");
     if (!kept.empty() && !course::ParseScoreRule(kept, rule, ignored)) rule = {};
     return rule;
   }
-  Pick GradebookPick() { return store->Setting("gradebook") == "best" ? Pick::Best : Pick::Last; }
-
-  json ScoringJson() {
-    const course::ScoreRule r = ScoreRule();
+  static Pick PickOf(const std::string& kept) { return kept == "best" ? Pick::Best : Pick::Last; }
+  static json ScoringJson(const course::ScoreRule& r, Pick pick) {
     return {{"profit", r.profit}, {"share", r.share}, {"cash", r.cash}, {"retained", r.retained},
-            {"bankrupt", r.bankrupt}, {"pick", GradebookPick() == Pick::Best ? "best" : "last"}};
+            {"bankrupt", r.bankrupt}, {"pick", pick == Pick::Best ? "best" : "last"}};
   }
-
-  Reply SetScoring(const json& body) {
-    course::ScoreRule r;
+  // The score's checks: five numbers and the choice of course.
+  static std::optional<Reply> ScoreRefusal(const json& body, course::ScoreRule& r, Pick& pick) {
     double* parts[] = {&r.profit, &r.share, &r.cash, &r.retained, &r.bankrupt};
     const char* names[] = {"profit", "share", "cash", "retained", "bankrupt"};
     for (size_t i = 0; i < 5; ++i) {
@@ -298,26 +480,20 @@ struct Service::Impl {
         return Error(400, std::string(names[i]) + ": a number from -1000000 to 1000000");
       *parts[i] = it->get<double>();
     }
-    auto pick = body.find("pick");
-    if (pick == body.end() || !pick->is_string() || (*pick != "last" && *pick != "best"))
+    auto p = body.find("pick");
+    if (p == body.end() || !p->is_string() || (*p != "last" && *p != "best"))
       return Error(400, "pick: \"last\" or \"best\"");
-    std::string error;
-    if (!store->SetSetting("score", course::ScoreRuleText(r), error) ||
-        !store->SetSetting("gradebook", pick->get<std::string>(), error))
-      return Error(500, "the score could not be stored: " + error);
-    store->Audit("instructor", "", "score set", true);
-    return Json(200, {{"ok", true}, {"scoring", ScoringJson()}});
+    pick = *p == "best" ? Pick::Best : Pick::Last;
+    return std::nullopt;
   }
 
-  Reply ClassTable() {
-    const course::ScoreRule rule = ScoreRule();
+  static Reply ClassTable(const ClassFolder& folder, RecordCache& records, const std::vector<Student>& students,
+                          const std::map<int64_t, std::string>& playing, const std::string& notice,
+                          const course::ScoreRule& rule, Pick pick) {
     json rows = json::array();
-    for (const Student& s : store->Students()) {
+    for (const Student& s : students) {
       json row = {{"id", s.id}, {"name", s.name}, {"loggedIn", !s.passwordHash.empty()}};
-      std::string playing;
-      if (auto host = srv.FindHost(StudentKey(s.id)); host && host->Running())
-        playing = host->Watched() ? "page" : "running";
-      row["playing"] = playing;
+      row["playing"] = playing.count(s.id) ? playing.at(s.id) : "";
       const course::Collection& c = records.Of(folder.StudentFolder(s));
       row["courses"] = c.courses.size();
       if (const course::Found* f = LatestCourse(c)) {
@@ -340,39 +516,19 @@ struct Service::Impl {
       }
       rows.push_back(std::move(row));
     }
-    return Json(200, {{"students", rows}, {"pace", PaceJson()}, {"notice", store->Setting("notice")},
-                      {"scoring", ScoringJson()}});
+    return Json(200, {{"students", rows}, {"pace", PaceJson(folder)}, {"notice", notice},
+                      {"scoring", ScoringJson(rule, pick)}});
   }
 
-  // The student's latest course named by "?student=ID" (nothing else), or
-  // the refusal to answer with.
-  const course::Found* CourseOf(const std::string& query, std::optional<Student>& s, Reply& refusal) {
-    const std::string key = "student=";
-    if (query.compare(0, key.size(), key) != 0 || query.size() == key.size() || query.size() > key.size() + 12 ||
-        query.find_first_not_of("0123456789", key.size()) != std::string::npos) {
-      refusal = Error(400, "student=NUMBER wanted");
-      return nullptr;
-    }
-    s = store->StudentById(std::stoll(query.substr(key.size())));
-    if (!s) {
-      refusal = Error(404, "no such student");
-      return nullptr;
-    }
-    const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(*s)));
-    if (!f) refusal = Error(404, "Курсов еще нет · No course yet");
-    return f;
-  }
-
-  Reply Report(const std::string& query) {
-    std::optional<Student> s;
-    Reply refusal;
-    const course::Found* f = CourseOf(query, s, refusal);
-    if (!f) return refusal;
+  // The student's latest course with the class beside it: every student's latest course.
+  static Reply Report(const ClassFolder& folder, RecordCache& records, const Student& s,
+                      const std::vector<Student>& students) {
+    const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(s)));
+    if (!f) return Error(404, "Курсов еще нет · No course yet");
     course::Course c = f->course;
-    c.header.player = s->name;
-    // The class beside the student: every student's latest course.
+    c.header.player = s.name;
     std::vector<course::Summary> summaries;
-    for (const Student& other : store->Students())
+    for (const Student& other : students)
       if (const course::Found* o = LatestCourse(records.Of(folder.StudentFolder(other))))
         summaries.push_back(o->summary);
     const course::ClassFigures group = course::FiguresOf(summaries);
@@ -385,11 +541,9 @@ struct Service::Impl {
   }
 
   // The decisions of the student's latest course that changed, month by month.
-  Reply Decisions(const std::string& query) {
-    std::optional<Student> s;
-    Reply refusal;
-    const course::Found* f = CourseOf(query, s, refusal);
-    if (!f) return refusal;
+  static Reply Decisions(const ClassFolder& folder, RecordCache& records, const Student& s) {
+    const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(s)));
+    if (!f) return Error(404, "Курсов еще нет · No course yet");
     const course::Course& c = f->course;
     json months = json::array();
     size_t at = 0;  // the month entry of the changes being listed
@@ -403,15 +557,15 @@ struct Service::Impl {
       }
       months.back()["changes"].push_back({{"key", ch.key}, {"title", ch.title}, {"from", ch.from}, {"to", ch.to}});
     }
-    return Json(200, {{"student", s->name}, {"months", months}});
+    return Json(200, {{"student", s.name}, {"months", months}});
   }
 
-  Reply Export(bool xlsx, const std::string& query) {
+  static Reply Export(const ClassFolder& folder, RecordCache& records, const std::vector<Student>& students,
+                      std::atomic<unsigned>& exports, bool xlsx, const std::string& query,
+                      const course::ScoreRule& rule, Pick pick) {
     // The gradebook: one row a student, ranked by the instructor's score; the
     // workbook keeps a sheet for every course of the class.
-    const course::ScoreRule rule = ScoreRule();
-    const std::vector<Student> students = store->Students();
-    const course::Collection book = Gradebook(folder, students, records, rule, GradebookPick());
+    const course::Collection book = Gradebook(folder, students, records, rule, pick);
     const auto ranked = course::Rank(book, {}, course::Column::Score, false);
     Reply r;
     if (!xlsx) {
@@ -427,77 +581,88 @@ struct Service::Impl {
     std::string error;
     const course::Collection all = ClassCourses(folder, students, records, rule);
     if (!course::WriteWorkbook(path, ranked, course::Rank(all, {}, course::Column::Score, false), error)) {
-      store->Audit("instructor", "", "export failed: " + error, false);
+      server::Log("an export could not be written", error);
       return Error(507, "Выгрузка не записана (место на диске?) · The export could not be written: " + error);
     }
     const platform::ReadOutcome read = platform::ReadWholeFile(path, r.body, kMaxExport);
     unlink(path.c_str());
-    if (read != platform::ReadOutcome::Read) return Error(500, "the export could not be read back");
+    if (read != platform::ReadOutcome::Read) {
+      server::Log("an export could not be read back", path);
+      return Error(500, "the export could not be read back");
+    }
     r.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
     r.headers.push_back({"Content-Disposition", "attachment; filename=\"class.xlsx\""});
     return r;
   }
 
-  Reply SetPace(const json& body) {
-    std::string error;
+  // The pace's checks; the file's change and its copies come after.
+  static std::optional<Reply> PaceRefusal(const json& body, std::optional<pace::Pace>& out) {
     auto months = body.find("months");
-    if (months == body.end() || months->is_null()) {
-      if (unlink(folder.PaceFile().c_str()) != 0 && errno != ENOENT)
-        return Error(500, std::string("cannot remove the pace: ") + std::strerror(errno));
-    } else {
-      if (!months->is_number_integer() || *months < 1 || *months > pace::kMaxMonths)
-        return Error(400, "months: 1.." + std::to_string(pace::kMaxMonths));
-      pace::Pace p;
-      p.months = months->get<int>();
-      bool ok = true;
-      const std::string until = Member(body, "until", 32, ok);
-      std::time_t t;
-      if (!ok || (!until.empty() && !pace::ParseLocalTime(until, t)))
-        return Error(400, "until: YYYY-MM-DD or YYYY-MM-DDTHH:MM");
-      if (!until.empty()) p.until = t;
-      const std::string text = pace::Format(p);
-      if (!platform::ReplaceFile(folder.PaceFile(), text.data(), text.size()))
-        return Error(500, "Темп не записан · The pace could not be written in the class folder");
-    }
-    std::string failed;
-    for (const Student& s : store->Students())
-      if (!ApplyClassFiles(folder, folder.StudentFolder(s), error)) failed = error;
-    store->Audit("instructor", "", "pace set", failed.empty());
-    if (!failed.empty()) return Error(500, "Темп не дошел до всех учеников · " + failed);
-    return Json(200, {{"ok", true}, {"pace", PaceJson()}});
+    if (months == body.end() || months->is_null()) return std::nullopt;
+    if (!months->is_number_integer() || *months < 1 || *months > pace::kMaxMonths)
+      return Error(400, "months: 1.." + std::to_string(pace::kMaxMonths));
+    pace::Pace p;
+    p.months = months->get<int>();
+    bool ok = true;
+    const std::string until = Member(body, "until", 32, ok);
+    std::time_t t;
+    if (!ok || (!until.empty() && !pace::ParseLocalTime(until, t)))
+      return Error(400, "until: YYYY-MM-DD or YYYY-MM-DDTHH:MM");
+    if (!until.empty()) p.until = t;
+    out = p;
+    return std::nullopt;
   }
 
-  Reply SetNotice(const json& body) {
-    bool ok = true;
-    const std::string text = Member(body, "text", kMaxNotice * 4, ok);
-    std::string why;
-    if (!ok || !ValidText(text, kMaxNotice, why)) return Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line");
-    std::string error;
-    if (!store->SetSetting("notice", text, error)) return Error(500, "the message could not be stored: " + error);
-    srv.SetNotice(text);
-    return Json(200, {{"ok", true}});
+  static Reply SetPace(const ClassFolder& folder, const std::optional<pace::Pace>& p,
+                       const std::vector<Student>& students, bool& applied) {
+    applied = false;
+    if (!p) {
+      if (unlink(folder.PaceFile().c_str()) != 0 && errno != ENOENT) {
+        server::Log("the pace could not be removed", std::strerror(errno));
+        return Error(500, std::string("cannot remove the pace: ") + std::strerror(errno));
+      }
+    } else {
+      const std::string text = pace::Format(*p);
+      if (!platform::ReplaceFile(folder.PaceFile(), text.data(), text.size())) {
+        server::Log("the pace could not be written", folder.PaceFile());
+        return Error(500, "Темп не записан · The pace could not be written in the class folder");
+      }
+    }
+    std::string failed, error;
+    for (const Student& s : students)
+      if (!ApplyClassFiles(folder, folder.StudentFolder(s), error)) failed = error;
+    if (!failed.empty()) {
+      server::Log("the pace did not reach every student", failed);
+      return Error(500, "Темп не дошел до всех учеников · " + failed);
+    }
+    applied = true;
+    return Json(200, {{"ok", true}, {"pace", PaceJson(folder)}});
   }
 };
 
-Service::Service(boost::asio::io_context& ioc, server::Server& srv, ClassFolder folder,
-                 std::unique_ptr<Store> store, ServiceOptions options)
-    : impl_(std::make_unique<Impl>(ioc, srv, std::move(folder), std::move(store), options)) {
-  srv.SetNotice(impl_->store->Setting("notice"));
+Service::Service(boost::asio::io_context& ioc, std::weak_ptr<server::Server> srv, ClassFolder folder,
+                 std::unique_ptr<Database> db, std::string notice, ServiceOptions options)
+    : impl_(std::make_unique<Impl>(ioc, srv, std::move(folder), std::move(db), options)) {
+  if (auto s = srv.lock()) s->SetNotice(std::move(notice));
 }
 
 Service::~Service() = default;
 
-std::optional<server::Player> Service::PlayerFor(const Request& request, std::string& refusal) {
-  auto s = impl_->StudentOf(request);
-  if (!s) {
-    refusal = "not logged in";
-    return std::nullopt;
-  }
-  return server::Player{StudentKey(s->id), impl_->folder.StudentFolder(*s)};
-}
+void Service::Stop() { impl_->Stop(); }
 
-bool Service::BeforeStart(const std::string& folder, std::string& error) {
-  return ApplyClassFiles(impl_->folder, folder, error);
+void Service::PlayerFor(const Request& request, server::Answer answer) {
+  Impl& c = *impl_;
+  c.Ask(
+      Tokens{CookieValue(request, kStudentCookie), ""}, nullptr,
+      [&c, answer](Seen seen) {
+        if (!seen.who.error.empty()) {
+          server::Log("a page's login could not be checked", seen.who.error);
+          return answer(std::nullopt, "the class's database cannot be read");
+        }
+        if (!seen.who.student) return answer(std::nullopt, "not logged in");
+        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student)}, "");
+      },
+      [answer](Reply) { answer(std::nullopt, "the server is busy"); });
 }
 
 bool Service::Handle(const Request& req, const std::string& peer, Respond respond) {
@@ -516,20 +681,37 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
     r.headers.push_back({"Cache-Control", "no-store"});
     respond(std::move(r));
   };
+  const Tokens tokens{CookieValue(req, kStudentCookie), CookieValue(req, kInstructorCookie)};
 
   if (path == "/" || path == "/index.html") {
     if (!get) return respond(Error(405, "GET only")), true;
-    if (!c.StudentOf(req)) return respond(Redirect("/login.html")), true;
-    // The game's page learns that it is a class's, and so has a login to show.
-    Reply page = c.Page("index.html");
-    if (const size_t at = page.body.find("<body>"); page.status == 200 && at != std::string::npos)
-      page.body.replace(at, 6, "<body data-class=\"yes\">");
-    respond(std::move(page));
+    c.Ask(
+        tokens,
+        [webRoot = c.webRoot](Store&, Seen& seen) {
+          if (!seen.who.student) return;
+          // The game's page learns that it is a class's, and so has a login to show.
+          seen.reply = PageFile(webRoot, "index.html");
+          if (const size_t at = seen.reply.body.find("<body>"); seen.reply.status == 200 && at != std::string::npos)
+            seen.reply.body.replace(at, 6, "<body data-class=\"yes\">");
+        },
+        [respond](Seen seen) {
+          if (!seen.who.error.empty()) return respond(Unreadable(seen.who.error));
+          respond(seen.who.student ? std::move(seen.reply) : Redirect("/login.html"));
+        },
+        respond);
     return true;
   }
   if (path == "/instructor" || path == "/dashboard.html") {
     if (!get) return respond(Error(405, "GET only")), true;
-    respond(c.Page(c.IsInstructor(req) ? "dashboard.html" : "instructor.html"));
+    c.Ask(
+        tokens,
+        [webRoot = c.webRoot](Store&, Seen& seen) {
+          seen.reply = PageFile(webRoot, seen.who.instructor ? "dashboard.html" : "instructor.html");
+        },
+        [respond](Seen seen) {
+          respond(seen.who.error.empty() ? std::move(seen.reply) : Unreadable(seen.who.error));
+        },
+        respond);
     return true;
   }
   const bool api = path.rfind("/api/", 0) == 0, instructorPath = path.rfind("/instructor/", 0) == 0;
@@ -553,23 +735,150 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
     c.Login(body, c.Address(req, peer), true, std::move(respond));
     return true;
   }
-  if (path == "/api/logout" && post) return respond(c.Logout(req)), true;
+  if (path == "/api/logout" && post) return c.Logout(tokens, respond), true;
   if (path == "/api/me" && get) {
-    auto s = c.StudentOf(req);
-    respond(s ? Json(200, {{"name", s->name}}) : Error(401, "not logged in"));
+    c.Ask(
+        tokens, nullptr,
+        [respond](Seen seen) {
+          if (!seen.who.error.empty()) return respond(Unreadable(seen.who.error));
+          respond(seen.who.student ? Json(200, {{"name", seen.who.student->name}}) : Error(401, "not logged in"));
+        },
+        respond);
     return true;
   }
   // The rest is the instructor's.
-  if (!c.IsInstructor(req)) return respond(Error(401, "Нужен вход преподавателя · The instructor's login is needed")), true;
-  if (path == "/api/instructor/class" && get) return respond(c.ClassTable()), true;
-  if (path == "/instructor/report" && get) return respond(c.Report(query)), true;
-  if (path == "/api/instructor/decisions" && get) return respond(c.Decisions(query)), true;
-  if (path == "/instructor/export.csv" && get) return respond(c.Export(false, query)), true;
-  if (path == "/instructor/export.xlsx" && get) return respond(c.Export(true, query)), true;
-  if (path == "/api/instructor/pace" && post) return respond(c.SetPace(body)), true;
-  if (path == "/api/instructor/message" && post) return respond(c.SetNotice(body)), true;
-  if (path == "/api/instructor/score" && post) return respond(c.SetScoring(body)), true;
-  respond(Error(404, "not found"));
+  enum class Route { kClass, kReport, kDecisions, kCsv, kXlsx, kPace, kMessage, kScore, kNone };
+  Route route = Route::kNone;
+  if (path == "/api/instructor/class" && get) route = Route::kClass;
+  else if (path == "/instructor/report" && get) route = Route::kReport;
+  else if (path == "/api/instructor/decisions" && get) route = Route::kDecisions;
+  else if (path == "/instructor/export.csv" && get) route = Route::kCsv;
+  else if (path == "/instructor/export.xlsx" && get) route = Route::kXlsx;
+  else if (path == "/api/instructor/pace" && post) route = Route::kPace;
+  else if (path == "/api/instructor/message" && post) route = Route::kMessage;
+  else if (path == "/api/instructor/score" && post) route = Route::kScore;
+  // ?student=ID, nothing else.
+  int64_t reportOf = -1;
+  const bool ofStudent = route == Route::kReport || route == Route::kDecisions;
+  if (ofStudent) {
+    const std::string key = "student=";
+    if (query.compare(0, key.size(), key) == 0 && query.size() > key.size() && query.size() <= key.size() + 12 &&
+        query.find_first_not_of("0123456789", key.size()) == std::string::npos)
+      reportOf = std::stoll(query.substr(key.size()));
+  }
+  c.Ask(
+      tokens,
+      [route, reportOf, ofStudent](Store& s, Seen& seen) {
+        if (!seen.who.instructor) return;
+        if (route == Route::kClass || route == Route::kReport || route == Route::kCsv || route == Route::kXlsx ||
+            route == Route::kPace)
+          seen.students = s.Students();
+        if (route == Route::kClass) seen.notice = s.Setting("notice");
+        if (route == Route::kClass || route == Route::kCsv || route == Route::kXlsx) {
+          seen.score = s.Setting("score");
+          seen.gradebook = s.Setting("gradebook");
+        }
+        if (ofStudent && reportOf >= 0) seen.student = s.StudentById(reportOf);
+        seen.error = s.LastError();
+      },
+      [&c, respond, route, reportOf, query, body](Seen seen) {
+        if (!seen.who.error.empty()) return respond(Unreadable(seen.who.error));
+        if (!seen.who.instructor)
+          return respond(Error(401, "Нужен вход преподавателя · The instructor's login is needed"));
+        if (!seen.error.empty()) return respond(Unreadable(seen.error));
+        auto records = c.records;
+        const ClassFolder folder = c.folder;
+        switch (route) {
+          case Route::kClass: {
+            auto playing = c.Playing(seen.students);
+            return c.OnFiles(
+                [folder, records, students = std::move(seen.students), playing = std::move(playing),
+                 notice = std::move(seen.notice), rule = Impl::ScoreRuleOf(seen.score), pick = Impl::PickOf(seen.gradebook)] {
+                  return Impl::ClassTable(folder, *records, students, playing, notice, rule, pick);
+                },
+                respond);
+          }
+          case Route::kReport:
+          case Route::kDecisions:
+            if (reportOf < 0) return respond(Error(400, "student=NUMBER wanted"));
+            if (!seen.student) return respond(Error(404, "no such student"));
+            if (route == Route::kDecisions)
+              return c.OnFiles([folder, records, s = *seen.student] { return Impl::Decisions(folder, *records, s); },
+                               respond);
+            return c.OnFiles(
+                [folder, records, s = *seen.student, students = std::move(seen.students)] {
+                  return Impl::Report(folder, *records, s, students);
+                },
+                respond);
+          case Route::kCsv:
+          case Route::kXlsx:
+            return c.OnFiles(
+                [folder, records, students = std::move(seen.students), exports = c.exports,
+                 xlsx = route == Route::kXlsx, query, rule = Impl::ScoreRuleOf(seen.score), pick = Impl::PickOf(seen.gradebook)] {
+                  return Impl::Export(folder, *records, students, *exports, xlsx, query, rule, pick);
+                },
+                respond);
+          case Route::kPace: {
+            std::optional<pace::Pace> pace;
+            if (auto refused = Impl::PaceRefusal(body, pace)) return respond(std::move(*refused));
+            auto applied = std::make_shared<bool>(false);
+            return c.OnFiles(
+                [folder, pace, students = std::move(seen.students), applied] {
+                  return Impl::SetPace(folder, pace, students, *applied);
+                },
+                [&c, respond, applied](Reply r) {
+                  c.Audit("instructor", "", "pace set", *applied, [respond, r] { respond(r); });
+                });
+          }
+          case Route::kMessage: {
+            bool ok = true;
+            const std::string text = Member(body, "text", kMaxNotice * 4, ok);
+            std::string why;
+            if (!ok || !ValidText(text, kMaxNotice, why))
+              return respond(Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line"));
+            const bool queued = c.db->Write(
+                [text](Store& s) {
+                  std::string error;
+                  return s.SetSetting("notice", text, error) ? std::string() : error;
+                },
+                [&c, respond, text](std::string error) {
+                  if (!error.empty()) {
+                    server::Log("the message to the class could not be stored", error);
+                    return respond(Error(500, "the message could not be stored: " + error));
+                  }
+                  if (auto server = c.srv.lock()) server->SetNotice(text);
+                  respond(Json(200, {{"ok", true}}));
+                });
+            if (!queued) respond(Busy());
+            return;
+          }
+          case Route::kScore: {
+            course::ScoreRule rule;
+            Pick pick = Pick::Last;
+            if (auto refused = Impl::ScoreRefusal(body, rule, pick)) return respond(std::move(*refused));
+            const bool queued = c.db->Write(
+                [rule, pick](Store& s) {
+                  std::string error;
+                  return s.SetSetting("score", course::ScoreRuleText(rule), error) &&
+                                 s.SetSetting("gradebook", pick == Pick::Best ? "best" : "last", error)
+                             ? std::string()
+                             : error;
+                },
+                [respond, rule, pick](std::string error) {
+                  if (!error.empty()) {
+                    server::Log("the score could not be stored", error);
+                    return respond(Error(500, "the score could not be stored: " + error));
+                  }
+                  respond(Json(200, {{"ok", true}, {"scoring", Impl::ScoringJson(rule, pick)}}));
+                });
+            if (!queued) respond(Busy());
+            return;
+          }
+          case Route::kNone:
+            return respond(Error(404, "not found"));
+        }
+      },
+      respond);
   return true;
 }
 

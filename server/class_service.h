@@ -10,10 +10,10 @@
 #include <string>
 
 #include "server/access.h"
+#include "server/class_database.h"
 #include "server/class_folder.h"
 #include "server/class_store.h"
 #include "server/class_table.h"
-#include "server/hasher.h"
 #include "server/rate_limit.h"
 #include "server/routes.h"
 
@@ -31,14 +31,15 @@ struct ServiceOptions {
 
 class Service : public server::Access, public server::Routes {
  public:
-  Service(boost::asio::io_context& ioc, server::Server& srv, ClassFolder folder,
-          std::unique_ptr<Store> store, ServiceOptions options);
+  // `notice` is the message to the class as stored.
+  Service(boost::asio::io_context& ioc, std::weak_ptr<server::Server> srv, ClassFolder folder,
+          std::unique_ptr<Database> db, std::string notice, ServiceOptions options);
   ~Service() override;
 
-  std::optional<server::Player> PlayerFor(const server::Request& request, std::string& refusal) override;
+  void PlayerFor(const server::Request& request, server::Answer answer) override;
   bool Handle(const server::Request& request, const std::string& peer, server::Respond respond) override;
-  // Brings the class's files into a student's folder before their game starts.
-  bool BeforeStart(const std::string& folder, std::string& error);
+  // Joins the worker threads; called once the loop has stopped.
+  void Stop();
 
  private:
   struct Impl;

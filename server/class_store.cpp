@@ -13,9 +13,17 @@
 namespace classroom {
 namespace {
 
-constexpr int kSchemaVersion = 1;
-// How long a writer waits for another (a command beside the running server).
+// The database's version, in PRAGMA user_version. Version 1 kept it in
+// settings ('schema') and had no foreign key from a session to its student.
+constexpr int kSchemaVersion = 2;
+// How long a writer waits for another (a command beside the running server,
+// a backup); only the server's database thread and the commands wait so.
 constexpr int kBusyMilliseconds = 5000;
+// The write-ahead log is moved into the database once it holds this many
+// pages (of 4 KiB) and cut back to kWalLimit bytes after: a busy class's log
+// stays small and readers find their pages soon.
+constexpr int kCheckpointPages = 256;
+constexpr int kWalLimit = 1 << 20;
 
 constexpr const char* kSchema = R"(
 PRAGMA journal_mode = WAL;
@@ -32,8 +40,10 @@ CREATE TABLE sessions (
   digest TEXT PRIMARY KEY,
   who INTEGER NOT NULL,
   created INTEGER NOT NULL,
-  expires INTEGER NOT NULL);
+  expires INTEGER NOT NULL,
+  student INTEGER REFERENCES students (id) ON DELETE CASCADE);
 CREATE INDEX sessions_who ON sessions (who);
+CREATE INDEX sessions_student ON sessions (student);
 CREATE TABLE audit (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
@@ -41,21 +51,50 @@ CREATE TABLE audit (
   address TEXT NOT NULL,
   event TEXT NOT NULL,
   ok INTEGER NOT NULL);
+PRAGMA user_version = 2;
+)";
+
+// From version 1: a student's sessions go with the student.
+constexpr const char* kFromVersion1 = R"(
+ALTER TABLE sessions ADD COLUMN student INTEGER REFERENCES students (id) ON DELETE CASCADE;
+DELETE FROM sessions WHERE who != 0 AND who NOT IN (SELECT id FROM students);
+UPDATE sessions SET student = who WHERE who != 0;
+CREATE INDEX sessions_student ON sessions (student);
+DELETE FROM settings WHERE key = 'schema';
+PRAGMA user_version = 2;
 )";
 
 // A prepared statement that finalises itself.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s_);
+      s_ = nullptr;
+    }
+  }
+  Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
   ~Statement() { sqlite3_finalize(s_); }
   bool ok() const { return s_ != nullptr; }
+  // Why the last step (or the preparation) failed.
+  std::string Why() const { return sqlite3_errmsg(db_); }
   Statement& Bind(const std::string& v) {
-    sqlite3_bind_text(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    if (s_) sqlite3_bind_text(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
   }
   Statement& Bind(int64_t v) {
-    sqlite3_bind_int64(s_, ++n_, v);
+    if (s_) sqlite3_bind_int64(s_, ++n_, v);
     return *this;
+  }
+  Statement& BindNull() {
+    if (s_) sqlite3_bind_null(s_, ++n_);
+    return *this;
+  }
+  // One step that must finish the statement: true when it did.
+  bool Done(std::string& error) {
+    if (Step() == SQLITE_DONE) return true;
+    error = Why();
+    return false;
   }
   int Step() { return s_ ? sqlite3_step(s_) : SQLITE_ERROR; }
   std::string Text(int col) const {
@@ -65,6 +104,7 @@ class Statement {
   int64_t Int(int col) const { return sqlite3_column_int64(s_, col); }
 
  private:
+  sqlite3* db_;
   sqlite3_stmt* s_ = nullptr;
   int n_ = 0;
 };
@@ -161,6 +201,30 @@ bool Store::Exec(const char* sql, std::string& error) {
   return false;
 }
 
+// A connection with the settings every one of them uses: a server's
+// durability (WAL, synced at checkpoints), foreign keys, the checkpoint policy.
+sqlite3* Store::Connect(const std::string& path, std::string& error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK) {
+    error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  const std::string pragmas = "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; "
+                              "PRAGMA journal_size_limit = " + std::to_string(kWalLimit) + ";";
+  char* message = nullptr;
+  if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, &message) != SQLITE_OK ||
+      sqlite3_wal_autocheckpoint(db, kCheckpointPages) != SQLITE_OK) {
+    error = "cannot use " + path + ": " + (message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
 std::unique_ptr<Store> Store::Open(const std::string& classFolder, bool create, std::string& error) {
   const std::string path = classFolder + "/" + kDatabaseName;
   if (create) {
@@ -181,32 +245,15 @@ std::unique_ptr<Store> Store::Open(const std::string& classFolder, bool create, 
             "): logins and games are written there; make it writable";
     return nullptr;
   }
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-      SQLITE_OK) {
-    error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    return nullptr;
-  }
-  std::unique_ptr<Store> store(new Store(db));
-  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  sqlite3* db = Connect(path, error);
+  if (!db) return nullptr;
+  std::unique_ptr<Store> store(new Store(db, path));
   if (create) {
     if (!store->Exec(kSchema, error)) return nullptr;
-    if (!store->SetSetting("schema", std::to_string(kSchemaVersion), error)) return nullptr;
     return store;
   }
-  std::string schema;
-  {
-    Statement s(db, "SELECT value FROM settings WHERE key = 'schema'");
-    const int read = s.Step();
-    if (read != SQLITE_ROW && read != SQLITE_DONE) {
-      error = "cannot read " + path + ": " + sqlite3_errmsg(db);
-      return nullptr;
-    }
-    if (read == SQLITE_ROW) schema = s.Text(0);
-  }
-  if (schema != std::to_string(kSchemaVersion)) {
-    error = path + " is not a class database of this version";
+  if (!store->Migrate(error)) {
+    error = path + ": " + error;
     return nullptr;
   }
   // Writing must work: a read-only class folder or database is said at once.
@@ -217,132 +264,229 @@ std::unique_ptr<Store> Store::Open(const std::string& classFolder, bool create, 
   return store;
 }
 
+// Brings a database of an older version to this one, or says why it cannot.
+bool Store::Migrate(std::string& error) {
+  int64_t version = -1;
+  {
+    Statement v(db_, "PRAGMA user_version");
+    if (v.Step() != SQLITE_ROW) {
+      error = "cannot read its version: " + v.Why();
+      return false;
+    }
+    version = v.Int(0);
+  }
+  if (version == kSchemaVersion) return true;
+  if (version > kSchemaVersion) {
+    error = "made by a newer velmora-server (version " + std::to_string(version) + ")";
+    return false;
+  }
+  if (version == 0) {
+    std::string old;
+    {
+      Statement s(db_, "SELECT value FROM settings WHERE key = 'schema'");
+      if (s.ok() && s.Step() == SQLITE_ROW) old = s.Text(0);
+    }
+    if (old != "1") {
+      error = "not a class database of this version";
+      return false;
+    }
+    if (Transaction([this](std::string& why) { return Exec(kFromVersion1, why); }, error)) return true;
+    error = "cannot bring it to version " + std::to_string(kSchemaVersion) + ": " + error;
+    return false;
+  }
+  error = "not a class database of this version";
+  return false;
+}
+
+std::unique_ptr<Store> Store::Another(std::string& error) const {
+  sqlite3* db = Connect(path_, error);
+  if (!db) return nullptr;
+  return std::unique_ptr<Store>(new Store(db, path_));
+}
+
+bool Store::Transaction(const std::function<bool(std::string&)>& steps, std::string& error) {
+  if (!Exec("BEGIN IMMEDIATE", error)) return false;
+  if (steps(error) && Exec("COMMIT", error)) return true;
+  std::string ignored;
+  Exec("ROLLBACK", ignored);
+  return false;
+}
+
+bool Store::Checkpoint(std::string& error) {
+  Statement s(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+  if (s.Step() != SQLITE_ROW) {
+    error = s.Why();
+    return false;
+  }
+  if (s.Int(0) != 0) {
+    error = "the database was busy";
+    return false;
+  }
+  return true;
+}
+
 bool Store::AddStudent(const std::string& name, const std::string& codeHash, Student& out,
                        std::string& error) {
   if (!ValidName(name, error)) return false;
-  if (FindStudent(name)) {
-    error = "a student of that name is in the class already";
+  int64_t id = 0;
+  const bool added = Transaction(
+      [&](std::string& why) {
+        Statement taken(db_, std::string(kStudentColumns) + "WHERE name_key = ?");
+        const int found = taken.Bind(NameKey(name)).Step();
+        if (found == SQLITE_ROW) {
+          why = "a student of that name is in the class already";
+          return false;
+        }
+        if (found != SQLITE_DONE) {
+          why = taken.Why();
+          return false;
+        }
+        Statement insert(db_, "INSERT INTO students (name, name_key, folder, code_hash) VALUES (?, ?, '', ?)");
+        if (!insert.Bind(name).Bind(NameKey(name)).Bind(codeHash).Done(why)) return false;
+        // The folder is named after the row's number, never after the name.
+        id = sqlite3_last_insert_rowid(db_);
+        Statement folder(db_, "UPDATE students SET folder = ? WHERE id = ?");
+        return folder.Bind(StudentKey(id)).Bind(id).Done(why);
+      },
+      error);
+  if (!added) return false;
+  std::optional<Student> s = StudentById(id);
+  if (!s) {
+    error = "the student was added but cannot be read back: " + error_;
     return false;
   }
-  // The folder is named after the row's number, never after the name.
-  if (!Exec("BEGIN IMMEDIATE", error)) return false;
-  Statement insert(db_, "INSERT INTO students (name, name_key, folder, code_hash) VALUES (?, ?, '', ?)");
-  if (insert.Bind(name).Bind(NameKey(name)).Bind(codeHash).Step() != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_);
-    Exec("ROLLBACK", error);
-    return false;
-  }
-  const int64_t id = sqlite3_last_insert_rowid(db_);
-  Statement folder(db_, "UPDATE students SET folder = ? WHERE id = ?");
-  if (folder.Bind(StudentKey(id)).Bind(id).Step() != SQLITE_DONE || !Exec("COMMIT", error)) {
-    error = sqlite3_errmsg(db_);
-    std::string ignored;
-    Exec("ROLLBACK", ignored);
-    return false;
-  }
-  out = *StudentById(id);
+  out = *s;
   return true;
 }
 
 bool Store::ResetCode(int64_t id, const std::string& codeHash, std::string& error) {
-  Statement s(db_, "UPDATE students SET code_hash = ?, password_hash = '' WHERE id = ?");
-  if (s.Bind(codeHash).Bind(id).Step() != SQLITE_DONE || sqlite3_changes(db_) != 1) {
-    error = "no such student";
-    return false;
-  }
-  EndSessionsOf(id);
-  return true;
+  return Transaction(
+      [&](std::string& why) {
+        Statement s(db_, "UPDATE students SET code_hash = ?, password_hash = '' WHERE id = ?");
+        if (!s.Bind(codeHash).Bind(id).Done(why)) return false;
+        if (sqlite3_changes(db_) != 1) {
+          why = "no such student";
+          return false;
+        }
+        return EndSessionsOf(id, why);
+      },
+      error);
 }
 
 bool Store::RemoveStudent(int64_t id, std::string& error) {
-  EndSessionsOf(id);
-  Statement s(db_, "DELETE FROM students WHERE id = ?");
-  if (s.Bind(id).Step() != SQLITE_DONE || sqlite3_changes(db_) != 1) {
-    error = "no such student";
-    return false;
-  }
-  return true;
+  return Transaction(
+      [&](std::string& why) {
+        if (!EndSessionsOf(id, why)) return false;
+        Statement s(db_, "DELETE FROM students WHERE id = ?");
+        if (!s.Bind(id).Done(why)) return false;
+        if (sqlite3_changes(db_) != 1) {
+          why = "no such student";
+          return false;
+        }
+        return true;
+      },
+      error);
 }
 
 bool Store::SetStudentPassword(int64_t id, const std::string& passwordHash, std::string& error) {
   Statement s(db_, "UPDATE students SET password_hash = ?, code_hash = '' WHERE id = ?");
-  if (s.Bind(passwordHash).Bind(id).Step() != SQLITE_DONE || sqlite3_changes(db_) != 1) {
-    error = std::string("cannot store the password: ") + sqlite3_errmsg(db_);
+  if (!s.Bind(passwordHash).Bind(id).Done(error)) {
+    error = "cannot store the password: " + error;
+    return false;
+  }
+  if (sqlite3_changes(db_) != 1) {
+    error = "no such student";
     return false;
   }
   return true;
 }
 
 std::optional<Student> Store::FindStudent(const std::string& name) {
-  Statement s(db_, (std::string(kStudentColumns) + "WHERE name_key = ?").c_str());
-  if (s.Bind(NameKey(name)).Step() != SQLITE_ROW) return std::nullopt;
-  return StudentAt(s);
+  error_.clear();
+  Statement s(db_, std::string(kStudentColumns) + "WHERE name_key = ?");
+  const int rc = s.Bind(NameKey(name)).Step();
+  if (rc == SQLITE_ROW) return StudentAt(s);
+  if (rc != SQLITE_DONE) error_ = s.Why();
+  return std::nullopt;
 }
 
 std::optional<Student> Store::StudentById(int64_t id) {
-  Statement s(db_, (std::string(kStudentColumns) + "WHERE id = ?").c_str());
-  if (s.Bind(id).Step() != SQLITE_ROW) return std::nullopt;
-  return StudentAt(s);
+  error_.clear();
+  Statement s(db_, std::string(kStudentColumns) + "WHERE id = ?");
+  const int rc = s.Bind(id).Step();
+  if (rc == SQLITE_ROW) return StudentAt(s);
+  if (rc != SQLITE_DONE) error_ = s.Why();
+  return std::nullopt;
 }
 
 std::vector<Student> Store::Students() {
+  error_.clear();
   std::vector<Student> all;
-  Statement s(db_, (std::string(kStudentColumns) + "ORDER BY id").c_str());
-  while (s.Step() == SQLITE_ROW) all.push_back(StudentAt(s));
+  Statement s(db_, std::string(kStudentColumns) + "ORDER BY id");
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) all.push_back(StudentAt(s));
+  if (rc != SQLITE_DONE) error_ = s.Why();
   return all;
 }
 
 bool Store::SetSetting(const std::string& key, const std::string& value, std::string& error) {
   Statement s(db_, "INSERT INTO settings (key, value) VALUES (?, ?) "
                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-  if (s.Bind(key).Bind(value).Step() != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_);
-    return false;
-  }
-  return true;
+  return s.Bind(key).Bind(value).Done(error);
 }
 
 std::string Store::Setting(const std::string& key) {
+  error_.clear();
   Statement s(db_, "SELECT value FROM settings WHERE key = ?");
-  return s.ok() && s.Bind(key).Step() == SQLITE_ROW ? s.Text(0) : std::string();
+  const int rc = s.Bind(key).Step();
+  if (rc == SQLITE_ROW) return s.Text(0);
+  if (rc != SQLITE_DONE) error_ = s.Why();
+  return {};
 }
 
-std::string Store::NewSession(int64_t who, std::time_t now, int seconds) {
+std::string Store::NewSession(int64_t who, std::time_t now, int seconds, std::string& error) {
   const std::string token = secrets::NewToken();
   {
     // Expired sessions go as new ones come.
     Statement old(db_, "DELETE FROM sessions WHERE expires <= ?");
-    old.Bind(static_cast<int64_t>(now)).Step();
+    if (!old.Bind(static_cast<int64_t>(now)).Done(error)) return {};
   }
-  Statement s(db_, "INSERT INTO sessions (digest, who, created, expires) VALUES (?, ?, ?, ?)");
-  if (s.Bind(secrets::TokenDigest(token)).Bind(who).Bind(static_cast<int64_t>(now))
-          .Bind(static_cast<int64_t>(now) + seconds).Step() != SQLITE_DONE)
-    return {};
+  Statement s(db_, "INSERT INTO sessions (digest, who, created, expires, student) VALUES (?, ?, ?, ?, ?)");
+  s.Bind(secrets::TokenDigest(token)).Bind(who).Bind(static_cast<int64_t>(now))
+      .Bind(static_cast<int64_t>(now) + seconds);
+  if (who == kInstructor)
+    s.BindNull();
+  else
+    s.Bind(who);
+  if (!s.Done(error)) return {};
   return token;
 }
 
 std::optional<int64_t> Store::SessionOwner(const std::string& token, std::time_t now) {
+  error_.clear();
   if (!secrets::LooksLikeToken(token)) return std::nullopt;
   Statement s(db_, "SELECT who FROM sessions WHERE digest = ? AND expires > ?");
-  if (s.Bind(secrets::TokenDigest(token)).Bind(static_cast<int64_t>(now)).Step() != SQLITE_ROW)
-    return std::nullopt;
-  return s.Int(0);
+  const int rc = s.Bind(secrets::TokenDigest(token)).Bind(static_cast<int64_t>(now)).Step();
+  if (rc == SQLITE_ROW) return s.Int(0);
+  if (rc != SQLITE_DONE) error_ = s.Why();
+  return std::nullopt;
 }
 
-void Store::EndSession(const std::string& token) {
-  if (!secrets::LooksLikeToken(token)) return;
+bool Store::EndSession(const std::string& token, std::string& error) {
+  if (!secrets::LooksLikeToken(token)) return true;
   Statement s(db_, "DELETE FROM sessions WHERE digest = ?");
-  s.Bind(secrets::TokenDigest(token)).Step();
+  return s.Bind(secrets::TokenDigest(token)).Done(error);
 }
 
-void Store::EndSessionsOf(int64_t who) {
+bool Store::EndSessionsOf(int64_t who, std::string& error) {
   Statement s(db_, "DELETE FROM sessions WHERE who = ?");
-  s.Bind(who).Step();
+  return s.Bind(who).Done(error);
 }
 
-void Store::Audit(const std::string& who, const std::string& address, const std::string& event, bool ok) {
+bool Store::Audit(const std::string& who, const std::string& address, const std::string& event, bool ok,
+                  std::string& error) {
   Statement s(db_, "INSERT INTO audit (who, address, event, ok) VALUES (?, ?, ?, ?)");
-  s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Step();
+  return s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Done(error);
 }
 
 }  // namespace classroom

@@ -1,13 +1,17 @@
 // A class's accounts in its folder's SQLite database (class.db): the students
 // with their access codes and passwords (as password hashes only), the
 // instructor's password hash, the sessions (as token digests only), a few
-// settings and the log of logins. One connection, used from one thread.
+// settings and the log of logins. One connection, used from one thread; the
+// server keeps several (one writer, a few readers: in WAL mode readers never
+// wait for a writer). Reads that find nothing because the database failed
+// say so in LastError().
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,10 +39,16 @@ class Store {
 
   // Opens the class's database; `create` makes a new one (the file must not
   // exist). Null with the reason when it cannot.
+  // An older database is brought to this version first (in one transaction).
   static std::unique_ptr<Store> Open(const std::string& classFolder, bool create, std::string& error);
+  // Another connection to the same database, for another thread.
+  std::unique_ptr<Store> Another(std::string& error) const;
+  // The reason the last read found nothing because it failed ("" when it did not).
+  const std::string& LastError() const { return error_; }
 
   bool AddStudent(const std::string& name, const std::string& codeHash, Student& out, std::string& error);
-  // A new code; the student's password and sessions are gone.
+  // A new code; the student's password and sessions are gone. Each change of
+  // more than one step is one transaction.
   bool ResetCode(int64_t id, const std::string& codeHash, std::string& error);
   bool RemoveStudent(int64_t id, std::string& error);
   // The code is used up when the student has chosen a password.
@@ -51,20 +61,30 @@ class Store {
   std::string Setting(const std::string& key);
 
   // A new session for `who` lasting `seconds`: the token for the cookie, or
-  // empty when it could not be stored.
-  std::string NewSession(int64_t who, std::time_t now, int seconds);
+  // empty (and why in `error`) when it could not be stored.
+  std::string NewSession(int64_t who, std::time_t now, int seconds, std::string& error);
   // Whose session the token is, if it is one and has not expired.
   std::optional<int64_t> SessionOwner(const std::string& token, std::time_t now);
-  void EndSession(const std::string& token);
-  void EndSessionsOf(int64_t who);
+  bool EndSession(const std::string& token, std::string& error);
+  bool EndSessionsOf(int64_t who, std::string& error);
 
   // One line of the log of logins.
-  void Audit(const std::string& who, const std::string& address, const std::string& event, bool ok);
+  bool Audit(const std::string& who, const std::string& address, const std::string& event, bool ok,
+             std::string& error);
+
+  // `steps` in one transaction: all of them, or (when one is false) none.
+  bool Transaction(const std::function<bool(std::string& error)>& steps, std::string& error);
+  // Moves the write-ahead log into the database and shortens it (at the end).
+  bool Checkpoint(std::string& error);
 
  private:
-  explicit Store(sqlite3* db) : db_(db) {}
+  Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  static sqlite3* Connect(const std::string& path, std::string& error);
   bool Exec(const char* sql, std::string& error);
+  bool Migrate(std::string& error);
   sqlite3* db_;
+  std::string path_;
+  std::string error_;
 };
 
 // A student's key, "s" and the row's id: the name of their data folder and of

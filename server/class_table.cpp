@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "records/recorder.h"
@@ -11,27 +12,79 @@ namespace fs = std::filesystem;
 namespace classroom {
 namespace {
 
-std::string Signature(const std::string& coursesFolder) {
-  std::string sig;
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Listed {
+  std::string name, stamp;
+  bool record = false;
+};
+
+// The courses folder's files with their sizes and times of change; false when
+// it holds anything but records and reports (read whole then, as Collect
+// reads it, with its problems).
+bool List(const std::string& coursesFolder, std::vector<Listed>& out) {
   std::error_code ec;
+  bool plain = true;
   for (fs::directory_iterator it(coursesFolder, ec), end; !ec && it != end; it.increment(ec)) {
     struct stat st;
+    const std::string name = it->path().filename().string();
     if (lstat(it->path().c_str(), &st) != 0) continue;
-    sig += it->path().filename().string() + '/' + std::to_string(st.st_size) + '/' +
-           std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\n';
+    Listed l{name, std::to_string(st.st_size) + '/' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                       std::to_string(st.st_mtim.tv_nsec)};
+    l.record = S_ISREG(st.st_mode) && EndsWith(name, course::kRecordSuffix);
+    if (!l.record && !(S_ISREG(st.st_mode) && EndsWith(name, course::kReportSuffix))) plain = false;
+    out.push_back(std::move(l));
   }
-  return sig;
+  std::sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  return plain;
 }
 
 }  // namespace
 
 const course::Collection& RecordCache::Of(const std::string& dataFolder) {
   const std::string courses = dataFolder + "/" + course::kCoursesFolder;
-  const std::string sig = Signature(courses);
+  std::vector<Listed> listed;
+  const bool plain = List(courses, listed);
   Entry& e = entries_[dataFolder];
-  if (e.signature != sig || sig.empty()) {
-    e.signature = sig;
-    e.courses = sig.empty() ? course::Collection{} : course::Collect({courses});
+  if (listed.empty()) {
+    e = Entry{};
+    return e.courses;
+  }
+  if (!plain) {
+    // Not only records: the folder is read whole when anything in it changed.
+    std::string sig;
+    for (const Listed& l : listed) sig += l.name + '/' + l.stamp + '\n';
+    if (e.signature != sig) {
+      e.files.clear();
+      e.signature = sig;
+      e.courses = course::Collect({courses});
+    }
+    return e.courses;
+  }
+  // Records only: each read again when it has changed.
+  std::map<std::string, File> files;
+  bool changed = !e.signature.empty() || e.files.size() != static_cast<size_t>(
+      std::count_if(listed.begin(), listed.end(), [](const Listed& l) { return l.record; }));
+  for (const Listed& l : listed) {
+    if (!l.record) continue;
+    auto had = e.files.find(l.name);
+    if (had != e.files.end() && had->second.stamp == l.stamp) {
+      files[l.name] = std::move(had->second);
+      continue;
+    }
+    changed = true;
+    files[l.name] = File{l.stamp, course::Collect({courses + "/" + l.name})};
+  }
+  e.files = std::move(files);
+  e.signature.clear();
+  if (changed) {
+    e.courses = course::Collection{};
+    for (const auto& [name, f] : e.files) {
+      for (const auto& found : f.read.courses) e.courses.courses.push_back(found);
+      for (const auto& p : f.read.problems) e.courses.problems.push_back(p);
+    }
   }
   return e.courses;
 }

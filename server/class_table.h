@@ -1,5 +1,6 @@
 // The class as the dashboard shows it: every student with the courses found
-// in their data folder, read again only when a record has changed.
+// in their data folder. Only a record that has changed (or is new) is read
+// again; the rest are kept. Used from one thread (the records' worker).
 #pragma once
 
 #include <map>
@@ -17,8 +18,13 @@ class RecordCache {
   const course::Collection& Of(const std::string& dataFolder);
 
  private:
+  struct File {
+    std::string stamp;  // size and time of change as last read
+    course::Collection read;
+  };
   struct Entry {
-    std::string signature;  // names, sizes and times of the files read
+    std::map<std::string, File> files;  // by name, in the order Collect reads them
+    std::string signature;  // of a folder read whole (one with more than records in it)
     course::Collection courses;
   };
   std::map<std::string, Entry> entries_;

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "platform/stream_protocol.h"
+#include "server/log.h"
+#include "server/server.h"
 #include "server/viewer.h"
 
 namespace server {
@@ -21,14 +23,13 @@ void SendNotice(Viewer& viewer, const std::string& text) {
 }
 }  // namespace
 
-GameHost::GameHost(net::io_context& ioc, Player player, GameLaunch launch,
-                   std::chrono::seconds grace, std::function<void(pid_t)> started,
-                   const std::string* notice)
+GameHost::GameHost(net::io_context& ioc, std::weak_ptr<Server> server, Player player,
+                   GameLaunch launch, std::chrono::seconds grace, std::string notice)
     : player_(std::move(player)),
       launch_(std::move(launch)),
       grace_(grace),
-      started_(std::move(started)),
-      notice_(notice),
+      server_(std::move(server)),
+      notice_(std::move(notice)),
       game_(ioc),
       graceTimer_(ioc) {}
 
@@ -39,9 +40,10 @@ void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
     viewer_->Close(kCloseTakenOver, "taken over");
   }
   viewer_ = viewer;
-  if (notice_ && !notice_->empty()) Notice(*notice_);
+  if (!notice_.empty()) SendNotice(*viewer_, notice_);
+  if (starting_) return;  // the new game draws its page for this one
   if (!running_) {
-    Start(viewer);
+    Start();
     return;
   }
   std::string redraw;
@@ -50,52 +52,87 @@ void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
 }
 
 void GameHost::Notice(const std::string& text) {
+  notice_ = text;
   if (viewer_) SendNotice(*viewer_, text);
 }
 
-void GameHost::Start(const std::shared_ptr<Viewer>& viewer) {
-  StartedGame g;
-  std::string error;
-  if (!StartGame(launch_, player_.folder, g, error)) {
-    std::fprintf(stderr, "velmora-server: a game could not start in %s: %s\n", player_.folder.c_str(),
-                 error.c_str());
-    SendNotice(*viewer, "Игра не запустилась · The game did not start: " + error);
-    viewer->Close(kCloseRefused, "the game did not start");
-    viewer_.reset();
+// The folder's preparation and the process's start wait on the disk: they
+// run on the server's workers.
+void GameHost::Start() {
+  auto srv = server_.lock();
+  if (!srv) return;
+  starting_ = true;
+  const bool queued = srv->workers().Run(
+      [launch = launch_, folder = player_.folder] {
+        Begun b;
+        b.ok = StartGame(launch, folder, b.game, b.error);
+        return b;
+      },
+      [self = shared_from_this()](Begun b) { self->OnStarted(std::move(b)); });
+  if (!queued) OnStarted({false, {}, "the server is busy starting other games; reload the page"});
+}
+
+void GameHost::OnStarted(Begun b) {
+  starting_ = false;
+  if (!b.ok) {
+    Log("a game could not start in " + player_.folder, b.error);
+    if (viewer_) {
+      SendNotice(*viewer_, "Игра не запустилась · The game did not start: " + b.error);
+      viewer_->Close(kCloseRefused, "the game did not start");
+      viewer_.reset();
+    }
     return;
   }
   boost::system::error_code ec;
-  game_.assign(net::local::stream_protocol(), g.fd, ec);
-  pid_ = g.pid;
+  game_.assign(net::local::stream_protocol(), b.game.fd, ec);
+  pid_ = b.game.pid;
   running_ = socketOpen_ = true;
   exited_ = false;
   pending_.clear();
   toGame_.clear();
+  queuedForGame_ = 0;
   writingGame_ = false;
-  started_(pid_);
-  std::fprintf(stderr, "velmora-server: the game %d started in %s\n", static_cast<int>(pid_),
-               player_.folder.c_str());
+  Log("the game " + std::to_string(pid_) + " started in " + player_.folder);
+  if (ec) {
+    Log("the game " + std::to_string(pid_) + "'s socket could not be taken", ec.message());
+    socketOpen_ = false;
+    kill(pid_, SIGHUP);
+  }
+  if (auto srv = server_.lock()) srv->Started(pid_, shared_from_this());
+  if (!socketOpen_) return;
   ReadGame();
+  if (hangUpWhenStarted_) {
+    hangUpWhenStarted_ = false;
+    HangUp();
+  } else if (!viewer_) {
+    WaitForPage();
+  }
 }
 
 void GameHost::Detach(const Viewer* viewer) {
   if (viewer_.get() != viewer) return;
   viewer_.reset();
-  if (!running_) return;
+  if (running_) WaitForPage();
+}
+
+// The page has gone: the game is hung up unless one comes back in time.
+void GameHost::WaitForPage() {
   graceTimer_.expires_after(grace_);
   graceTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
     if (!ec && !self->viewer_) self->HangUp();
   });
 }
 
-void GameHost::Keys(const std::vector<platform::Key>& keys) {
-  if (!running_ || !socketOpen_) return;
+bool GameHost::Keys(const std::vector<platform::Key>& keys) {
+  if (!running_ || !socketOpen_) return true;
   std::string out;
   stream::Append(out, stream::Kind::kKeys, stream::KeysBody(keys));
   WriteGame(std::move(out));
+  return queuedForGame_ < kMaxQueuedForGame;
 }
 
 void GameHost::HangUp() {
+  if (starting_) hangUpWhenStarted_ = true;
   if (running_ && !exited_ && pid_ > 0) kill(pid_, SIGHUP);
 }
 
@@ -126,6 +163,7 @@ void GameHost::ReadGame() {
 }
 
 void GameHost::WriteGame(std::string bytes) {
+  queuedForGame_ += bytes.size();
   toGame_.push_back(std::move(bytes));
   WriteNextToGame();
 }
@@ -138,10 +176,13 @@ void GameHost::WriteNextToGame() {
                      self->writingGame_ = false;
                      if (ec) {
                        self->toGame_.clear();
-                       return;
+                       self->queuedForGame_ = 0;
+                     } else {
+                       self->queuedForGame_ -= self->toGame_.front().size();
+                       self->toGame_.pop_front();
                      }
-                     self->toGame_.pop_front();
-                     self->WriteNextToGame();
+                     if (self->queuedForGame_ < kMaxQueuedForGame && self->viewer_) self->viewer_->Resume();
+                     if (!ec) self->WriteNextToGame();
                    });
 }
 
@@ -149,12 +190,11 @@ void GameHost::ChildExited(int status) {
   exited_ = true;
   status_ = status;
   // One line for whoever runs the server: which game ended and how.
+  const std::string game = "the game " + std::to_string(pid_) + " in " + player_.folder;
   if (WIFSIGNALED(status))
-    std::fprintf(stderr, "velmora-server: the game %d in %s ended by signal %d\n", static_cast<int>(pid_),
-                 player_.folder.c_str(), WTERMSIG(status));
+    Log(game + " ended by signal " + std::to_string(WTERMSIG(status)));
   else
-    std::fprintf(stderr, "velmora-server: the game %d in %s ended with exit code %d\n",
-                 static_cast<int>(pid_), player_.folder.c_str(), WEXITSTATUS(status));
+    Log(game + " ended with exit code " + std::to_string(WEXITSTATUS(status)));
   Finish();
 }
 

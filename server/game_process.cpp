@@ -56,6 +56,10 @@ bool StartGame(const GameLaunch& launch, const std::string& folder, StartedGame&
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, childEnd, kGameFd);
+  // Nothing else of the server's: its descriptors are close-on-exec, and
+  // whatever another thread opened meanwhile is closed here all the same (a
+  // browser's connection held by a game would never close).
+  posix_spawn_file_actions_addclosefrom_np(&actions, kGameFd + 1);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

@@ -25,7 +25,8 @@ struct StartedGame {
 
 // Prepares `folder` and starts the game in it, in a process group of its own
 // (a Ctrl+C at the server's terminal reaches only the server, which then hangs
-// the games up). False with a message when either step fails.
+// the games up), with only its standard streams and its socket. False with a
+// message when either step fails. Any thread may call it.
 bool StartGame(const GameLaunch& launch, const std::string& folder, StartedGame& out,
                std::string& error);
 

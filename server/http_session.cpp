@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "server/game_host.h"
+#include "server/log.h"
 #include "server/server.h"
 #include "server/viewer.h"
 #include "server/web_rules.h"
@@ -36,15 +37,15 @@ void Harden(Message& m) {
 
 }  // namespace
 
-HttpSession::HttpSession(net::ip::tcp::socket&& socket, Server& server)
-    : stream_(std::move(socket)), server_(server) {
-  ++server_.connections();
+HttpSession::HttpSession(net::ip::tcp::socket&& socket, std::shared_ptr<Server> server)
+    : stream_(std::move(socket)), server_(std::move(server)) {
+  ++server_->tally()->connections;
   boost::system::error_code ec;
   auto remote = stream_.socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string();
 }
 
-HttpSession::~HttpSession() { --server_.connections(); }
+HttpSession::~HttpSession() { --server_->tally()->connections; }
 
 void HttpSession::Run() { Read(); }
 
@@ -52,7 +53,7 @@ void HttpSession::Read() {
   parser_.emplace();
   parser_->header_limit(kMaxRequestHeader);
   parser_->body_limit(kMaxRequestBody);
-  stream_.expires_after(kRequestTimeout);
+  stream_.expires_after(server_->config().idle);
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
 }
@@ -80,12 +81,12 @@ void HttpSession::OnRead(beast::error_code ec) {
 void HttpSession::Handle(Request req) {
   version_ = req.version();
   const std::string host(req[http::field::host]);
-  if (!HostAllowed(host, server_.config().allowedHosts)) {
+  if (!HostAllowed(host, server_->config().allowedHosts)) {
     Reply(http::status::misdirected_request, "Unknown Host\n", false);
     return;
   }
   const std::string path(TargetPath(req.target()));
-  if (Routes* routes = server_.routes(); routes && path != kPlayPath) {
+  if (auto routes = server_->routes(); routes && path != kPlayPath) {
     const bool keepAlive = req.keep_alive(), head = req.method() == http::verb::head;
     if (routes->Handle(req, peer_, [self = shared_from_this(), keepAlive, head](::server::Reply reply) {
           self->SendReply(std::move(reply), keepAlive, head);
@@ -101,29 +102,57 @@ void HttpSession::Handle(Request req) {
       Reply(http::status::forbidden, "Origin refused\n", false);
       return;
     }
-    std::string refusal;
-    std::optional<Player> player = server_.access().PlayerFor(req, refusal);
-    if (!player) {
-      Reply(http::status::forbidden, refusal + "\n", false);
-      return;
-    }
-    std::make_shared<Viewer>(stream_.release_socket(), server_.HostFor(*player))->Start(std::move(req));
+    Play(std::make_shared<Request>(std::move(req)));
     return;
   }
   if (req.method() != http::verb::get && req.method() != http::verb::head) {
     Reply(http::status::method_not_allowed, "GET only\n", false);
     return;
   }
-  std::optional<std::string> file = ResolveStatic(server_.config().webRoot, req.target());
-  std::string body;
-  if (!file || platform::ReadWholeFile(*file, body, kMaxServedFile) != platform::ReadOutcome::Read) {
-    Reply(http::status::not_found, "Not found\n", req.keep_alive());
+  ServeFile(req);
+}
+
+// The player's game, once the access has named them (the answer may take a
+// database's read).
+void HttpSession::Play(std::shared_ptr<Request> req) {
+  server_->access()->PlayerFor(*req, [self = shared_from_this(), req](std::optional<Player> player,
+                                                                      const std::string& refusal) {
+    if (!player) {
+      self->Reply(http::status::forbidden, refusal + "\n", false);
+      return;
+    }
+    std::make_shared<Viewer>(self->stream_.release_socket(), self->server_->tally(),
+                             self->server_->HostFor(*player))
+        ->Start(std::move(*req));
+  });
+}
+
+// A page file, read on a worker.
+void HttpSession::ServeFile(const Request& req) {
+  const bool keepAlive = req.keep_alive(), head = req.method() == http::verb::head;
+  std::optional<std::string> file = ResolveStatic(server_->config().webRoot, req.target());
+  if (!file) {
+    Reply(http::status::not_found, "Not found\n", keepAlive);
     return;
   }
-  ::server::Reply found;
-  found.contentType = ContentType(*file);
-  found.body = std::move(body);
-  SendReply(std::move(found), req.keep_alive(), req.method() == http::verb::head);
+  const bool queued = server_->workers().Run(
+      [path = *file] {
+        ::server::Reply found;
+        if (platform::ReadWholeFile(path, found.body, kMaxServedFile) != platform::ReadOutcome::Read)
+          found.status = 404;
+        found.contentType = ContentType(path);
+        return found;
+      },
+      [self = shared_from_this(), keepAlive, head](::server::Reply found) {
+        if (found.status == 404)
+          self->Reply(http::status::not_found, "Not found\n", keepAlive);
+        else
+          self->SendReply(std::move(found), keepAlive, head);
+      });
+  if (!queued) {
+    Log("a page file was refused", "the server's workers are busy");
+    Reply(http::status::service_unavailable, "Busy, try again\n", false);
+  }
 }
 
 void HttpSession::Reply(http::status status, const std::string& text, bool keepAlive) {

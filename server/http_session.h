@@ -19,7 +19,7 @@ class Server;
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket&& socket, Server& server);
+  HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<Server> server);
   ~HttpSession();
   void Run();
 
@@ -31,11 +31,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void Reply(boost::beast::http::status status, const std::string& text, bool keepAlive);
   void Send(std::shared_ptr<Response> response);
   void SendReply(::server::Reply reply, bool keepAlive, bool head);
+  void Play(std::shared_ptr<Request> request);
+  void ServeFile(const Request& request);
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
-  Server& server_;
+  std::shared_ptr<Server> server_;
   unsigned version_ = 11;
   std::string peer_;  // the address the connection came from
 };

@@ -60,6 +60,8 @@ int Serve(boost::asio::io_context& ioc, server::Server& srv, const server::Optio
   greet((v6 ? "[" + options.address + "]" : options.address) + ":" + std::to_string(srv.Port()));
   std::fflush(stdout);
   ioc.run();
+  // No worker posts into the loop once it has gone.
+  srv.StopWorkers();
   return 0;
 }
 
@@ -74,21 +76,30 @@ int ServeClass(const server::Options& options, server::Config config) {
     std::fprintf(stderr, "velmora-server: no instructor's password yet: velmora-server "
                          "set-instructor-password %s\n", options.classFolder.c_str());
   const int students = static_cast<int>(store->Students().size());
+  const std::string notice = store->Setting("notice");
+  if (!store->LastError().empty()) return Fail("cannot read " + folder.root + "/class.db: " + store->LastError());
   signal(SIGPIPE, SIG_IGN);
+  // What the handlers use is shared with them: it lives as long as the last
+  // of them, however the loop ends.
   boost::asio::io_context ioc;
-  server::Server srv(ioc, config, nullptr);
-  srv.SetMaxConnections(server::kMaxConnections + server::kConnectionsPerStudent * students);
-  auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(store),
+  auto db = classroom::Database::Open(ioc, std::move(store), error);
+  if (!db) return Fail(error);
+  auto srv = std::make_shared<server::Server>(ioc, config, nullptr);
+  srv->SetMaxConnections(server::kMaxConnections + server::kConnectionsPerStudent * students);
+  auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(db), notice,
                                                       classroom::ServiceOptions{options.behindProxy});
-  srv.mutableConfig().launch.prepare = [service](const std::string& dir, std::string& why) {
-    return service->BeforeStart(dir, why);
+  // Called on the server's workers; the class's files are only read there.
+  srv->mutableConfig().launch.prepare = [folder](const std::string& dir, std::string& why) {
+    return classroom::ApplyClassFiles(folder, dir, why);
   };
-  srv.Use(service, service);
-  return Serve(ioc, srv, options, [&folder](const std::string& at) {
+  srv->Use(service, service);
+  const int rc = Serve(ioc, *srv, options, [&folder](const std::string& at) {
     std::printf("VELMORA: класс / class %s: http://%s/  (преподаватель / instructor: http://%s/instructor)\n",
                 folder.root.c_str(), at.c_str(), at.c_str());
     std::printf("Ctrl+C останавливает сервер / stops the server.\n");
   });
+  service->Stop();
+  return rc;
 }
 
 }  // namespace
@@ -122,6 +133,7 @@ int main(int argc, char** argv) {
   config.launch.bundled = bundled;
   config.launch.colour = options.colour;
   config.grace = std::chrono::seconds(options.graceSeconds);
+  config.idle = std::chrono::seconds(options.idleSeconds);
   if (!fs::is_regular_file(fs::path(config.webRoot) / "index.html"))
     return Fail("the page's files are missing: " + config.webRoot);
   if (access(config.launch.program.c_str(), X_OK) != 0)
@@ -137,8 +149,8 @@ int main(int argc, char** argv) {
 
   signal(SIGPIPE, SIG_IGN);
   boost::asio::io_context ioc;
-  server::Server srv(ioc, config, std::make_unique<server::SingleFolder>(dir));
-  return Serve(ioc, srv, options, [&dir](const std::string& at) {
+  auto srv = std::make_shared<server::Server>(ioc, config, std::make_unique<server::SingleFolder>(dir));
+  return Serve(ioc, *srv, options, [&dir](const std::string& at) {
     std::printf("VELMORA: откройте в браузере / open in your browser: http://%s/\n", at.c_str());
     std::printf("Папка игрока / Data folder: %s\nCtrl+C останавливает сервер / stops the server.\n",
                 dir.c_str());

@@ -9,6 +9,8 @@ namespace {
 
 // The longest grace period: a day.
 constexpr long kMaxGraceSeconds = 24 * 3600;
+// An idle connection kept longer than an hour only holds a descriptor.
+constexpr long kMaxIdleSeconds = 3600;
 
 bool ParseNumber(const std::string& s, long max, long& out) {
   if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
@@ -40,7 +42,7 @@ std::string Usage() {
   return "velmora-server — игра VELMORA в браузере / the VELMORA game in a web browser\n"
          "\n"
          "Использование / Usage: velmora-server [--dir DIR] [--listen ADDR:PORT] [--grace SECONDS]\n"
-         "                                      [--mono] [--help] [--version]\n"
+         "                                      [--idle SECONDS] [--mono] [--help] [--version]\n"
          "Класс / A class:\n" +
          classroom::CommandsUsage() +
          "\n"
@@ -51,6 +53,8 @@ std::string Usage() {
          "                     [::1]:PORT for IPv6, port 0 for any free port)\n"
          "  --grace SECONDS    сколько игра ждет закрытую страницу / how long a game waits\n"
          "                     for its page to come back before it is hung up (default 180)\n"
+         "  --idle SECONDS     сколько ждет соединение без запроса / how long a connection\n"
+         "                     may wait for its next request before it is closed (default 30)\n"
          "  --mono             монохромный экран / monochrome screen (also with NO_COLOR)\n"
          "  --class CLASS      папка класса / serve the students of a class folder; the\n"
          "                     dashboard is at /instructor\n"
@@ -118,6 +122,14 @@ Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& 
         return Parsed::kError;
       }
       o.graceSeconds = static_cast<int>(g);
+    } else if (a == "--idle") {
+      if (!value(v)) return Parsed::kError;
+      long idle;
+      if (!ParseNumber(v, kMaxIdleSeconds, idle) || idle < 1) {
+        error = "--idle wants a number of seconds from 1 to 3600, not '" + v + "'";
+        return Parsed::kError;
+      }
+      o.idleSeconds = static_cast<int>(idle);
     } else {
       error = "неизвестный ключ / unknown option " + a;
       return Parsed::kError;

@@ -14,6 +14,7 @@ struct Options {
   std::vector<std::string> hosts;  // more Host names accepted (--host)
   bool behindProxy = false;        // TLS ended by a reverse proxy on this machine
   int graceSeconds = 180;  // a dropped page's game waits this long
+  int idleSeconds = 30;    // a connection waiting for its next request is closed after this
   bool colour = true;
 };
 

@@ -1,11 +1,12 @@
 #include "server/server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include "server/game_host.h"
 #include "server/http_session.h"
-#include "server/viewer.h"
+#include "server/log.h"
 #include "server/web_rules.h"
 
 namespace server {
@@ -19,6 +20,13 @@ constexpr std::chrono::milliseconds kShutdownPoll{50};
 // A failed accept is tried again after a pause: out of descriptors, at once
 // would only spin.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
+
+// No game is to inherit the server's sockets (the game's start closes them in
+// the child as well).
+void CloseOnExec(int fd) {
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
 }  // namespace
 
 Server::Server(net::io_context& ioc, Config config, std::shared_ptr<Access> access)
@@ -28,9 +36,8 @@ Server::Server(net::io_context& ioc, Config config, std::shared_ptr<Access> acce
       acceptor_(ioc),
       childSignals_(ioc, SIGCHLD),
       shutdownTimer_(ioc),
-      acceptRetry_(ioc) {
-  WaitForChildren();
-}
+      acceptRetry_(ioc),
+      workers_(ioc, kServerWorkers, kServerWorkQueue) {}
 
 Server::~Server() = default;
 
@@ -45,6 +52,7 @@ bool Server::Listen(const std::string& address, unsigned short port, std::string
   const std::string where =
       (ip.is_v6() ? "[" + address + "]" : address) + ":" + std::to_string(port);
   acceptor_.open(endpoint.protocol(), ec);
+  if (!ec) CloseOnExec(acceptor_.native_handle());
   if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) acceptor_.bind(endpoint, ec);
   if (ec == net::error::address_in_use) {
@@ -60,6 +68,7 @@ bool Server::Listen(const std::string& address, unsigned short port, std::string
   }
   // The Host headers that name this server (any, on a wildcard address).
   config_.allowedHosts = HostsFor(address, Port());
+  WaitForChildren();
   Accept();
   return true;
 }
@@ -94,36 +103,47 @@ unsigned short Server::Port() const {
 }
 
 void Server::Accept() {
-  acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+  acceptor_.async_accept([self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
     if (ec) {
-      if (stopping_ || ec == net::error::operation_aborted) return;
-      acceptRetry_.expires_after(kAcceptRetry);
-      acceptRetry_.async_wait([this](boost::system::error_code waited) {
-        if (!waited && !stopping_) Accept();
+      if (self->stopping_ || ec == net::error::operation_aborted) return;
+      Log("a connection could not be accepted", ec.message());
+      self->acceptRetry_.expires_after(kAcceptRetry);
+      self->acceptRetry_.async_wait([self](boost::system::error_code waited) {
+        if (!waited && !self->stopping_) self->Accept();
       });
       return;
     }
-    if (connections_ + Viewer::Live() < maxConnections_) {
-      std::make_shared<HttpSession>(std::move(socket), *this)->Run();
+    CloseOnExec(socket.native_handle());
+    if (self->tally_->connections + self->tally_->viewers < self->maxConnections_) {
+      std::make_shared<HttpSession>(std::move(socket), self)->Run();
     }  // else the socket closes as it goes out of scope
-    Accept();
+    self->Accept();
   });
 }
 
 std::shared_ptr<GameHost> Server::HostFor(const Player& player) {
   auto& host = hosts_[player.id];
   if (!host)
-    host = std::make_shared<GameHost>(ioc_, player, config_.launch, config_.grace,
-                                      [this, id = player.id](pid_t pid) { byPid_[pid] = hosts_[id]; },
-                                      &notice_);
+    host = std::make_shared<GameHost>(ioc_, weak_from_this(), player, config_.launch, config_.grace,
+                                      notice_);
   return host;
 }
 
+void Server::Started(pid_t pid, const std::shared_ptr<GameHost>& host) {
+  if (auto early = endedEarly_.find(pid); early != endedEarly_.end()) {
+    const int status = early->second;
+    endedEarly_.erase(early);
+    host->ChildExited(status);
+    return;
+  }
+  byPid_[pid] = host;
+}
+
 void Server::WaitForChildren() {
-  childSignals_.async_wait([this](boost::system::error_code ec, int) {
+  childSignals_.async_wait([self = shared_from_this()](boost::system::error_code ec, int) {
     if (ec) return;
-    Reap();
-    WaitForChildren();
+    self->Reap();
+    self->WaitForChildren();
   });
 }
 
@@ -132,7 +152,10 @@ void Server::Reap() {
   pid_t pid;
   while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
     auto it = byPid_.find(pid);
-    if (it == byPid_.end()) continue;
+    if (it == byPid_.end()) {
+      endedEarly_[pid] = status;
+      continue;
+    }
     if (auto host = it->second.lock()) host->ChildExited(status);
     byPid_.erase(it);
   }
@@ -160,7 +183,8 @@ void Server::FinishShutdown(std::chrono::steady_clock::time_point until) {
     return;
   }
   shutdownTimer_.expires_after(kShutdownPoll);
-  shutdownTimer_.async_wait([this, until](boost::system::error_code) { FinishShutdown(until); });
+  shutdownTimer_.async_wait(
+      [self = shared_from_this(), until](boost::system::error_code) { self->FinishShutdown(until); });
 }
 
 }  // namespace server

@@ -16,6 +16,7 @@
 #include "server/access.h"
 #include "server/game_process.h"
 #include "server/routes.h"
+#include "server/workers.h"
 
 namespace server {
 
@@ -25,6 +26,7 @@ struct Config {
   std::string webRoot;                  // the page's files
   GameLaunch launch;                    // how games start
   std::chrono::seconds grace{180};      // a game waits this long for its page to come back
+  std::chrono::seconds idle{30};        // a connection waits this long for its next request
   std::vector<std::string> allowedHosts;  // Host headers accepted (set by Listen; empty: any)
 };
 
@@ -35,9 +37,20 @@ constexpr int kMaxConnections = 512;
 // A class's pages are open all at once: room for each student's WebSocket and
 // the few requests a browser keeps open beside it.
 constexpr int kConnectionsPerStudent = 3;
-constexpr std::chrono::seconds kRequestTimeout{30};
+// Game starts and page files read at once off the I/O thread; more wait
+// their turn (a class logging in at once starts many games in a few seconds).
+constexpr int kServerWorkers = 4;
+constexpr size_t kServerWorkQueue = 2048;
 
-class Server {
+// Connections and pages open now: kept apart from the Server so that a
+// session or page that outlives it still counts itself out safely.
+struct Tally {
+  int connections = 0;
+  int viewers = 0;
+};
+
+// Made with std::make_shared: sessions hold it while they live.
+class Server : public std::enable_shared_from_this<Server> {
  public:
   Server(boost::asio::io_context& ioc, Config config, std::shared_ptr<Access> access);
   ~Server();
@@ -51,7 +64,7 @@ class Server {
   void SetMaxConnections(int n) { maxConnections_ = n; }
   // Who may reach which game, and the requests answered beyond the page's files.
   void Use(std::shared_ptr<Access> access, std::shared_ptr<Routes> routes);
-  Routes* routes() { return routes_.get(); }
+  std::shared_ptr<Routes> routes() const { return routes_; }
   // The running game of a player, if one was begun.
   std::shared_ptr<GameHost> FindHost(const std::string& id) const;
   // The message every page is shown on its status line ("" for none).
@@ -60,11 +73,17 @@ class Server {
   // Stops taking connections, hangs up every game and stops the loop once
   // they have ended (or after a few seconds).
   void Shutdown();
+  // Joins the workers; called once the loop has stopped, before the
+  // io_context goes.
+  void StopWorkers() { workers_.Stop(); }
 
   const Config& config() const { return config_; }
-  Access& access() { return *access_; }
+  std::shared_ptr<Access> access() const { return access_; }
   std::shared_ptr<GameHost> HostFor(const Player& player);
-  int& connections() { return connections_; }
+  const std::shared_ptr<Tally>& tally() const { return tally_; }
+  Workers& workers() { return workers_; }
+  // A game process has begun for `host`: its end is brought back there.
+  void Started(pid_t pid, const std::shared_ptr<GameHost>& host);
 
  private:
   void Accept();
@@ -83,7 +102,10 @@ class Server {
   boost::asio::steady_timer acceptRetry_;  // after a failed accept (e.g. no descriptors left)
   std::map<std::string, std::shared_ptr<GameHost>> hosts_;
   std::map<pid_t, std::weak_ptr<GameHost>> byPid_;
-  int connections_ = 0;
+  // Games that ended before their start was told here (started on a worker).
+  std::map<pid_t, int> endedEarly_;
+  std::shared_ptr<Tally> tally_ = std::make_shared<Tally>();
+  Workers workers_;
   int maxConnections_ = kMaxConnections;
   bool stopping_ = false;
 };

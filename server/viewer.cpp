@@ -2,6 +2,7 @@
 
 #include "platform/stream_protocol.h"
 #include "server/game_host.h"
+#include "server/server.h"
 
 namespace server {
 
@@ -9,18 +10,12 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
-namespace {
-int g_live = 0;
+Viewer::Viewer(net::ip::tcp::socket&& socket, std::shared_ptr<Tally> tally, std::shared_ptr<GameHost> host)
+    : ws_(std::move(socket)), tally_(std::move(tally)), host_(std::move(host)) {
+  ++tally_->viewers;
 }
 
-Viewer::Viewer(net::ip::tcp::socket&& socket, std::shared_ptr<GameHost> host)
-    : ws_(std::move(socket)), host_(std::move(host)) {
-  ++g_live;
-}
-
-Viewer::~Viewer() { --g_live; }
-
-int Viewer::Live() { return g_live; }
+Viewer::~Viewer() { --tally_->viewers; }
 
 void Viewer::Start(Request request) {
   beast::get_lowest_layer(ws_).expires_never();
@@ -73,9 +68,17 @@ void Viewer::OnRead(beast::error_code ec) {
   for (const auto& m : messages) ok = ok && m.kind == stream::Kind::kKeys && stream::ParseKeys(m.body, keys);
   if (!ok) {
     Close(websocket::close_code::protocol_error, "not a keys message");
-  } else {
-    host_->Keys(keys);
+  } else if (!host_->Keys(keys)) {
+    // The game is behind: the page waits (in TCP's buffers) until it catches up.
+    held_ = true;
+    return;
   }
+  Read();
+}
+
+void Viewer::Resume() {
+  if (!held_ || gone_) return;
+  held_ = false;
   Read();
 }
 

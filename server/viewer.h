@@ -16,6 +16,7 @@
 namespace server {
 
 class GameHost;
+struct Tally;
 
 // Close codes a page does not reconnect after.
 constexpr uint16_t kCloseTakenOver = 4001;
@@ -27,14 +28,16 @@ constexpr size_t kMaxQueuedForPage = 4 << 20;
 
 class Viewer : public std::enable_shared_from_this<Viewer> {
  public:
-  Viewer(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<GameHost> host);
+  Viewer(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<Tally> tally,
+         std::shared_ptr<GameHost> host);
   ~Viewer();
   void Start(Request request);
   // One protocol message as one binary frame.
   void Send(std::string message);
   // Closes after the frames already queued.
   void Close(uint16_t code, std::string reason);
-  static int Live();
+  // The game has room for keys again: the page is read again if it was held.
+  void Resume();
 
  private:
   void OnAccept(boost::beast::error_code ec);
@@ -44,10 +47,12 @@ class Viewer : public std::enable_shared_from_this<Viewer> {
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
+  std::shared_ptr<Tally> tally_;
   std::shared_ptr<GameHost> host_;
   std::deque<std::string> queue_;
   size_t queued_ = 0;
   bool open_ = false, writing_ = false, closing_ = false, closeSent_ = false, gone_ = false;
+  bool held_ = false;  // not read while the game's queue of keys is full
   boost::beast::websocket::close_reason closeReason_;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/main_screen.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,8 +18,6 @@
 #include "ui/screen.h"
 #include "views/memos.h"
 #include "views/month_label.h"
-
-MainCommand g_lastCommand = MainCommand::NextMonth;
 
 namespace {
 
@@ -124,12 +123,12 @@ void DrawUrgentNotice(bool urgentPending) {
   MODSCREEN(0, 17, 57, 17, 58, blink);
 }
 
-MainCommand RunMainMenu() {
+MainCommand RunMainMenu(MainCommand& lastCommand) {
   MenuItem items[16];
   for (int i = 0; i < 15; ++i) items[i] = {kCommands[i].row, kCommands[i].col, 1};
   items[15] = {0, 0, 0};
   const int text = Colour(role::Text);
-  g_lastCommand = MainCommand::NextMonth;
+  lastCommand = MainCommand::NextMonth;
   int start = 0;
   for (;;) {
     const MenuResult result = ChooseFromMenu(kMenuWidth, items, start, text, MenuMode::Main);
@@ -139,14 +138,15 @@ MainCommand RunMainMenu() {
     const MenuItem& left = items[result.item];
     MODSCREEN(0, left.row, left.col, left.row, left.col + kMenuWidth - 1, Colour(role::Background));
     MODSCREEN(1, left.row, left.col, left.row, left.col + kMenuWidth - 1, text);
-    g_lastCommand = MainCommand::LeaveUnsaved;
+    lastCommand = MainCommand::LeaveUnsaved;
     start = kEscItem;
   }
 }
 
 }  // namespace
 
-MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
+MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending,
+                           MainCommand& lastCommand) {
   GameRecord& g = CurrentGame().record;
   // The course is over after its last month. A game that is somehow beyond it
   // (a course whose last month lies before its first) ends here as well
@@ -171,7 +171,14 @@ MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending) {
     }
   }
   if (g.monthCounter == g.endMonth - 2 && displayCount == 1) ShowWarning(4);
-  return RunMainMenu();
+  return RunMainMenu(lastCommand);
+}
+
+const char* OverdraftPicture(double percent) {
+  // "#.#%" below 10%, as always; a wider rate gets the digits it needs (both
+  // lines leave it six blank columns).
+  const double shown = std::round(std::fabs(percent) * 10) / 10;
+  return shown < 10 ? "#.#%" : shown < 100 ? "##.#%" : "####%";
 }
 
 void ShowWarning(int n) {
@@ -204,7 +211,8 @@ void ShowWarning(int n) {
   ShowWarningWindow(CP(w.title), lines, [n] {
     if (n != 1 && n != 2) return;
     SetCursor(n == 1 ? 15 : 17, n == 1 ? 56 : 37);
-    FormatPicture("#.#%", CurrentGame().record.overdraftRate * 100, Colour(role::Text));
+    const double rate = CurrentGame().record.overdraftRate * 100;
+    FormatPicture(OverdraftPicture(rate), rate, Colour(role::Text));
   });
 }
 

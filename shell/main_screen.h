@@ -31,9 +31,16 @@ enum class MainCommand : int {
 
 // redraw: true for a full redraw, false to refresh the figures only.
 // displayCount: this display's number (1 shows the once-only notices).
+// lastCommand: the session's last command carried out; the menu sets it to
+// NextMonth when it starts and to LeaveUnsaved on Esc, so that a redraw asked
+// for after Esc draws the screen whole.
 // After the course's last month, or on bankruptcy, it shows what ends the
 // course and returns CourseOver.
-MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending);
+MainCommand ShowMainScreen(bool redraw, int displayCount, bool urgentPending,
+                           MainCommand& lastCommand);
+
+// The picture of the overdraft rate (percent) in the bank's warnings.
+const char* OverdraftPicture(double percent);
 
 // Warning n (1, 2 the bank's credit warnings, 3 bankruptcy, 4 the course ends
 // soon) in a pop-up window, until Esc.
@@ -42,7 +49,3 @@ void ShowWarning(int n);
 // print more into it before it waits for Esc.
 void ShowWarningWindow(std::string_view title, const std::array<std::string, 4>& lines,
                        const std::function<void()>& fill = {});
-
-// The last command carried out (Redraw never stored). The main screen sets it
-// to NextMonth when its menu starts and to LeaveUnsaved on Esc.
-extern MainCommand g_lastCommand;

@@ -171,18 +171,21 @@ SessionEnd PlayMonths(Game& game, course::Recorder& record) {
   // month so that they show right after the month that brings them.
   int displayCount = 0;
   MainCommand lastResult = MainCommand::NextMonth;
+  // The last command carried out (Redraw never stored): anything but the next
+  // month leaves pages of its own on the screen.
+  MainCommand lastCommand = MainCommand::NextMonth;
   // The end-of-month displays leave their own pages on the screen: the main
   // screen after them is drawn whole, not only its figures.
   bool shownAfterMonth = false;
   for (;;) {
-    const bool redraw = g_lastCommand != MainCommand::NextMonth || firstDisplay ||
+    const bool redraw = lastCommand != MainCommand::NextMonth || firstDisplay ||
                         lastResult == MainCommand::Redraw || shownAfterMonth ||
                         (game.record.monthCounter - 1) % 12 == 0;
     firstDisplay = false;
     shownAfterMonth = false;
     ++displayCount;
-    const MainCommand result = ShowMainScreen(redraw, displayCount, urgent);
-    if (result != MainCommand::Redraw) g_lastCommand = result;
+    const MainCommand result = ShowMainScreen(redraw, displayCount, urgent, lastCommand);
+    if (result != MainCommand::Redraw) lastCommand = result;
     lastResult = result;
     switch (result) {
       case MainCommand::NextMonth:

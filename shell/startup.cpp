@@ -22,7 +22,7 @@ namespace {
 
 // Reads setup.dat into the set-up record; false when there is no such file.
 bool ReadSetup() {
-  if (!platform::FindFile(0, "setup.dat", 0)) return false;
+  if (!platform::FileSearch().FindFile(0, "setup.dat", 0)) return false;
   std::memset(&g_setup, 0, sizeof g_setup);
   // A short file gives the bytes present, an empty one leaves the record zero;
   // RFILE reports the failure itself.

@@ -8,6 +8,7 @@
 #include "data/arith.h"
 #include "data/game_record.h"
 #include "platform/cp866.h"
+#include "sim/cash_forecast.h"
 #include "sim/game.h"
 #include "sim/memo_subjects.h"
 #include "sim/series.h"
@@ -347,6 +348,71 @@ void AddCourseSummary(MemoText& t, int mark) {
   }
 }
 
+// ---- advice that fits the decisions in force ----
+
+// How far overtime is on: none for the final product, for it but not for
+// both semi-finished products, or for all three.
+enum class Overtime { ProductOff, SemisOff, AllOn };
+Overtime OvertimeInForce(const GameRecord& g) {
+  if (g.overtime[0] == 0) return Overtime::ProductOff;
+  return g.overtime[1] != 0 && g.overtime[2] != 0 ? Overtime::AllOn : Overtime::SemisOff;
+}
+
+// The capacity advice of the memos on orders not met: switching overtime on
+// only where it is not on yet, a plant once it is on everywhere.
+void AddCapacityAdvice(MemoText& t, int memo) {
+  const Overtime o = OvertimeInForce(CurrentGame().record);
+  if (memo == memo::LostOrders) {  // after "если не хватает мощностей - "
+    t.AddUtf8(o == Overtime::ProductOff ? "включить сверхурочную работу или открыть завод в Производственном отделе"
+              : o == Overtime::SemisOff ? "включить сверхурочную работу по полуфабрикатам (по готовому изделию она "
+                                          "уже включена) или открыть завод в Производственном отделе"
+                                        : "открыть завод в Производственном отделе: сверхурочная работа уже включена");
+  } else if (memo == memo::RepeatOrders) {  // after "... полуфабрикатов или "
+    t.AddUtf8(o == Overtime::ProductOff ? "включите сверхурочную работу в Производственном отделе"
+              : o == Overtime::SemisOff ? "включите сверхурочную работу по полуфабрикатам в Производственном "
+                                          "отделе (по готовому изделию она уже включена)"
+                                        : "откройте завод в Производственном отделе (сверхурочная работа уже "
+                                          "включена)");
+  } else if (memo == memo::Capacity) {  // the last paragraph
+    t.AddUtf8(o == Overtime::ProductOff
+                  ? "Если нехватка мощностей временная, включите сверхурочную работу в Производственном "
+                    "отделе. Если спрос растет надолго, откройте завод"
+                  : "Сверхурочная работа по готовому изделию уже включена, и мощностей все равно не "
+                    "хватает: откройте завод в Производственном отделе");
+  } else {  // memo::ShortageWarning, the start of the last paragraph
+    t.AddUtf8(o == Overtime::ProductOff
+                  ? "Если не хватает мощностей, включите сверхурочную работу по готовому изделию в "
+                    "Производственном отделе: это подействует уже в следующем месяце."
+                  : "Сверхурочная работа по готовому изделию уже включена; если мощностей не хватает "
+                    "и с ней, откройте завод в Производственном отделе.");
+  }
+}
+
+// A price this much above the break-even price is not what made the loss.
+constexpr double kWellAboveBreakEven = 1.05;
+
+// The loss's first advice: the price against the break-even price (as the
+// sales department shows it) only when the price is not well above it;
+// otherwise the volume sold, and the stock-outs when orders were not met.
+void AddLossAdvice(MemoText& t) {
+  Game& game = CurrentGame();
+  const GameRecord& g = game.record;
+  const double price = Hist(series::priceHistory, g.monthCounter - 1);
+  const double breakEven = RealDiv(MonthlyFixedCosts(game, false), g.plannedSalesUnits) + g.unitCost;
+  if (!(price > breakEven * kWellAboveBreakEven)) {
+    t.AddUtf8("Прежде всего сравните цену продажи с ценой нулевой прибыли в отделе Сбыта и Маркетинга.");
+    return;
+  }
+  t.AddUtf8("Цена продажи ");
+  t.AddNumber("$##,###", price);
+  t.AddUtf8(" заметно выше цены нулевой прибыли ");
+  t.AddNumber("$##,###", breakEven);
+  t.AddUtf8(": убытки дала не цена, а малый объем продаж.");
+  if (g.lostOrders > 0 || g.repeatOrders > 0)
+    t.AddUtf8(" Часть заказов не выполнена из-за нехватки товара: поднимите резервный запас готовых "
+              "изделий в отделе Снабжения, отчет \"Дефициты\" покажет причины.");
+}
+
 // Appends the value of mark number `mark` (from 1) of memo m.
 void AddMarkValue(MemoText& t, int memo, int mark) {
   GameRecord& g = CurrentGame().record;
@@ -356,10 +422,18 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
   const double price = Hist(series::priceHistory, j);
   switch (memo) {
     case memo::LostOrders:
-      t.AddNumber("###,###", g.lostOrders);
-      break;
     case memo::RepeatOrders:
-      t.AddNumber("###,###", g.repeatOrders);
+      // Mark 1 the orders; mark 2 the advice.
+      if (mark == 1)
+        t.AddNumber("###,###", memo == memo::LostOrders ? g.lostOrders : g.repeatOrders);
+      else
+        AddCapacityAdvice(t, memo);
+      break;
+    case memo::Capacity:
+      AddCapacityAdvice(t, memo);
+      break;
+    case memo::Losses:
+      AddLossAdvice(t);
       break;
     case memo::UnitHours:
       if (mark == 1)
@@ -402,8 +476,10 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
       // rule compared with the forecast.
       if (mark == 1)
         t.AddNumber("###,###", g.schedule[0][0] + g.repeatOrders);
-      else
+      else if (mark == 2)
         t.AddNumber("###,###", g.plannedSalesUnits);
+      else
+        AddCapacityAdvice(t, memo);  // mark 3
       break;
     case memo::MarketResearchResults:
       t.Add(FieldText(g.productName, sizeof g.productName));

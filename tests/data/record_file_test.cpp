@@ -147,13 +147,16 @@ TEST_F(Files, FindFileMatchesWithoutCase) {
   dir.Write("boom.env", "");
   dir.Write("other.txt", "");
   std::vector<std::string> found;
-  for (auto f = platform::FindFile(0, "*.ENV", 0); f; f = platform::FindFile(1, "*.ENV", 0))
+  platform::FileSearch search, other;
+  for (auto f = search.FindFile(0, "*.ENV", 0); f; f = search.FindFile(1, "*.ENV", 0)) {
     found.push_back(*f);
+    // A second search in between does not move the first one's place.
+    EXPECT_TRUE(other.FindFile(0, "SETUP.DAT", 0) == std::nullopt);
+  }
   EXPECT_EQ(found, (std::vector<std::string>{"NORMAL.ENV", "boom.env"}));
-  EXPECT_TRUE(platform::FindFile(0, "SETUP.DAT", 0) == std::nullopt);
   dir.Write("setup.dat", "");
-  EXPECT_EQ(platform::FindFile(0, "SETUP.DAT", 0).value_or(""), "setup.dat");
-  EXPECT_FALSE(platform::FindFile(0, "*.ENV", 3));  // no other drives here
+  EXPECT_EQ(other.FindFile(0, "SETUP.DAT", 0).value_or(""), "setup.dat");
+  EXPECT_FALSE(search.FindFile(0, "*.ENV", 3));  // no other drives here
 }
 
 TEST_F(Files, FreeSpaceIsClampedNotWrapped) {

@@ -7,6 +7,7 @@
 
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,14 +87,19 @@ bool ServerProcess::Alive() const {
 
 std::string ServerProcess::Log() const { return ReadFile(logPath_); }
 
-std::vector<pid_t> ServerProcess::Games() const {
-  std::vector<pid_t> games;
-  std::istringstream in(ReadFile("/proc/" + std::to_string(pid_) + "/task/" +
-                                 std::to_string(pid_) + "/children"));
-  pid_t p;
-  while (in >> p) games.push_back(p);
-  return games;
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> kids;
+  std::error_code ec;
+  for (fs::directory_iterator t("/proc/" + std::to_string(pid) + "/task", ec), end; !ec && t != end;
+       t.increment(ec)) {
+    std::istringstream in(ReadFile(t->path().string() + "/children"));
+    for (pid_t p; in >> p;) kids.push_back(p);
+  }
+  std::sort(kids.begin(), kids.end());
+  return kids;
 }
+
+std::vector<pid_t> ServerProcess::Games() const { return ChildrenOf(pid_); }
 
 bool ServerProcess::WaitForLog(const std::string& text, std::chrono::milliseconds limit) const {
   auto until = std::chrono::steady_clock::now() + limit;

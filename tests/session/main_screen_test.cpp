@@ -27,7 +27,10 @@ void MiddleOfCourse() {
 
 }  // namespace
 
-using MainScreen = SessionTest;
+class MainScreen : public SessionTest {
+ protected:
+  MainCommand last = MainCommand::NextMonth;  // the session's last command
+};
 
 TEST_F(MainScreen, Figures) {
   struct Case {
@@ -46,7 +49,7 @@ TEST_F(MainScreen, Figures) {
     CurrentGame().record.revenue = 1234567;
     SetHist(CurrentGame().record, series::unitsSoldHistory, 9, 4321);
     hl.Script("Enter");
-    EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::NextMonth);
+    EXPECT_EQ(ShowMainScreen(true, 1, true, last), MainCommand::NextMonth);
     const std::string unused = c.unused, forecast = c.forecast;
     EXPECT_EQ(Text(17, 16 - static_cast<int>(unused.size()), static_cast<int>(unused.size())),
               unused);
@@ -76,7 +79,7 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
     CurrentGame().record.lostOrders = c.lost;
     CurrentGame().record.memoQueue[0] = static_cast<int16_t>(c.memo);
     hl.Script("Enter");
-    ShowMainScreen(true, 1, c.urgentPending);
+    ShowMainScreen(true, 1, c.urgentPending, last);
     EXPECT_EQ(Text(22, 25, 18) == "Повторные заказы: ", c.box) << c.repeat << " " << c.lost;
     EXPECT_EQ(Text(17, 41, 18) == "-►СРОЧНАЯ СВОДКА◄-", c.notice) << c.memo;
     if (c.notice) {
@@ -88,11 +91,11 @@ TEST_F(MainScreen, OrdersBoxAndUrgentNotice) {
   CurrentGame().record.lostOrders = 5;
   CurrentGame().record.memoQueue[0] = 3;
   hl.Script("Enter");
-  ShowMainScreen(true, 1, true);
+  ShowMainScreen(true, 1, true, last);
   EXPECT_EQ(Text(22, 52, 20), "Потерянные заказы: 5");
   CurrentGame().record.lostOrders = 0;
   hl.Script("Enter");
-  ShowMainScreen(false, 2, false);
+  ShowMainScreen(false, 2, false, last);
   EXPECT_EQ(Text(21, 23, 54), std::string(54, ' '));
   EXPECT_EQ(Text(17, 41, 18), std::string(18, ' '));
 }
@@ -123,7 +126,7 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
       });
     }
     hl.Script(c.title ? "snap Esc Enter" : "Enter");
-    EXPECT_EQ(ShowMainScreen(true, c.display, true), MainCommand::NextMonth);
+    EXPECT_EQ(ShowMainScreen(true, c.display, true, last), MainCommand::NextMonth);
     if (c.title == nullptr) continue;
     EXPECT_EQ(title.substr(0, std::string(c.title).size()), c.title);
     if (c.crisis) {
@@ -133,15 +136,39 @@ TEST_F(MainScreen, WarningsOnlyOnTheFirstDisplay) {
   }
 }
 
+// The rate fills the blanks its line leaves: below 10% as the game always
+// showed it, a rate of 10% or more with its digits, the words around it kept.
+TEST_F(MainScreen, TheOverdraftRateFitsItsWarningLines) {
+  const struct {
+    double rate;
+    const char* shown;  // the six blank columns (56..61 of warning 1, 37..42 of warning 2)
+  } cases[] = {
+      {0.025, "2.5%  "}, {0.0996, "10.0% "}, {0.10, "10.0% "}, {0.125, "12.5% "}, {1.5, " 150% "},
+  };
+  for (const auto& c : cases) {
+    for (int crisis : {1, 2}) {
+      MiddleOfCourse();
+      CurrentGame().record.crisisMonths = static_cast<int16_t>(crisis);
+      CurrentGame().record.overdraftRate = c.rate;
+      std::string line;
+      OnSnap([&] { line = crisis == 1 ? Text(15, 56, 8) : Text(17, 37, 8); });
+      hl.Script("snap Esc Enter");
+      ShowMainScreen(true, 1, true);
+      EXPECT_EQ(line, std::string(c.shown) + "от") << c.rate << " " << crisis;
+    }
+  }
+}
+
 TEST_F(MainScreen, EscMovesTheBarToLeavingAndBangAsksForARedraw) {
   MiddleOfCourse();
   hl.Script("Down Down Esc Enter");
-  EXPECT_EQ(ShowMainScreen(true, 1, true), MainCommand::LeaveUnsaved);
-  EXPECT_EQ(g_lastCommand, MainCommand::LeaveUnsaved);
+  last = MainCommand::Finance;
+  EXPECT_EQ(ShowMainScreen(true, 1, true, last), MainCommand::LeaveUnsaved);
+  EXPECT_EQ(last, MainCommand::LeaveUnsaved);
   EXPECT_EQ(testkit::Bg(8, 25), Colour(role::Background));  // the bar left "Описания"
   hl.Script("\"!\"");
-  EXPECT_EQ(ShowMainScreen(true, 2, true), MainCommand::Redraw);
-  EXPECT_EQ(g_lastCommand, MainCommand::NextMonth);
+  EXPECT_EQ(ShowMainScreen(true, 2, true, last), MainCommand::Redraw);
+  EXPECT_EQ(last, MainCommand::NextMonth);
 }
 
 TEST_F(MainScreen, PlayerHistoryRows) {

@@ -102,7 +102,7 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   } cases[] = {
       {35, "a=b=c=d", "a$100b$5c$20d"},  // price, commission, cost per order
       {36, "=/=", "$20/$5"},
-      {3, "= и =", "1,234 и 1,234"},
+      {3, "= и =", "1,234 и включить сверхурочную работу или открыть завод в Производственном отделе"},
       {5, "без =значений", "без значений"},
       {8, "= ч, =", "10.8 ч, ROTEX"},
       {11, "=", "Copper"},
@@ -115,6 +115,64 @@ TEST(FilledMemos, ValuesInTheOrderOfTheMarks) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp866::ToUtf8(FillMemo(c.memo, CP(c.text))), c.filled) << c.memo;
+  }
+}
+
+// Advice never asks for what is in force: overtime is advised only where it
+// is off, a plant once it is on; the loss's price advice only when the price
+// is not well above the break-even price.
+TEST(FilledMemos, AdviceFitsTheDecisionsInForce) {
+  struct Case {
+    int memo;
+    double product, semiA, semiB;  // overtime
+    const char* says;
+  } cases[] = {
+      {memo::LostOrders, 0, 0, 0, "включить сверхурочную работу или открыть завод"},
+      {memo::LostOrders, 1, 0, 1, "включить сверхурочную работу по полуфабрикатам (по готовому изделию она уже включена)"},
+      {memo::LostOrders, 1, 1, 1, "открыть завод в Производственном отделе: сверхурочная работа уже включена"},
+      {memo::RepeatOrders, 0, 1, 1, "включите сверхурочную работу в Производственном отделе"},
+      {memo::RepeatOrders, 1, 1, 0, "по полуфабрикатам в Производственном отделе (по готовому изделию она уже включена)"},
+      {memo::RepeatOrders, 1, 1, 1, "откройте завод в Производственном отделе (сверхурочная работа уже включена)"},
+      {memo::Capacity, 0, 0, 0, "временная, включите сверхурочную работу"},
+      {memo::Capacity, 1, 0, 0, "уже включена, и мощностей все равно не хватает: откройте завод"},
+      {memo::ShortageWarning, 0, 0, 0, "включите сверхурочную работу по готовому изделию"},
+      {memo::ShortageWarning, 1, 1, 1, "уже включена; если мощностей не хватает и с ней, откройте завод"},
+  };
+  for (const Case& c : cases) {
+    FreshRecord();
+    GameRecord& g = CurrentGame().record;
+    g.overtime[0] = c.product;
+    g.overtime[1] = c.semiA;
+    g.overtime[2] = c.semiB;
+    // The advice is the memo's last mark.
+    const std::string marks = c.memo == memo::Capacity ? "=" : c.memo == memo::ShortageWarning ? "===" : "==";
+    const std::string shown = cp866::ToUtf8(FillMemo(c.memo, CP(marks)));
+    EXPECT_NE(shown.find(c.says), std::string::npos) << c.memo << ": " << shown;
+    if (c.product != 0) {
+      EXPECT_EQ(shown.find("включите сверхурочную работу по готовому"), std::string::npos);
+    }
+  }
+
+  // The loss: a unit cost of $100 and no fixed costs make the break-even price $100.
+  const struct {
+    int price;
+    double lost;
+    const char *says, *not_;
+  } losses[] = {
+      {104, 0, "Прежде всего сравните цену продажи с ценой нулевой прибыли", "заметно выше"},
+      {150, 0, "Цена продажи $150 заметно выше цены нулевой прибыли $100", "Прежде всего"},
+      {150, 30, "малый объем продаж. Часть заказов не выполнена из-за нехватки товара", "Прежде всего"},
+  };
+  for (const auto& c : losses) {
+    FreshRecord();
+    GameRecord& g = CurrentGame().record;
+    SetHist(g, series::priceHistory, 9, c.price);
+    g.unitCost = 100;
+    g.plannedSalesUnits = 1000;
+    g.lostOrders = c.lost;
+    const std::string shown = cp866::ToUtf8(FillMemo(memo::Losses, CP("=")));
+    EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(c.not_), std::string::npos) << shown;
   }
 }
 
@@ -208,6 +266,7 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
     return false;
   };
   std::set<int> posted;
+  bool overtimeOn = false;
   for (const char* env : {"NORMAL.ENV", "KRIZIS.ENV", "ROST.ENV"}) {
     for (Strategy strategy : {Strategy::Passive, Strategy::Steady, Strategy::Reckless}) {
       // The memo screens read the current game: the course is played in it.
@@ -252,6 +311,13 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
               memo::ShortageWarning) {  // the sales the plan allows fall short of the orders
             EXPECT_LT(int(g.plannedSalesUnits), g.schedule[0][0] + g.repeatOrders);
           }
+          // Overtime is advised only while it is off, and said to be on only when it is.
+          if (memo == memo::LostOrders || memo == memo::RepeatOrders || memo == memo::Capacity ||
+              memo == memo::ShortageWarning) {
+            const bool saysOn = shown.find("уже включена") != std::string::npos;
+            EXPECT_EQ(saysOn, g.overtime[0] != 0) << shown;
+            if (saysOn) overtimeOn = true;
+          }
         }
       }
       CloseTextFiles();
@@ -260,6 +326,7 @@ TEST_F(MemoScreens, PostedMemosFitAndAgreeWithTheirFigures) {
   // The courses reach the memos whose texts claim something of their figures.
   for (int memo : {memo::UnitHours, memo::RepayLoans, memo::ShortageWarning})
     EXPECT_TRUE(posted.count(memo)) << memo;
+  EXPECT_TRUE(overtimeOn) << "a course reaches a capacity memo with overtime on";
 }
 
 TEST_F(MemoScreens, SequelMarkWhenAParagraphMovesOn) {

@@ -30,7 +30,6 @@ class SessionTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
-    g_lastCommand = MainCommand::NextMonth;
     for (const char* name : {"setup.dat", "kvdata.rnd", "kvmemo.rnd", "kvdesc.rnd", "rnd.rnd"})
       dir.Write(name, ReadWholeFile(std::string(VELMORA_DATA_DIR) + "/" + name));
     hl.SetOutput([this](std::string_view text) {

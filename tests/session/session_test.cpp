@@ -108,7 +108,6 @@ TEST_F(SessionTest, PlaySaveResumeAndLeave) {
   // Second run: the saved game comes back; leaving without saving files the
   // course in the history and only then removes the save.
   std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
-  g_lastCommand = MainCommand::NextMonth;
   OnSnap([] {
     EXPECT_EQ(int{CurrentGame().record.monthCounter}, 7);
     ExpectFiguresOfTheRecord();
@@ -163,7 +162,6 @@ TEST_F(SessionTest, ASavedGameResumesWithTheDecisionsOfItsMonth) {
 
   // Loaded and saved again at once: the same game, byte for byte.
   std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
-  g_lastCommand = MainCommand::NextMonth;
   hl.Script("wait 5 Right Down Enter Enter Down Down Down Down Down Down Enter Enter");
   ASSERT_EQ(RunProgram(session), 0);
   EXPECT_EQ(ChecksRun(), 1u);

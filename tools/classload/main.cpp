@@ -79,7 +79,14 @@ const char kUsage[] =
     "                       (no dashboard then: its password is the instructor's)\n"
     "  --server-pid PID     that server's process, for the memory and CPU figures\n"
     "  --server PROGRAM     velmora-server to run (default: the one beside this tool or the "
-    "build's)\n";
+    "build's)\n"
+    "  --idle SECONDS       the server's --idle (how long it keeps a connection waiting)\n"
+    "  --waiters N          the first N students keep the login page open on its connection\n"
+    "  --wait-at-login SECONDS  that long before they log in (default 40: past the idle time-out)\n"
+    "  --export SECONDS     the instructor also exports the class as xlsx this often\n"
+    "  --lock-db EVERY:FOR  class.db write-locked by this tool for FOR seconds every EVERY seconds;\n"
+    "                       a student's page is fetched meanwhile and a wrong password tried\n"
+    "  --course-files N     N copies of --course-record FILE in the first student's courses folder\n";
 
 struct Options {
   std::vector<int> sizes{100};
@@ -93,6 +100,11 @@ struct Options {
   std::string classDir, connect, server;
   pid_t serverPid = 0;
   bool keep = false;
+  long idle = 0;
+  long waiters = 0;
+  double waitAtLogin = 40, exportEvery = 0, lockEvery = 0, lockFor = 0;
+  long courseFiles = 0;
+  std::string courseRecord;
 };
 
 int Usage(const std::string& why) {
@@ -147,7 +159,9 @@ int Parse(int argc, char** argv, Options& o) {
     }
     static const char* const withValue[] = {
         "--students",  "--months",    "--think", "--stagger", "--seed",       "--limit", "--stuck",
-        "--dashboard", "--target-ms", "--class", "--connect", "--server-pid", "--server"};
+        "--dashboard", "--target-ms", "--class", "--connect", "--server-pid", "--server",
+        "--idle", "--waiters", "--wait-at-login", "--export", "--lock-db", "--course-files",
+        "--course-record"};
     if (std::find_if(std::begin(withValue), std::end(withValue),
                      [&](const char* w) { return a == w; }) == std::end(withValue))
       return Usage("unknown option " + a), 2;
@@ -203,6 +217,23 @@ int Parse(int argc, char** argv, Options& o) {
     } else if (a == "--server") {
       ok = !v.empty();
       o.server = v;
+    } else if (a == "--idle") {
+      ok = Whole(v, 1, 3600, o.idle);
+    } else if (a == "--waiters") {
+      ok = Whole(v, 0, kMaxStudents, o.waiters);
+    } else if (a == "--wait-at-login") {
+      ok = Number(v, 0, 3600, o.waitAtLogin);
+    } else if (a == "--export") {
+      ok = Number(v, 0.1, 3600, o.exportEvery);
+    } else if (a == "--lock-db") {
+      const size_t colon = v.find(':');
+      ok = colon != std::string::npos && Number(v.substr(0, colon), 0.1, 3600, o.lockEvery) &&
+           Number(v.substr(colon + 1), 0.1, 600, o.lockFor);
+    } else if (a == "--course-files") {
+      ok = Whole(v, 0, 100000, o.courseFiles);
+    } else if (a == "--course-record") {
+      ok = !v.empty();
+      o.courseRecord = v;
     }
     if (!ok) return Usage("a wrong value for " + a + ": " + v), 2;
   }
@@ -211,6 +242,7 @@ int Parse(int argc, char** argv, Options& o) {
   if (o.sizes.size() > 1 && !o.classDir.empty())
     return Usage("several sizes need a new class each: no --class"), 2;
   if (o.serverPid && o.connect.empty()) return Usage("--server-pid goes with --connect"), 2;
+  if (o.courseFiles > 0 && o.courseRecord.empty()) return Usage("--course-files needs --course-record"), 2;
   return 0;
 }
 
@@ -343,7 +375,7 @@ void OnInterrupt(int sig) {
 }
 
 // velmora-server --class DIR on a free loopback port; its log goes to `log`.
-bool StartServer(const std::string& program, const std::string& dir, const std::string& log,
+bool StartServer(const std::string& program, const std::string& dir, long idle, const std::string& log,
                  Server& s, std::string& error) {
   int out[2];
   const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -358,6 +390,7 @@ bool StartServer(const std::string& program, const std::string& dir, const std::
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, logFd, 2);
   std::vector<std::string> args = {program, "--class", dir, "--listen", "127.0.0.1:0"};
+  if (idle > 0) args.insert(args.end(), {"--idle", std::to_string(idle)});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -398,11 +431,16 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
+// The children of every thread of the process (the server starts games on
+// its worker threads).
 std::vector<pid_t> Children(pid_t pid) {
   std::vector<pid_t> kids;
-  std::istringstream in(
-      ReadText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-  for (pid_t p; in >> p;) kids.push_back(p);
+  std::error_code ec;
+  for (fs::directory_iterator t("/proc/" + std::to_string(pid) + "/task", ec), end; !ec && t != end;
+       t.increment(ec)) {
+    std::istringstream in(ReadText(t->path().string() + "/children"));
+    for (pid_t p; in >> p;) kids.push_back(p);
+  }
   return kids;
 }
 
@@ -562,6 +600,13 @@ Outcome Report(const Options& o, int students, const classload::Results& r, cons
   std::printf("game socket to first page:  %s\n", Spread(r.startMs).c_str());
   if (!r.dashboardMs.empty() || r.dashboardFailures)
     std::printf("dashboard class table:      %s\n", Spread(r.dashboardMs).c_str());
+  if (!r.exportMs.empty()) std::printf("xlsx export:                %s\n", Spread(r.exportMs).c_str());
+  if (r.waited) std::printf("students who waited at the login form: %d\n", r.waited);
+  if (r.locks || r.lockFailures) {
+    std::printf("class.db locked %d times (%d locks failed)\n", r.locks, r.lockFailures);
+    std::printf("  a page while locked:    %s\n", Spread(r.lockedPageMs).c_str());
+    std::printf("  a key while locked:     %s\n", Spread(r.lockedKeyMs).c_str());
+  }
   if (measured) {
     std::printf(
         "memory (peaks): server %.1f MiB RSS; games %.1f MiB RSS in all (%zu at most, %.2f MiB "
@@ -605,6 +650,21 @@ std::string DefaultServer() {
   return VELMORA_DEFAULT_SERVER;
 }
 
+// A student with many courses behind them: `n` copies of one record in the
+// first student's courses folder.
+bool SeedCourses(const std::string& classDir, long n, const std::string& record, std::string& error) {
+  const fs::path courses = fs::path(classDir) / "students" / "s1" / "courses";
+  std::error_code ec;
+  fs::create_directories(courses, ec);
+  for (long i = 0; i < n && !ec; ++i) {
+    char name[48];
+    std::snprintf(name, sizeof name, "seeded-%05ld.jsonl", i);
+    fs::copy_file(record, courses / name, fs::copy_options::overwrite_existing, ec);
+  }
+  if (ec) error = "cannot put the course records into " + courses.string() + ": " + ec.message();
+  return !ec;
+}
+
 // One class of `students`: made, served, played, measured, stopped.
 bool RunClass(const Options& o, int students, Outcome& outcome) {
   std::string work, classDir = o.classDir, error;
@@ -625,7 +685,17 @@ bool RunClass(const Options& o, int students, Outcome& outcome) {
     std::fprintf(stderr, "velmora-classload: %s\n", error.c_str());
     return false;
   }
+  if (o.courseFiles > 0 && !SeedCourses(classDir, o.courseFiles, o.courseRecord, error)) {
+    std::fprintf(stderr, "velmora-classload: %s\n", error.c_str());
+    return false;
+  }
   classload::PlayOptions p;
+  p.waiters = static_cast<int>(o.waiters);
+  p.waitAtLogin = o.waitAtLogin;
+  p.exportEvery = o.exportEvery;
+  p.lockEvery = o.lockEvery;
+  p.lockFor = o.lockFor;
+  p.database = classDir + "/class.db";
   p.months = o.months;
   p.thinkMin = o.thinkMin;
   p.thinkMax = o.thinkMax;
@@ -641,7 +711,7 @@ bool RunClass(const Options& o, int students, Outcome& outcome) {
                                         : work) +
                           "/server.log";
   if (own) {
-    if (!StartServer(program, classDir, log, server, error)) {
+    if (!StartServer(program, classDir, o.idle, log, server, error)) {
       std::fprintf(stderr, "velmora-classload: %s\n", error.c_str());
       return false;
     }

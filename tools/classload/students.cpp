@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
 
 #include "platform/cp866.h"
 #include "platform/headless.h"
@@ -195,6 +198,12 @@ struct Run {
   std::vector<std::shared_ptr<Student>> students;
   std::shared_ptr<Instructor> instructor;
   net::steady_timer deadline{ioc};
+  // Set by the thread that locks the database while it holds the lock.
+  std::atomic<bool> locked{false};
+  std::atomic<int> lockCount{0};
+  net::steady_timer probe{ioc};
+  int probedLock = 0;
+  bool stopped = false;
 
   explicit Run(const PlayOptions& options) : o(options) {}
   void Note(const std::string& what) {
@@ -230,6 +239,7 @@ class Student : public std::enable_shared_from_this<Student> {
  public:
   Student(Run& run, int index, Account account)
       : run_(run),
+        index_(index),
         account_(std::move(account)),
         rng_(run.o.seed * 1000003u + static_cast<uint64_t>(index)),
         alarm_(run.ioc),
@@ -246,8 +256,18 @@ class Student : public std::enable_shared_from_this<Student> {
 
   void Start() {
     ++run_.running;
-    alarm_.After(Uniform(0, run_.o.stagger), shared_from_this(), [this] { Login(); });
+    alarm_.After(Uniform(0, run_.o.stagger), shared_from_this(), [this] {
+      if (index_ < run_.o.waiters)
+        WaitAtLogin();
+      else
+        Login();
+    });
   }
+
+  // The session cookie once logged in ("" before).
+  const std::string& cookie() const { return cookie_; }
+  const Account& account() const { return account_; }
+  const std::optional<net::ip::address>& from() const { return from_; }
 
   void Abort(const std::string& why) { Fail(run_.r.timedOut, why); }
 
@@ -273,6 +293,72 @@ class Student : public std::enable_shared_from_this<Student> {
            [self = shared_from_this()](beast::error_code ec, const Response& res, double ms) {
              self->OnLogin(ec, res, ms);
            });
+  }
+
+  // The login page is opened on a connection kept alive, as a browser keeps
+  // it, and left there; after the pause the login goes on that connection if
+  // it is still open, or on a new one once the server has closed it.
+  void WaitAtLogin() {
+    kept_ = std::make_shared<tcp::socket>(run_.ioc);
+    beast::error_code ec;
+    kept_->open(run_.server.protocol(), ec);
+    if (!ec && from_) kept_->bind({*from_, 0}, ec);
+    if (ec) return Fail(run_.r.socketsLost, "socket: " + ec.message());
+    kept_->async_connect(run_.server, [self = shared_from_this()](beast::error_code e) {
+      if (self->done_) return;
+      if (e) return self->Fail(self->run_.r.socketsLost, "connect: " + e.message());
+      auto req = std::make_shared<http::request<http::string_body>>(
+          Request(http::verb::get, self->run_.host, "/login.html", "", ""));
+      req->keep_alive(true);
+      http::async_write(*self->kept_, *req, [self, req](beast::error_code e2, size_t) {
+        if (self->done_) return;
+        if (e2) return self->Fail(self->run_.r.socketsLost, "the login page: " + e2.message());
+        http::async_read(*self->kept_, self->keptBuf_, self->keptRes_, [self](beast::error_code e3, size_t) {
+          if (self->done_) return;
+          if (e3 || self->keptRes_.result_int() != 200)
+            return self->Fail(self->run_.r.refused, "the login page: " +
+                                                        (e3 ? e3.message() : std::to_string(self->keptRes_.result_int())));
+          self->WatchKept();
+          self->alarm_.After(self->run_.o.waitAtLogin, self, [self] { self->LoginAfterWait(); });
+        });
+      });
+    });
+  }
+
+  // Notices the server's end of the kept connection (it sends nothing else).
+  void WatchKept() {
+    kept_->async_read_some(net::buffer(keptByte_), [self = shared_from_this()](beast::error_code e, size_t) {
+      if (e && e != net::error::operation_aborted) self->keptClosed_ = true;
+    });
+  }
+
+  void LoginAfterWait() {
+    ++run_.r.waited;
+    if (keptClosed_) {
+      kept_.reset();
+      return Login();
+    }
+    // Still open: the login goes on it, as a browser sends it.
+    beast::error_code ignored;
+    kept_->cancel(ignored);
+    ++tries_;
+    const json body = {{"name", account_.name}, {"code", account_.code}, {"newPassword", password_}};
+    auto req = std::make_shared<http::request<http::string_body>>(
+        Request(http::verb::post, run_.host, "/api/login", "", body.dump()));
+    const auto t0 = Clock::now();
+    alarm_.After(static_cast<double>(kHttpTimeout.count()), shared_from_this(), [this] {
+      Fail(run_.r.refused, "the login on the login page's connection was never answered");
+    });
+    http::async_write(*kept_, *req, [self = shared_from_this(), req, t0](beast::error_code e, size_t) {
+      if (self->done_) return;
+      if (e) return self->Fail(self->run_.r.socketsLost, "the login page's connection: " + e.message());
+      self->keptRes_ = {};
+      http::async_read(*self->kept_, self->keptBuf_, self->keptRes_, [self, t0](beast::error_code e2, size_t) {
+        if (self->done_) return;
+        self->alarm_.Cancel();
+        self->OnLogin(e2, self->keptRes_, Ms(Clock::now() - t0));
+      });
+    });
   }
 
   void OnLogin(beast::error_code ec, const Response& res, double ms) {
@@ -367,6 +453,7 @@ class Student : public std::enable_shared_from_this<Student> {
         if (keyPending_) {
           keyPending_ = false;
           (monthKey_ ? run_.r.monthMs : run_.r.keyMs).push_back(Ms(now - sent_));
+          if (!monthKey_ && run_.locked) run_.r.lockedKeyMs.push_back(Ms(now - sent_));
         } else if (!history_.empty() && history_.back() != kByItself) {
           history_.push_back(kByItself);
         }
@@ -509,11 +596,18 @@ class Student : public std::enable_shared_from_this<Student> {
     alarm_.Cancel();
     beast::error_code ignored;
     ws_.next_layer().close(ignored);
+    if (kept_) kept_->close(ignored);
     run_.StudentDone();
   }
 
   Run& run_;
+  int index_;
   Account account_;
+  std::shared_ptr<tcp::socket> kept_;  // the login page's connection, while it waits
+  beast::flat_buffer keptBuf_;
+  Response keptRes_;
+  char keptByte_[1];
+  bool keptClosed_ = false;
   std::mt19937_64 rng_;
   Alarm alarm_;
   websocket::stream<tcp::socket> ws_;
@@ -550,12 +644,14 @@ class Instructor : public std::enable_shared_from_this<Instructor> {
                return;
              }
              self->Next();
+             self->NextExport();
            });
   }
 
   void Stop() {
     stopped_ = true;
     alarm_.Cancel();
+    exportAlarm_.Cancel();
   }
 
  private:
@@ -579,15 +675,100 @@ class Instructor : public std::enable_shared_from_this<Instructor> {
            });
   }
 
+  void NextExport() {
+    if (stopped_ || run_.o.exportEvery <= 0) return;
+    exportAlarm_.After(run_.o.exportEvery, shared_from_this(), [this] { Export(); });
+  }
+  void Export() {
+    auto ex = std::make_shared<Exchange>(run_.ioc);
+    ex->Go(run_.server, std::nullopt,
+           Request(http::verb::get, run_.host, "/instructor/export.xlsx", cookie_, ""),
+           [self = shared_from_this()](beast::error_code ec, const Response& res, double ms) {
+             if (ec || res.result_int() != 200) {
+               ++self->run_.r.dashboardFailures;
+               self->run_.Note("the export: " + (ec ? ec.message() : std::to_string(res.result_int())));
+             } else {
+               self->run_.r.exportMs.push_back(ms);
+             }
+             self->NextExport();
+           });
+  }
+
   Run& run_;
   Alarm alarm_;
+  Alarm exportAlarm_{run_.ioc};
   std::string cookie_;
   bool stopped_ = false;
 };
 
+// While the database is locked: a logged-in student's page now and then, and
+// one wrong password a lock (its audit line waits for the lock).
+void Probe(Run& run) {
+  if (run.stopped) return;
+  run.probe.expires_after(std::chrono::milliseconds(200));
+  run.probe.async_wait([&run](beast::error_code ec) {
+    if (ec || run.stopped) return;
+    if (run.locked) {
+      std::shared_ptr<Student> who;
+      for (auto& s : run.students)
+        if (!s->cookie().empty()) {
+          who = s;
+          break;
+        }
+      if (who) {
+        auto page = std::make_shared<Exchange>(run.ioc);
+        page->Go(run.server, std::nullopt, Request(http::verb::get, run.host, "/", who->cookie(), ""),
+                 [&run](beast::error_code e, const Response& res, double ms) {
+                   if (!e && res.result_int() == 200) run.r.lockedPageMs.push_back(ms);
+                 });
+        if (run.probedLock != run.lockCount) {
+          run.probedLock = run.lockCount;
+          const json body = {{"name", who->account().name}, {"password", "not-the-password"}};
+          auto wrong = std::make_shared<Exchange>(run.ioc);
+          wrong->Go(run.server, std::nullopt, Request(http::verb::post, run.host, "/api/login", "", body.dump()),
+                    [](beast::error_code, const Response&, double) {});
+        }
+      }
+    }
+    Probe(run);
+  });
+}
+
+// Holds the class database's write lock now and then, as a backup or the
+// instructor's sqlite3 would.
+void Lock(Run& run, const std::atomic<bool>& stop, int& failures) {
+  auto sleep = [&stop](double seconds) {
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (!stop && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  while (!stop) {
+    sleep(run.o.lockEvery);
+    if (stop) break;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(run.o.database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      ++failures;
+      sqlite3_close(db);
+      return;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      ++failures;
+    } else {
+      ++run.lockCount;
+      run.locked = true;
+      sleep(run.o.lockFor);
+      run.locked = false;
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+  }
+}
+
 void Run::StudentDone() {
   if (--running > 0) return;
   deadline.cancel();
+  stopped = true;
+  probe.cancel();
   if (instructor) instructor->Stop();
 }
 
@@ -611,7 +792,18 @@ Results Play(const PlayOptions& options, const std::vector<Account>& accounts) {
     if (ec) return;
     for (auto& s : run.students) s->Abort("the time limit came first");
   });
+  std::atomic<bool> stopLocking{false};
+  int lockFailures = 0;
+  std::thread locker;
+  if (options.lockFor > 0 && !options.database.empty()) {
+    locker = std::thread([&] { Lock(run, stopLocking, lockFailures); });
+    Probe(run);
+  }
   run.ioc.run();
+  stopLocking = true;
+  if (locker.joinable()) locker.join();
+  run.r.locks = run.lockCount;
+  run.r.lockFailures = lockFailures;
   return std::move(run.r);
 }
 

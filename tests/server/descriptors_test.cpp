@@ -1,0 +1,115 @@
+// A game gets only its standard streams and its socket: the server's
+// listening socket and its browsers' connections stay the server's, so that a
+// connection the server closes is closed for the browser too.
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "tests/server/server_fixture.h"
+#include "tests/support/screen_fixture.h"
+
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+using namespace std::chrono_literals;
+using servertest::Client;
+using servertest::ServerProcess;
+
+std::string PageRequest(unsigned short port) {
+  return "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+}
+
+// Reads what comes within `limit`: the bytes, and whether the server closed.
+std::string ReadFor(tcp::socket& s, std::chrono::milliseconds limit, bool& closed) {
+  std::string got;
+  closed = false;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  char buf[4096];
+  while (std::chrono::steady_clock::now() < until) {
+    boost::system::error_code ec;
+    if (s.available(ec) == 0 && !ec) {
+      // Nothing waiting: a zero-byte peek tells a closed connection apart.
+      pollfd p{s.native_handle(), POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+    }
+    const size_t n = s.read_some(net::buffer(buf), ec);
+    got.append(buf, n);
+    if (ec) {
+      closed = true;
+      break;
+    }
+  }
+  return got;
+}
+
+// Each descriptor of a process and what it is ("socket:[INODE]", a path).
+std::map<int, std::string> Descriptors(pid_t pid) {
+  std::map<int, std::string> fds;
+  std::error_code ec;
+  for (fs::directory_iterator e("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && e != end;
+       e.increment(ec))
+    fds[std::stoi(e->path().filename().string())] = fs::read_symlink(e->path(), ec).string();
+  return fds;
+}
+
+TEST(ServerDescriptors, AGameHasOnlyItsStreamsAndItsSocket) {
+  testkit::TempDir tmp;
+  ServerProcess server({"--dir", tmp.path() + "/p"});
+  net::io_context ioc;
+  tcp::socket open(ioc);  // a browser's connection, open as the game starts
+  open.connect({net::ip::make_address("127.0.0.1"), server.port()});
+  net::write(open, net::buffer(PageRequest(server.port())));
+  Client page(server.port());
+  ASSERT_TRUE(page.UntilReady());
+  const auto games = server.Games();
+  ASSERT_EQ(1u, games.size());
+  // The game's own descriptors besides (its stop signals' pipe, its folder's
+  // lock) may be any; of sockets it has only its own, on 3, and nothing of
+  // the server's.
+  const auto game = Descriptors(games[0]), srv = Descriptors(server.pid());
+  std::map<int, std::string> sockets;
+  for (const auto& [fd, what] : game) {
+    if (what.rfind("socket:", 0) == 0) sockets[fd] = what;
+    for (const auto& [serverFd, serverWhat] : srv)
+      EXPECT_FALSE(what == serverWhat && what.rfind("socket:", 0) == 0) << fd << " is the server's " << serverFd;
+  }
+  ASSERT_EQ(1u, sockets.size());
+  EXPECT_EQ(3, sockets.begin()->first);
+  EXPECT_EQ("/dev/null", game.at(0));
+  EXPECT_EQ("/dev/null", game.at(1));
+}
+
+TEST(ServerDescriptors, AnIdleConnectionClosesEvenWithAGameRunning) {
+  testkit::TempDir tmp;
+  ServerProcess server({"--dir", tmp.path() + "/p", "--idle", "2"});
+  net::io_context ioc;
+  tcp::socket first(ioc);
+  first.connect({net::ip::make_address("127.0.0.1"), server.port()});
+  net::write(first, net::buffer(PageRequest(server.port())));
+  bool closed = false;
+  const std::string reply = ReadFor(first, 1s, closed);
+  ASSERT_EQ(200, servertest::StatusOf(reply));
+  ASSERT_FALSE(closed);  // kept alive for the next request
+  // A game starts while the connection waits for its next request.
+  Client page(server.port());
+  ASSERT_TRUE(page.UntilReady());
+  // Past the idle time-out the server closes it, and the browser sees it
+  // closed (a game holding a copy would keep it open, and a request sent on
+  // it would wait for ever), so its next request goes on a new connection.
+  ReadFor(first, 5s, closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(200, servertest::StatusOf(servertest::RawHttp(
+                     server.port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                                        "\r\nConnection: close\r\n\r\n")));
+}
+
+}  // namespace
