@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "records/recorder.h"
 
@@ -147,7 +148,23 @@ size_t Width(const std::string& s) {
   return n;
 }
 
-std::string CsvField(const std::string& s, char separator) {
+// A plain number as the tables write one: a sign, digits and one decimal
+// point or comma ("-12.50", "-12,50").
+bool PlainNumber(const std::string& s) {
+  size_t i = s[0] == '-' || s[0] == '+' ? 1 : 0, digits = 0, points = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') ++digits;
+    else if ((s[i] == '.' || s[i] == ',') && ++points == 1) continue;
+    else return false;
+  }
+  return digits > 0;
+}
+
+std::string CsvField(std::string s, char separator) {
+  // A spreadsheet runs a cell that begins like a formula (a name typed as
+  // "=HYPERLINK(...)"); the leading apostrophe makes it text. Numbers stay numbers.
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos && !PlainNumber(s))
+    s.insert(0, 1, '\'');
   if (s.find_first_of(std::string("\"\r\n") + separator) == std::string::npos) return s;
   std::string q = "\"";
   for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);

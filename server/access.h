@@ -13,6 +13,7 @@ namespace server {
 struct Player {
   std::string id;      // the key of the player's running game
   std::string folder;  // the player's data folder
+  std::string session = {};  // what the session is known by (its page ends with it), or ""
 };
 
 using Request = boost::beast::http::request<boost::beast::http::string_body>;

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/files.h"
 #include "server/class_folder.h"
+#include "server/class_repair.h"
 #include "server/class_store.h"
 #include "server/secrets.h"
 #include "tools/datafolder/datafolder.h"
@@ -71,7 +73,7 @@ int AddStudent(const std::string& root, const std::string& name, const std::stri
   if (!store) return Fail(error);
   const std::string code = secrets::NewAccessCode();
   const std::string hash = secrets::Hash(code);
-  if (hash.empty()) return Fail("cannot hash the access code");
+  if (hash.empty()) return Fail("код не записан / cannot hash the access code");
   Student s;
   if (!store->AddStudent(name, hash, s, error)) return Fail(error);
   const ClassFolder c{fs::absolute(root).lexically_normal().string()};
@@ -79,10 +81,37 @@ int AddStudent(const std::string& root, const std::string& name, const std::stri
       !ApplyClassFiles(c, c.StudentFolder(s), error)) {
     std::string undo;
     if (!store->RemoveStudent(s.id, undo))
-      std::fprintf(stderr, "velmora-server: the account stays without its folder: %s\n", undo.c_str());
+      std::fprintf(stderr, "velmora-server: учетная запись осталась без папки / the account stays without its folder: %s\n", undo.c_str());
     return Fail(error);
   }
+  // The account's name in its folder too, for repair to find.
+  const std::string named = s.name + "\n";
+  if (!platform::ReplaceFile(c.StudentFolder(s) + "/" + kAccountFile, named.data(), named.size())) {
+    std::string ignored;
+    store->RemoveStudent(s.id, ignored);
+    return Fail("не записать / cannot write " + c.StudentFolder(s) + "/" + kAccountFile);
+  }
   PrintCode(s, code);
+  return 0;
+}
+
+int Repair(const std::string& root) {
+  std::vector<Repaired> students;
+  std::string moved, error;
+  if (!RepairClass(root, students, moved, error)) return Fail(error);
+  if (!moved.empty())
+    std::fprintf(stderr, "velmora-server: старая база сохранена / the old database is kept as %s\n", moved.c_str());
+  std::fprintf(stderr,
+               "velmora-server: база класса создана заново: %zu учеников, новые коды ниже; задайте пароль "
+               "преподавателя / the class database is made again: %zu students, new codes below; set the "
+               "instructor's password: velmora-server set-instructor-password %s\n",
+               students.size(), students.size(), root.c_str());
+  for (const Repaired& r : students) {
+    Student s;
+    s.id = r.id;
+    s.name = r.name;
+    PrintCode(s, r.code);
+  }
   return 0;
 }
 
@@ -91,10 +120,10 @@ int ResetCode(const std::string& root, const std::string& name) {
   auto store = OpenClass(root, error);
   if (!store) return Fail(error);
   auto s = store->FindStudent(name);
-  if (!s) return Fail(store->LastError().empty() ? "no student named " + name + " in " + root : store->LastError());
+  if (!s) return Fail(store->LastError().empty() ? "нет ученика / no student named " + name + " in " + root : store->LastError());
   const std::string code = secrets::NewAccessCode();
   const std::string hash = secrets::Hash(code);
-  if (hash.empty()) return Fail("cannot hash the access code (out of memory?)");
+  if (hash.empty()) return Fail("код не записан / cannot hash the access code (out of memory?)");
   if (!store->ResetCode(s->id, hash, error)) return Fail(error);
   PrintCode(*s, code);
   return 0;
@@ -105,7 +134,7 @@ int RemoveStudent(const std::string& root, const std::string& name) {
   auto store = OpenClass(root, error);
   if (!store) return Fail(error);
   auto s = store->FindStudent(name);
-  if (!s) return Fail(store->LastError().empty() ? "no student named " + name + " in " + root : store->LastError());
+  if (!s) return Fail(store->LastError().empty() ? "нет ученика / no student named " + name + " in " + root : store->LastError());
   if (!store->RemoveStudent(s->id, error)) return Fail(error);
   const ClassFolder c{fs::absolute(root).lexically_normal().string()};
   std::printf("Ученик удален; его папка осталась / Student removed; the folder stays: %s\n",
@@ -119,21 +148,21 @@ int SetInstructorPassword(const std::string& root) {
   if (!store) return Fail(error);
   std::string password, again;
   if (!ReadSecret("Пароль преподавателя / Instructor's password: ", password))
-    return Fail("no password given (type it, or give it on standard input)");
+    return Fail("пароль не дан / no password given (type it, or give it on standard input)");
   if (password.size() < kMinPassword || password.size() > kMaxPassword)
-    return Fail("the password needs 8 to 128 characters");
+    return Fail("в пароле от 8 до 128 знаков / the password needs 8 to 128 characters");
   if (isatty(0)) {
-    if (!ReadSecret("Еще раз / Again: ", again) || again != password) return Fail("the two differ");
+    if (!ReadSecret("Еще раз / Again: ", again) || again != password) return Fail("пароли не совпали / the two differ");
   }
   const std::string hash = secrets::Hash(password);
-  if (hash.empty()) return Fail("cannot hash the password (out of memory?)");
+  if (hash.empty()) return Fail("пароль не записан / cannot hash the password (out of memory?)");
   if (!store->Transaction(
                            [&](std::string& why) {
                              return store->SetSetting("instructor_password", hash, why) &&
                                     store->EndSessionsOf(kInstructor, why);
                            },
                            error))
-    return Fail("cannot store the password: " + error);
+    return Fail("пароль не записан / cannot store the password: " + error);
   std::puts("Пароль преподавателя задан / The instructor's password is set.");
   return 0;
 }
@@ -141,7 +170,7 @@ int SetInstructorPassword(const std::string& root) {
 }  // namespace
 
 bool IsCommand(const std::string& word) {
-  return word == "init" || word == "add-student" || word == "reset-code" ||
+  return word == "init" || word == "add-student" || word == "reset-code" || word == "repair" ||
          word == "remove-student" || word == "set-instructor-password";
 }
 
@@ -150,6 +179,7 @@ std::string CommandsUsage() {
          "       velmora-server add-student CLASS NAME     (the last line is the one-time code)\n"
          "       velmora-server reset-code CLASS NAME\n"
          "       velmora-server remove-student CLASS NAME\n"
+         "       velmora-server repair CLASS   (a lost or damaged class.db made again; new codes)\n"
          "       velmora-server set-instructor-password CLASS   (read from the terminal or stdin)\n"
          "       velmora-server --class CLASS [--listen ADDR:PORT] [--host NAME] [--behind-proxy]\n";
 }
@@ -163,9 +193,10 @@ int RunCommand(int argc, const char* const* argv, const std::string& bundled) {
                  named ? "CLASS NAME" : "CLASS");
     return 2;
   }
-  if (!secrets::Init()) return Fail("libsodium cannot be used");
+  if (!secrets::Init()) return Fail("libsodium не работает / libsodium cannot be used");
   const std::string root = argv[2];
   if (command == "init") return Init(root);
+  if (command == "repair") return Repair(root);
   if (command == "set-instructor-password") return SetInstructorPassword(root);
   if (command == "add-student") return AddStudent(root, argv[3], bundled);
   if (command == "reset-code") return ResetCode(root, argv[3]);

@@ -71,13 +71,13 @@ std::string ClassFolder::PaceFile() const { return root + "/" + pace::kFileName;
 bool InitClass(const std::string& root, std::string& error) {
   std::error_code ec;
   if (fs::exists(root, ec) && !(fs::is_directory(root, ec) && fs::is_empty(root, ec))) {
-    error = root + " exists and is not an empty folder";
+    error = "папка занята / " + root + " exists and is not an empty folder";
     return false;
   }
   fs::create_directories(root, ec);
   const ClassFolder made{root};
   if (ec || mkdir(made.Students().c_str(), 0700) != 0 || mkdir(made.Exports().c_str(), 0700) != 0) {
-    error = "cannot make the class folder " + root + ": " + (ec ? ec.message() : std::strerror(errno));
+    error = "папка класса не создана / cannot make the class folder " + root + ": " + (ec ? ec.message() : std::strerror(errno));
     return false;
   }
   return EnsureSeedFile(made, error) && Store::Open(root, true, error) != nullptr;

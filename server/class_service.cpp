@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/pace.h"
 #include "platform/files.h"
@@ -21,7 +22,9 @@
 #include "records/report.h"
 #include "records/teaching.h"
 #include "records/xlsx/workbook.h"
+#include "server/audit_log.h"
 #include "server/game_host.h"
+#include "server/hasher.h"
 #include "server/log.h"
 #include "server/secrets.h"
 #include "server/server.h"
@@ -41,16 +44,18 @@ constexpr char kStudentCookie[] = "velmora_student";
 constexpr char kInstructorCookie[] = "velmora_instructor";
 constexpr int kStudentSessionSeconds = 12 * 3600;
 constexpr int kInstructorSessionSeconds = 8 * 3600;
-// Failed or unfinished logins allowed per name and per address in the window.
-constexpr int kAttemptsPerName = 5;
-constexpr int kAttemptsPerAddress = 60;
-constexpr std::chrono::minutes kAttemptWindow{5};
 // Logins of one address being checked at once: more wait their turn with a
 // refusal, so that one address cannot fill the queue of hashing and keep
 // everyone else out.
-constexpr int kChecksPerAddress = 4;
+constexpr int kChecksPerAddress = 3;
 constexpr int kHashThreads = 2;
-constexpr size_t kHashQueue = 32;
+// Room for the checks of a score of addresses at once; the workers take them
+// one address after another.
+constexpr size_t kHashQueue = 64;
+// The open games' sessions are checked, and a logout not yet written tried
+// again, this often; the audit log's counts written every few ticks.
+constexpr std::chrono::milliseconds kTick{400};
+constexpr int kTicksPerAuditFlush = 5;
 // Requests for the course records waiting for their worker (the dashboard's
 // polls, exports, reports): an instructor's few at a time; more are refused.
 constexpr size_t kRecordsQueue = 64;
@@ -172,16 +177,23 @@ struct Service::Impl {
   ClassFolder folder;
   std::string webRoot;
   ServiceOptions options;
-  server::RateLimit byName{kAttemptsPerName, kAttemptWindow};
-  server::RateLimit byAddress{kAttemptsPerAddress, kAttemptWindow};
+  server::LoginGuard guard;
   std::unordered_map<std::string, int> checking;  // logins being checked, by address
+  // Used on the database's writer only.
+  std::shared_ptr<AuditLog> audit = std::make_shared<AuditLog>();
+  // Sessions ended whose ending could not be written yet: refused meanwhile,
+  // and written again on every tick until it is.
+  std::unordered_set<std::string> unrecordedLogouts;
+  boost::asio::steady_timer ticker{ioc};
+  int ticks = 0;
+  bool sweeping = false;  // a check of the open games' sessions is under way
   std::string dummyHash;  // checked against for names that do not exist, so they take as long
   // Touched on the records' worker only.
   std::shared_ptr<RecordCache> records = std::make_shared<RecordCache>();
   std::shared_ptr<std::atomic<unsigned>> exports = std::make_shared<std::atomic<unsigned>>(0);
   // Last: their threads end before what their jobs use.
   std::unique_ptr<Database> db;
-  server::Workers hasher{ioc, kHashThreads, kHashQueue};
+  server::Hasher hasher{kHashThreads, kHashQueue};
   server::Workers files{ioc, 1, kRecordsQueue};
 
   Impl(boost::asio::io_context& io, std::weak_ptr<server::Server> s, ClassFolder f, std::unique_ptr<Database> d,
@@ -192,6 +204,8 @@ struct Service::Impl {
   }
 
   void Stop() {
+    ticker.cancel();
+    FlushAudit();
     hasher.Stop();
     files.Stop();
     db->Stop();
@@ -199,15 +213,6 @@ struct Service::Impl {
 
   // --- who is asking -------------------------------------------------------
 
-  std::string Address(const Request& req, const std::string& peer) {
-    // Behind the proxy every connection comes from this machine; the proxy says whose it is.
-    if (options.behindProxy && (peer == "127.0.0.1" || peer == "::1")) {
-      std::string real(req["X-Real-IP"]);
-      if (!real.empty() && real.size() <= 45 && real.find_first_not_of("0123456789abcdefABCDEF.:") == std::string::npos)
-        return real;
-    }
-    return peer;
-  }
   std::string Cookie(const char* name, const std::string& token, int seconds) const {
     return std::string(name) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
            std::to_string(seconds) + (options.behindProxy ? "; Secure" : "");
@@ -249,6 +254,85 @@ struct Service::Impl {
     }
   }
 
+  // A refused login: counted on the writer, written as its first of a kind
+  // this minute (see AuditLog); then `then` on the I/O thread.
+  void Refused(const std::string& who, const std::string& address, const std::string& event,
+               std::function<void()> then) {
+    const bool queued = db->Write(
+        [audit = audit, who, address, event](Store& s) {
+          audit->Refused(s, who, address, event, std::time(nullptr));
+          return 0;
+        },
+        [then](int) { then(); });
+    if (!queued) then();
+  }
+
+  void FlushAudit() {
+    db->Write(
+        [audit = audit](Store& s) {
+          audit->Flush(s, std::time(nullptr));
+          return 0;
+        },
+        [](int) {});
+  }
+
+  // A cookie's token, or "" when its session was ended here and the ending
+  // is not written yet.
+  std::string Token(const Request& req, const char* cookie) const {
+    std::string token = CookieValue(req, cookie);
+    if (!unrecordedLogouts.empty() && secrets::LooksLikeToken(token) &&
+        unrecordedLogouts.count(secrets::TokenDigest(token)))
+      return {};
+    return token;
+  }
+
+  // --- sessions that end ---------------------------------------------------
+
+  // Closes the game's page of every session that is over (logged out, expired,
+  // ended by reset-code, remove-student or a new password, here or by a command).
+  void EndGamesOfEndedSessions() {
+    if (auto running = srv.lock(); !running || !running->AnyPage() || sweeping) return;
+    sweeping = true;
+    const bool queued = db->Read(
+        [](Store& s) {
+          auto live = std::make_shared<std::unordered_set<std::string>>();
+          return s.LiveSessions(std::time(nullptr), *live) ? live : nullptr;
+        },
+        [this](std::shared_ptr<std::unordered_set<std::string>> live) {
+          sweeping = false;
+          auto running = srv.lock();
+          if (!live || !running) return;  // cannot tell now: the next tick asks again
+          running->EndPages(
+              [&](const std::string& session) { return !live->count(session) || unrecordedLogouts.count(session); },
+              "Сеанс окончен, войдите снова · The session has ended; log in again");
+        });
+    if (!queued) sweeping = false;
+  }
+
+  void Tick() {
+    if (!unrecordedLogouts.empty()) {
+      std::vector<std::string> digests(unrecordedLogouts.begin(), unrecordedLogouts.end());
+      db->Write(
+          [digests](Store& s) {
+            std::vector<std::string> written;
+            std::string error;
+            for (const auto& d : digests)
+              if (s.EndSessionByDigest(d, error)) written.push_back(d);
+            return written;
+          },
+          [this](std::vector<std::string> written) {
+            for (const auto& d : written) unrecordedLogouts.erase(d);
+            if (!written.empty()) server::Log("a logout was written at last", std::to_string(written.size()));
+          });
+    }
+    EndGamesOfEndedSessions();
+    if (++ticks % kTicksPerAuditFlush == 0) FlushAudit();
+    ticker.expires_after(kTick);
+    ticker.async_wait([this](boost::system::error_code ec) {
+      if (!ec) Tick();
+    });
+  }
+
   // Work on the records' worker (the course records, the pace, the exports).
   void OnFiles(std::function<Reply()> work, const Respond& respond) {
     if (!files.Run(std::move(work), respond)) {
@@ -264,7 +348,7 @@ struct Service::Impl {
     std::string hash, error;
   };
   struct Granted {
-    bool ok = false, gone = false;
+    bool ok = false, gone = false, used = false;
     std::string token, error;
   };
 
@@ -282,26 +366,27 @@ struct Service::Impl {
       return respond(Error(400, "Пароль: от 8 символов · The password needs at least 8 characters"));
     const std::string who = instructor ? "instructor" : name;
     const std::string nameKey = instructor ? std::string("\x01instructor") : NameKey(name);
-    const auto now = server::RateLimit::Clock::now();
+    const auto now = server::LoginGuard::Clock::now();
+    using Verdict = server::LoginGuard::Verdict;
     if (auto busy = checking.find(address); busy != checking.end() && busy->second >= kChecksPerAddress) {
-      return Audit(who, address, "login refused: too many attempts at once from the address", false,
-                   [respond] { respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes")); });
+      return Refused("", address, "login refused: too many attempts at once from the address",
+                     [this, respond] { respond(TooMany(Verdict::Wait, 1)); });
     }
-    if (!byAddress.Take(address, now)) {
-      return Audit(who, address, "login refused: too many attempts from the address", false,
-                   [respond] { respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes")); });
-    }
-    if (!byName.Take(nameKey, now)) {
-      byAddress.Forgive(address);
-      return Audit(who, address, "login refused: too many attempts for the name", false,
-                   [respond] { respond(Error(429, "Слишком много попыток, подождите · Too many attempts; wait a few minutes")); });
+    switch (const Verdict v = guard.Begin(address, nameKey, now)) {
+      case Verdict::Go: break;
+      case Verdict::AddressHeld:
+        // Under the address alone: a flood of made-up names is one line a minute.
+        return Refused("", address, "login refused: too many attempts from the address",
+                       [this, respond, v] { respond(TooMany(v)); });
+      case Verdict::NameHeld:
+      case Verdict::Wait:
+        return Refused(who, address, "login refused: too many attempts for the name",
+                       [this, respond, v] { respond(TooMany(v)); });
     }
     ++checking[address];
     // Undone on every way out but a wrong secret.
-    auto forgive = [this, address, nameKey] {
-      byAddress.Forgive(address);
-      byName.Forgive(nameKey);
-    };
+    auto forgive = [this, address, nameKey] { guard.Cancel(address, nameKey); };
+    auto granted = [this, address, nameKey] { guard.Succeeded(address, nameKey, server::LoginGuard::Clock::now()); };
     const bool queued = db->Read(
         [instructor, name](Store& s) {
           Account a;
@@ -313,7 +398,8 @@ struct Service::Impl {
           a.error = s.LastError();
           return a;
         },
-        [this, respond, who, address, instructor, firstLogin, password, code, newPassword, forgive](Account a) {
+        [this, respond, who, address, instructor, firstLogin, password, code, newPassword, forgive, granted,
+         nameKey](Account a) {
           if (!a.error.empty()) {
             Checked(address);
             forgive();
@@ -330,24 +416,35 @@ struct Service::Impl {
           if (hash.empty()) hash = dummyHash;
           const std::string secret = firstLogin ? secrets::NormaliseCode(code) : password;
           const int64_t id = instructor ? kInstructor : a.student ? a.student->id : -1;
-          const bool hashing = hasher.Run(
-              [hash, secret, firstLogin, newPassword] {
-                const bool good = secrets::Verify(hash, secret);
-                return std::make_pair(good, good && firstLogin ? secrets::Hash(newPassword) : std::string());
-              },
-              [this, respond, who, address, id, firstLogin, instructor, forgive](std::pair<bool, std::string> checked) {
-                Checked(address);
-                if (!checked.first) {
-                  return Audit(who, address, firstLogin ? "first login: wrong code" : "login: wrong password", false,
-                               [respond] { respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code")); });
-                }
-                Grant(who, address, id, firstLogin, instructor, std::move(checked.second), forgive, respond);
-              });
-          if (!hashing) {
+          const std::string checkedCode = firstLogin && a.student ? a.student->codeHash : std::string();
+          auto done = [this, respond, who, address, id, firstLogin, instructor, forgive, granted,
+                       checkedCode](std::pair<bool, std::string> checked) {
             Checked(address);
-            forgive();
+            if (!checked.first) {
+              return Refused(who, address, firstLogin ? "first login: wrong code" : "login: wrong password",
+                             [respond] { respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code")); });
+            }
+            Grant(who, address, id, firstLogin, instructor, std::move(checked.second), checkedCode, forgive, granted,
+                  respond);
+          };
+          // Checked in turn with other addresses' logins; the answer comes back to this thread.
+          const bool hashing = hasher.Submit(address, [this, hash, secret, firstLogin, newPassword, done]() mutable {
+            const bool good = secrets::Verify(hash, secret);
+            auto checked = std::make_pair(good, good && firstLogin ? secrets::Hash(newPassword) : std::string());
+            boost::asio::post(ioc, [done = std::move(done), checked = std::move(checked)]() mutable {
+              done(std::move(checked));
+            });
+          });
+          if (!hashing) {
+            // Counted against the address (a flood of them is held), not the name.
+            Checked(address);
+            guard.Busy(address, nameKey, server::LoginGuard::Clock::now());
             server::Log("a login was refused", "too many logins are being checked");
-            respond(Busy());
+            Refused("", address, "login refused: the server was busy", [respond] {
+              Reply r = Busy();
+              r.headers.push_back({"Retry-After", "2"});
+              respond(std::move(r));
+            });
           }
         });
     if (!queued) {
@@ -361,10 +458,11 @@ struct Service::Impl {
   // A checked login: the new password (at a first login), the session and
   // its audit line, in one transaction; the cookie only when all are stored.
   void Grant(const std::string& who, const std::string& address, int64_t id, bool firstLogin, bool instructor,
-             std::string newHash, std::function<void()> forgive, Respond respond) {
+             std::string newHash, std::string checkedCode, std::function<void()> forgive,
+             std::function<void()> granted, Respond respond) {
     const int seconds = instructor ? kInstructorSessionSeconds : kStudentSessionSeconds;
     const bool queued = db->Write(
-        [who, address, id, firstLogin, instructor, newHash, seconds](Store& s) {
+        [who, address, id, firstLogin, instructor, newHash, checkedCode, seconds](Store& s) {
           Granted g;
           if (firstLogin && newHash.empty()) {
             g.error = "the new password could not be hashed";
@@ -376,7 +474,14 @@ struct Service::Impl {
                     why = g.gone ? "the student was removed meanwhile" : s.LastError();
                     return false;
                   }
-                  if (firstLogin && !s.SetStudentPassword(id, newHash, why)) return false;
+                  if (firstLogin) {
+                    const CodeUse use = s.UseCode(id, checkedCode, newHash, why);
+                    g.used = use == CodeUse::AlreadyUsed;
+                    if (use != CodeUse::Used) {
+                      if (g.used) why = "the code was used meanwhile";
+                      return false;
+                    }
+                  }
                   g.token = s.NewSession(id, std::time(nullptr), seconds, why);
                   return !g.token.empty() &&
                          s.Audit(who, address, firstLogin ? "first login: password chosen" : "login", true, why);
@@ -385,21 +490,27 @@ struct Service::Impl {
           }
           if (!g.ok) {
             std::string error;
-            const std::string event = g.gone ? (firstLogin ? "first login: wrong code" : "login: wrong password")
-                                             : "login: could not be stored: " + g.error;
+            const std::string event = g.used   ? "first login: code already used"
+                                      : g.gone ? (firstLogin ? "first login: wrong code" : "login: wrong password")
+                                               : "login: could not be stored: " + g.error;
             if (!s.Audit(who, address, event, false, error))
               server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
           }
           return g;
         },
-        [this, respond, instructor, seconds, forgive](Granted g) {
+        [this, respond, instructor, seconds, forgive, granted, firstLogin](Granted g) {
           if (g.gone) return respond(Error(401, "Неверное имя, пароль или код · Wrong name, password or code"));
+          if (g.used) {
+            forgive();  // the code was right: no guess
+            return respond(Error(409, "Код уже использован · The code is already used"));
+          }
           if (!g.ok) {
             server::Log("a login could not be stored", g.error);
             return respond(Error(503, "Вход не удался (класс не записывается), попробуйте еще раз · "
                                       "The login could not be recorded; try again"));
           }
-          forgive();
+          granted();
+          if (firstLogin) EndGamesOfEndedSessions();  // a new password ends the sessions before it
           Reply r = Json(200, {{"ok", true}, {"to", instructor ? "/instructor" : "/"}});
           r.headers.push_back({"Set-Cookie", Cookie(instructor ? kInstructorCookie : kStudentCookie, g.token, seconds)});
           respond(std::move(r));
@@ -422,17 +533,31 @@ struct Service::Impl {
           std::string error;
           return s.EndSession(t.student, error) && s.EndSession(t.instructor, error) ? std::string() : error;
         },
-        [this, respond](std::string error) {
-          if (!error.empty()) {
-            server::Log("a logout could not be stored", error);
-            return respond(Error(503, "Выход не записан, попробуйте еще раз · The logout could not be recorded; try again"));
+        [this, respond, t](std::string error) {
+          const bool recorded = error.empty();
+          if (!recorded) {
+            // Refused from now on by this server, and written as soon as it can be.
+            server::Log("a logout could not be stored (tried again until it is)", error);
+            for (const std::string& token : {t.student, t.instructor})
+              if (secrets::LooksLikeToken(token)) unrecordedLogouts.insert(secrets::TokenDigest(token));
           }
-          Reply r = Json(200, {{"ok", true}});
+          EndGamesOfEndedSessions();
+          Reply r = recorded ? Json(200, {{"ok", true}})
+                             : Error(503, "Выход не записан, сервер повторяет · The logout could not be recorded; "
+                                          "the server refuses the session and keeps trying");
           for (const char* c : {kStudentCookie, kInstructorCookie})
             r.headers.push_back({"Set-Cookie", Cookie(c, "", 0)});
           respond(std::move(r));
         });
     if (!queued) respond(Busy());
+  }
+
+  Reply TooMany(server::LoginGuard::Verdict v, int retryAfter = 0) const {
+    Reply r = Error(429, v == server::LoginGuard::Verdict::Wait
+                             ? "Подождите несколько секунд · Wait a few seconds and try again"
+                             : "Слишком много попыток, подождите · Too many attempts; wait a few minutes");
+    r.headers.push_back({"Retry-After", std::to_string(retryAfter ? retryAfter : guard.RetryAfter(v))});
+    return r;
   }
 
   // --- the dashboard (on the records' worker) ------------------------------
@@ -644,6 +769,8 @@ Service::Service(boost::asio::io_context& ioc, std::weak_ptr<server::Server> srv
                  std::unique_ptr<Database> db, std::string notice, ServiceOptions options)
     : impl_(std::make_unique<Impl>(ioc, srv, std::move(folder), std::move(db), options)) {
   if (auto s = srv.lock()) s->SetNotice(std::move(notice));
+  impl_->FlushAudit();  // and the old lines past the limit go
+  impl_->Tick();
 }
 
 Service::~Service() = default;
@@ -652,15 +779,18 @@ void Service::Stop() { impl_->Stop(); }
 
 void Service::PlayerFor(const Request& request, server::Answer answer) {
   Impl& c = *impl_;
+  const std::string token = c.Token(request, kStudentCookie);
   c.Ask(
-      Tokens{CookieValue(request, kStudentCookie), ""}, nullptr,
-      [&c, answer](Seen seen) {
+      Tokens{token, ""}, nullptr,
+      [&c, answer, token](Seen seen) {
         if (!seen.who.error.empty()) {
           server::Log("a page's login could not be checked", seen.who.error);
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
-        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student)}, "");
+        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
+                              secrets::TokenDigest(token)},
+               "");
       },
       [answer](Reply) { answer(std::nullopt, "the server is busy"); });
 }
@@ -681,7 +811,7 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
     r.headers.push_back({"Cache-Control", "no-store"});
     respond(std::move(r));
   };
-  const Tokens tokens{CookieValue(req, kStudentCookie), CookieValue(req, kInstructorCookie)};
+  const Tokens tokens{c.Token(req, kStudentCookie), c.Token(req, kInstructorCookie)};
 
   if (path == "/" || path == "/index.html") {
     if (!get) return respond(Error(405, "GET only")), true;
@@ -722,17 +852,16 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   if (post) {
     if (!server::OriginAllowed(req[http::field::origin], req[http::field::host]))
       return respond(Error(403, "Origin refused")), true;
-    if (req[http::field::content_type].substr(0, 16) != "application/json")
-      return respond(Error(415, "JSON wanted")), true;
+    if (!server::IsJsonType(req[http::field::content_type])) return respond(Error(415, "JSON wanted")), true;
     body = json::parse(req.body(), nullptr, false);
     if (!body.is_object()) return respond(Error(400, "a JSON object wanted")), true;
   }
   if (path == "/api/login" && post) {
-    c.Login(body, c.Address(req, peer), false, std::move(respond));
+    c.Login(body, peer, false, std::move(respond));
     return true;
   }
   if (path == "/api/instructor/login" && post) {
-    c.Login(body, c.Address(req, peer), true, std::move(respond));
+    c.Login(body, peer, true, std::move(respond));
     return true;
   }
   if (path == "/api/logout" && post) return c.Logout(tokens, respond), true;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -50,7 +51,8 @@ CREATE TABLE audit (
   who TEXT NOT NULL,
   address TEXT NOT NULL,
   event TEXT NOT NULL,
-  ok INTEGER NOT NULL);
+  ok INTEGER NOT NULL,
+  count INTEGER NOT NULL DEFAULT 1);
 PRAGMA user_version = 2;
 )";
 
@@ -179,15 +181,45 @@ bool ValidText(const std::string& text, size_t maxPoints, std::string& why) {
   return true;
 }
 
+namespace {
+// Characters that change the direction of the text after them, or show as
+// nothing: in a name they would let one name pass for another.
+bool Hidden(char32_t c) {
+  struct Range {
+    char32_t from, to;
+  };
+  static constexpr Range kHidden[] = {
+      {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},
+      {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+      {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0000, 0xE0FFF},
+  };
+  for (const Range& r : kHidden)
+    if (c >= r.from && c <= r.to) return true;
+  return false;
+}
+}  // namespace
+
 bool ValidName(const std::string& name, std::string& why) {
   if (!ValidText(name, 40, why)) {
-    why = "a name has 1 to 40 characters of text: " + why;
+    why = "в имени от 1 до 40 знаков текста / a name has 1 to 40 characters of text: " + why;
     return false;
   }
   if (NameKey(name).empty()) {
-    why = "a name has 1 to 40 characters";
+    why = "в имени от 1 до 40 знаков / a name has 1 to 40 characters";
     return false;
   }
+  std::u32string cs;
+  Decode(name, cs);
+  for (char32_t c : cs)
+    if (Hidden(c)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      why = std::string("в имени невидимый знак или знак направления письма / a name may not hold an "
+                        "invisible or text-direction character: ") + code;
+      return false;
+    }
   return true;
 }
 
@@ -231,34 +263,51 @@ std::unique_ptr<Store> Store::Open(const std::string& classFolder, bool create, 
     // Made here, readable by the owner only: it holds the hashes.
     int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-      error = "cannot create " + path;
+      error = "не создать / cannot create " + path;
       return nullptr;
     }
     close(fd);
   } else if (access(path.c_str(), F_OK) != 0) {
-    error = path + " is missing: is " + classFolder + " a class folder (velmora-server init)?";
+    error = "нет базы класса / " + path + " is missing: is " + classFolder +
+            " a class folder (velmora-server init)? If it was lost: velmora-server repair " + classFolder;
     return nullptr;
   } else if (access(classFolder.c_str(), W_OK) != 0 || access(path.c_str(), W_OK) != 0) {
     // Said before SQLite tries, which would only find it cannot read the
     // database (its journal is made beside it).
-    error = "the class folder " + classFolder + " is read-only (" + std::strerror(errno) +
+    error = "папка класса только для чтения / the class folder " + classFolder + " is read-only (" + std::strerror(errno) +
             "): logins and games are written there; make it writable";
     return nullptr;
   }
   sqlite3* db = Connect(path, error);
-  if (!db) return nullptr;
+  if (!db) {
+    if (!create)
+      error = "база класса не открывается / " + error + "; if it is damaged, velmora-server repair " + classFolder +
+              " rebuilds it from the students' folders";
+    return nullptr;
+  }
   std::unique_ptr<Store> store(new Store(db, path));
   if (create) {
     if (!store->Exec(kSchema, error)) return nullptr;
     return store;
   }
   if (!store->Migrate(error)) {
-    error = path + ": " + error;
+    error = "база класса не читается / " + path + ": " + error + "; if it is damaged, velmora-server repair " +
+            classFolder + " rebuilds it from the students' folders";
     return nullptr;
   }
   // Writing must work: a read-only class folder or database is said at once.
   if (!store->Exec("BEGIN IMMEDIATE; COMMIT;", error)) {
-    error = "cannot write " + path + ": " + error;
+    error = "база класса не записывается / cannot write " + path + ": " + error;
+    return nullptr;
+  }
+  // The audit log's lines count repeated refusals (a column later classes have from the start).
+  bool counted = false;
+  {
+    Statement columns(db, "SELECT 1 FROM pragma_table_info('audit') WHERE name = 'count'");
+    counted = columns.Step() == SQLITE_ROW;
+  }
+  if (!counted && !store->Exec("ALTER TABLE audit ADD COLUMN count INTEGER NOT NULL DEFAULT 1", error)) {
+    error = "база класса не записывается / cannot write " + path + ": " + error;
     return nullptr;
   }
   return store;
@@ -334,7 +383,7 @@ bool Store::AddStudent(const std::string& name, const std::string& codeHash, Stu
         Statement taken(db_, std::string(kStudentColumns) + "WHERE name_key = ?");
         const int found = taken.Bind(NameKey(name)).Step();
         if (found == SQLITE_ROW) {
-          why = "a student of that name is in the class already";
+          why = "ученик с этим именем уже есть в классе / a student of that name is in the class already";
           return false;
         }
         if (found != SQLITE_DONE) {
@@ -365,7 +414,7 @@ bool Store::ResetCode(int64_t id, const std::string& codeHash, std::string& erro
         Statement s(db_, "UPDATE students SET code_hash = ?, password_hash = '' WHERE id = ?");
         if (!s.Bind(codeHash).Bind(id).Done(why)) return false;
         if (sqlite3_changes(db_) != 1) {
-          why = "no such student";
+          why = "нет такого ученика / no such student";
           return false;
         }
         return EndSessionsOf(id, why);
@@ -380,7 +429,7 @@ bool Store::RemoveStudent(int64_t id, std::string& error) {
         Statement s(db_, "DELETE FROM students WHERE id = ?");
         if (!s.Bind(id).Done(why)) return false;
         if (sqlite3_changes(db_) != 1) {
-          why = "no such student";
+          why = "нет такого ученика / no such student";
           return false;
         }
         return true;
@@ -388,17 +437,25 @@ bool Store::RemoveStudent(int64_t id, std::string& error) {
       error);
 }
 
-bool Store::SetStudentPassword(int64_t id, const std::string& passwordHash, std::string& error) {
-  Statement s(db_, "UPDATE students SET password_hash = ?, code_hash = '' WHERE id = ?");
-  if (!s.Bind(passwordHash).Bind(id).Done(error)) {
+CodeUse Store::UseCode(int64_t id, const std::string& codeHash, const std::string& passwordHash,
+                       std::string& error) {
+  // One statement: of logins that checked the same code at once, only the
+  // first finds it still there.
+  Statement s(db_, "UPDATE students SET password_hash = ?, code_hash = '' "
+                   "WHERE id = ? AND code_hash = ? AND code_hash != ''");
+  if (!s.Bind(passwordHash).Bind(id).Bind(codeHash).Done(error)) {
     error = "cannot store the password: " + error;
-    return false;
+    return CodeUse::Failed;
   }
-  if (sqlite3_changes(db_) != 1) {
-    error = "no such student";
-    return false;
-  }
-  return true;
+  if (sqlite3_changes(db_) != 1) return CodeUse::AlreadyUsed;
+  // A new password: sessions from before it end.
+  return EndSessionsOf(id, error) ? CodeUse::Used : CodeUse::Failed;
+}
+
+bool Store::RestoreStudent(int64_t id, const std::string& name, const std::string& codeHash,
+                           std::string& error) {
+  Statement s(db_, "INSERT INTO students (id, name, name_key, folder, code_hash) VALUES (?, ?, ?, ?, ?)");
+  return s.Bind(id).Bind(name).Bind(NameKey(name)).Bind(StudentKey(id)).Bind(codeHash).Done(error);
 }
 
 std::optional<Student> Store::FindStudent(const std::string& name) {
@@ -478,6 +535,19 @@ bool Store::EndSession(const std::string& token, std::string& error) {
   return s.Bind(secrets::TokenDigest(token)).Done(error);
 }
 
+bool Store::EndSessionByDigest(const std::string& digest, std::string& error) {
+  Statement s(db_, "DELETE FROM sessions WHERE digest = ?");
+  return s.Bind(digest).Done(error);
+}
+
+bool Store::LiveSessions(std::time_t now, std::unordered_set<std::string>& out) {
+  Statement s(db_, "SELECT digest FROM sessions WHERE expires > ?");
+  s.Bind(static_cast<int64_t>(now));
+  int step;
+  while ((step = s.Step()) == SQLITE_ROW) out.insert(s.Text(0));
+  return step == SQLITE_DONE;
+}
+
 bool Store::EndSessionsOf(int64_t who, std::string& error) {
   Statement s(db_, "DELETE FROM sessions WHERE who = ?");
   return s.Bind(who).Done(error);
@@ -487,6 +557,31 @@ bool Store::Audit(const std::string& who, const std::string& address, const std:
                   std::string& error) {
   Statement s(db_, "INSERT INTO audit (who, address, event, ok) VALUES (?, ?, ?, ?)");
   return s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Done(error);
+}
+
+}  // namespace classroom
+
+namespace classroom {
+
+int64_t Store::AuditRow(const std::string& who, const std::string& address, const std::string& event, bool ok,
+                        int count) {
+  Statement s(db_, "INSERT INTO audit (who, address, event, ok, count) VALUES (?, ?, ?, ?, ?)");
+  std::string ignored;
+  if (!s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Bind(int64_t{count}).Done(ignored)) return 0;
+  return sqlite3_last_insert_rowid(db_);
+}
+
+bool Store::SetAuditCount(int64_t id, int count) {
+  Statement s(db_, "UPDATE audit SET count = ? WHERE id = ?");
+  std::string ignored;
+  return s.Bind(int64_t{count}).Bind(id).Done(ignored);
+}
+
+void Store::PruneAudit(int64_t keepRows, int keepDays) {
+  Statement s(db_, "DELETE FROM audit WHERE id <= (SELECT max(id) FROM audit) - ? "
+                   "OR at < strftime('%Y-%m-%dT%H:%M:%SZ', 'now', ?)");
+  std::string ignored;
+  s.Bind(keepRows).Bind("-" + std::to_string(keepDays) + " days").Done(ignored);
 }
 
 }  // namespace classroom

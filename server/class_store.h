@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace classroom {
@@ -30,6 +31,8 @@ struct Student {
   std::string folder;  // the data folder's name under students/
   std::string passwordHash, codeHash;  // either may be empty
 };
+
+enum class CodeUse { Used, AlreadyUsed, Failed };
 
 class Store {
  public:
@@ -51,8 +54,13 @@ class Store {
   // more than one step is one transaction.
   bool ResetCode(int64_t id, const std::string& codeHash, std::string& error);
   bool RemoveStudent(int64_t id, std::string& error);
-  // The code is used up when the student has chosen a password.
-  bool SetStudentPassword(int64_t id, const std::string& passwordHash, std::string& error);
+  // The code `codeHash` (as it was checked) is used up and the student's
+  // password set, if the code is still the student's; their earlier sessions end.
+  CodeUse UseCode(int64_t id, const std::string& codeHash, const std::string& passwordHash,
+                  std::string& error);
+  // A student as they were (rebuilding a lost database): the row's id names
+  // their folder, as it did.
+  bool RestoreStudent(int64_t id, const std::string& name, const std::string& codeHash, std::string& error);
   std::optional<Student> FindStudent(const std::string& name);
   std::optional<Student> StudentById(int64_t id);
   std::vector<Student> Students();
@@ -67,10 +75,21 @@ class Store {
   std::optional<int64_t> SessionOwner(const std::string& token, std::time_t now);
   bool EndSession(const std::string& token, std::string& error);
   bool EndSessionsOf(int64_t who, std::string& error);
+  // Ends the session of this digest (as Player::session names it).
+  bool EndSessionByDigest(const std::string& digest, std::string& error);
+  // The digests of the sessions in force at `now`; false when they cannot be read.
+  bool LiveSessions(std::time_t now, std::unordered_set<std::string>& out);
 
   // One line of the log of logins.
   bool Audit(const std::string& who, const std::string& address, const std::string& event, bool ok,
              std::string& error);
+
+  // A line standing for `count` events alike: its id, or 0 when it could not be written.
+  int64_t AuditRow(const std::string& who, const std::string& address, const std::string& event, bool ok,
+                   int count);
+  bool SetAuditCount(int64_t id, int count);
+  // Keeps the last `keepRows` lines, none older than `keepDays`.
+  void PruneAudit(int64_t keepRows, int keepDays);
 
   // `steps` in one transaction: all of them, or (when one is false) none.
   bool Transaction(const std::function<bool(std::string& error)>& steps, std::string& error);
@@ -91,11 +110,15 @@ class Store {
 // their game on the server (never their name, which may be anything).
 std::string StudentKey(int64_t id);
 
+// The file in a student's folder that names their account, so that a lost
+// database can be rebuilt around the folders.
+constexpr char kAccountFile[] = "ACCOUNT.TXT";
+
 // The key a name is found by: spaces at either end dropped, Latin and
 // Cyrillic letters in lower case.
 std::string NameKey(const std::string& name);
 // Whether a name may be a student's: 1 to 40 characters of valid UTF-8 with
-// no control characters.
+// no control, invisible or text-direction characters.
 bool ValidName(const std::string& name, std::string& why);
 // Whether a text is valid UTF-8 of at most `maxPoints` characters with no
 // control characters (one line).

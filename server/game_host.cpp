@@ -51,6 +51,14 @@ void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
   WriteGame(redraw);
 }
 
+void GameHost::EndPageIf(const std::function<bool(const std::string&)>& ended, const std::string& why) {
+  if (!viewer_ || !ended(viewer_->session())) return;
+  const std::shared_ptr<Viewer> page = viewer_;
+  SendNotice(*page, why);
+  page->Close(kCloseRefused, "the session has ended");
+  Detach(page.get());
+}
+
 void GameHost::Notice(const std::string& text) {
   notice_ = text;
   if (viewer_) SendNotice(*viewer_, text);

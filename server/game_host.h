@@ -53,6 +53,9 @@ class GameHost : public std::enable_shared_from_this<GameHost> {
   bool Watched() const { return viewer_ != nullptr; }
   // A message for the page's status line.
   void Notice(const std::string& text);
+  // Closes the page when `ended` says its session is over, telling it `why`;
+  // the game waits for the grace period as when a page goes.
+  void EndPageIf(const std::function<bool(const std::string& session)>& ended, const std::string& why);
   pid_t Pid() const { return pid_; }
   const Player& player() const { return player_; }
 

@@ -43,19 +43,63 @@ HttpSession::HttpSession(net::ip::tcp::socket&& socket, std::shared_ptr<Server> 
   boost::system::error_code ec;
   auto remote = stream_.socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string();
+  client_ = peer_;
 }
+
+// The proxy on this machine (as the README sets it up): its connections are
+// counted by the address it forwards, once their headers have come.
+static bool IsProxy(const std::string& a) { return a == "127.0.0.1" || a == "::1"; }
 
 HttpSession::~HttpSession() { --server_->tally()->connections; }
 
-void HttpSession::Run() { Read(); }
+void HttpSession::Run() {
+  if (!(server_->config().behindProxy && IsProxy(peer_))) {
+    ticket_ = Ticket::Take(server_->requestsByAddress(), peer_);
+    if (!ticket_) return;  // the address holds its share: the connection closes at once
+  }
+  Read();
+}
+
+bool HttpSession::Client(const Request& req, std::string& refusal) {
+  if (!server_->config().behindProxy || !IsProxy(peer_)) return true;
+  if (req.count("X-Real-IP") > 1) {
+    refusal = "One X-Real-IP header wanted\n";
+    return false;
+  }
+  if (req.count("X-Real-IP") == 1) {
+    boost::system::error_code ec;
+    const auto forwarded = net::ip::make_address(std::string(req["X-Real-IP"]), ec);
+    if (ec) {
+      refusal = "X-Real-IP is no address\n";
+      return false;
+    }
+    client_ = forwarded.to_string();
+  }
+  if (!ticket_) {
+    ticket_ = Ticket::Take(server_->requestsByAddress(), client_);
+    if (!ticket_) {
+      refusal = "Too many connections from your address\n";
+      return false;
+    }
+  }
+  return true;
+}
 
 void HttpSession::Read() {
   parser_.emplace();
   parser_->header_limit(kMaxRequestHeader);
   parser_->body_limit(kMaxRequestBody);
-  stream_.expires_after(server_->config().idle);
+  // The headers soon, the body (when there is one) in a longer time.
+  stream_.expires_after(std::min<std::chrono::seconds>(server_->config().idle, kHeaderTimeout));
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+}
+
+void HttpSession::OnHeader(beast::error_code ec) {
+  if (ec || parser_->is_done()) return OnRead(ec);
+  stream_.expires_after(kBodyTimeout);
   http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+                   [self = shared_from_this()](beast::error_code read, size_t) { self->OnRead(read); });
 }
 
 void HttpSession::OnRead(beast::error_code ec) {
@@ -81,6 +125,14 @@ void HttpSession::OnRead(beast::error_code ec) {
 void HttpSession::Handle(Request req) {
   version_ = req.version();
   const std::string host(req[http::field::host]);
+  if (req.count(http::field::host) > 1) {
+    Reply(http::status::bad_request, "One Host header wanted\n", false);
+    return;
+  }
+  if (std::string refusal; !Client(req, refusal)) {
+    Reply(refusal[0] == 'T' ? http::status::service_unavailable : http::status::bad_request, refusal, false);
+    return;
+  }
   if (!HostAllowed(host, server_->config().allowedHosts)) {
     Reply(http::status::misdirected_request, "Unknown Host\n", false);
     return;
@@ -88,7 +140,7 @@ void HttpSession::Handle(Request req) {
   const std::string path(TargetPath(req.target()));
   if (auto routes = server_->routes(); routes && path != kPlayPath) {
     const bool keepAlive = req.keep_alive(), head = req.method() == http::verb::head;
-    if (routes->Handle(req, peer_, [self = shared_from_this(), keepAlive, head](::server::Reply reply) {
+    if (routes->Handle(req, client_, [self = shared_from_this(), keepAlive, head](::server::Reply reply) {
           self->SendReply(std::move(reply), keepAlive, head);
         }))
       return;
@@ -121,9 +173,17 @@ void HttpSession::Play(std::shared_ptr<Request> req) {
       self->Reply(http::status::forbidden, refusal + "\n", false);
       return;
     }
-    std::make_shared<Viewer>(self->stream_.release_socket(), self->server_->tally(),
-                             self->server_->HostFor(*player))
-        ->Start(std::move(*req));
+    // A few pages a player, and a share of all pages an address.
+    Ticket byPlayer = Ticket::Take(self->server_->pagesByPlayer(), player->id);
+    Ticket byAddress = Ticket::Take(self->server_->pagesByAddress(), self->client_);
+    if (!byPlayer || !byAddress) {
+      self->Reply(http::status::service_unavailable, "Too many pages open\n", false);
+      return;
+    }
+    auto viewer = std::make_shared<Viewer>(self->stream_.release_socket(), self->server_->tally(),
+                                           self->server_->HostFor(*player));
+    viewer->Hold(player->session, std::move(byPlayer), std::move(byAddress));
+    viewer->Start(std::move(*req));
   });
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "server/access.h"
+#include "server/limits.h"
 #include "server/routes.h"
 
 namespace server {
@@ -26,7 +27,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
  private:
   using Response = boost::beast::http::response<boost::beast::http::string_body>;
   void Read();
+  void OnHeader(boost::beast::error_code ec);
   void OnRead(boost::beast::error_code ec);
+  // The client's address: the connection's, or behind the proxy the one it forwards.
+  bool Client(const Request& req, std::string& refusal);
   void Handle(Request request);
   void Reply(boost::beast::http::status status, const std::string& text, bool keepAlive);
   void Send(std::shared_ptr<Response> response);
@@ -39,7 +43,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::shared_ptr<Server> server_;
   unsigned version_ = 11;
-  std::string peer_;  // the address the connection came from
+  std::string peer_;    // the address the connection came from
+  std::string client_;  // whose request it is (see Client)
+  Ticket ticket_;       // this connection's place in its address's count
 };
 
 }  // namespace server

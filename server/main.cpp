@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
   config.launch.bundled = bundled;
   config.launch.colour = options.colour;
   config.grace = std::chrono::seconds(options.graceSeconds);
+  config.behindProxy = options.behindProxy;
   config.idle = std::chrono::seconds(options.idleSeconds);
   if (!fs::is_regular_file(fs::path(config.webRoot) / "index.html"))
     return Fail("the page's files are missing: " + config.webRoot);

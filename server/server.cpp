@@ -91,6 +91,16 @@ std::shared_ptr<GameHost> Server::FindHost(const std::string& id) const {
   return it == hosts_.end() ? nullptr : it->second;
 }
 
+void Server::EndPages(const std::function<bool(const std::string&)>& ended, const std::string& why) {
+  for (auto& [id, host] : hosts_) host->EndPageIf(ended, why);
+}
+
+bool Server::AnyPage() const {
+  for (auto& [id, host] : hosts_)
+    if (host->Watched()) return true;
+  return false;
+}
+
 void Server::SetNotice(std::string text) {
   notice_ = std::move(text);
   for (auto& [id, host] : hosts_) host->Notice(notice_);

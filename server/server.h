@@ -8,6 +8,7 @@
 #include <boost/asio.hpp>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "server/access.h"
 #include "server/game_process.h"
+#include "server/limits.h"
 #include "server/routes.h"
 #include "server/workers.h"
 
@@ -28,6 +30,9 @@ struct Config {
   std::chrono::seconds grace{180};      // a game waits this long for its page to come back
   std::chrono::seconds idle{30};        // a connection waits this long for its next request
   std::vector<std::string> allowedHosts;  // Host headers accepted (set by Listen; empty: any)
+  // A reverse proxy on this machine forwards the clients' connections and
+  // names each client's address in X-Real-IP.
+  bool behindProxy = false;
 };
 
 // Limits of what one connection may send and keep open.
@@ -37,6 +42,16 @@ constexpr int kMaxConnections = 512;
 // A class's pages are open all at once: room for each student's WebSocket and
 // the few requests a browser keeps open beside it.
 constexpr int kConnectionsPerStudent = 3;
+// Per address: requests open at once (a browser opens six), and pages (a
+// whole class may come through one school's address).
+constexpr int kRequestsPerAddress = 16;
+constexpr int kPagesPerAddress = 64;
+// A student's pages open at once (a page being taken over is dropped within a second).
+constexpr int kPagesPerPlayer = 3;
+// A request's headers must come within a few seconds (or the idle time, when
+// shorter); a body (a few KiB at most) within the longer time.
+constexpr std::chrono::seconds kHeaderTimeout{5};
+constexpr std::chrono::seconds kBodyTimeout{30};
 // Game starts and page files read at once off the I/O thread; more wait
 // their turn (a class logging in at once starts many games in a few seconds).
 constexpr int kServerWorkers = 4;
@@ -82,6 +97,14 @@ class Server : public std::enable_shared_from_this<Server> {
   std::shared_ptr<GameHost> HostFor(const Player& player);
   const std::shared_ptr<Tally>& tally() const { return tally_; }
   Workers& workers() { return workers_; }
+  // The counts that the caps per address and per player are kept by.
+  const std::shared_ptr<Counts>& requestsByAddress() { return requestsByAddress_; }
+  const std::shared_ptr<Counts>& pagesByAddress() { return pagesByAddress_; }
+  const std::shared_ptr<Counts>& pagesByPlayer() { return pagesByPlayer_; }
+  // Closes every page whose session `ended` says is over, telling it `why`.
+  void EndPages(const std::function<bool(const std::string& session)>& ended, const std::string& why);
+  // Whether a page is open on any game.
+  bool AnyPage() const;
   // A game process has begun for `host`: its end is brought back there.
   void Started(pid_t pid, const std::shared_ptr<GameHost>& host);
 
@@ -105,6 +128,9 @@ class Server : public std::enable_shared_from_this<Server> {
   // Games that ended before their start was told here (started on a worker).
   std::map<pid_t, int> endedEarly_;
   std::shared_ptr<Tally> tally_ = std::make_shared<Tally>();
+  std::shared_ptr<Counts> requestsByAddress_ = std::make_shared<Counts>(kRequestsPerAddress);
+  std::shared_ptr<Counts> pagesByAddress_ = std::make_shared<Counts>(kPagesPerAddress);
+  std::shared_ptr<Counts> pagesByPlayer_ = std::make_shared<Counts>(kPagesPerPlayer);
   Workers workers_;
   int maxConnections_ = kMaxConnections;
   bool stopping_ = false;

@@ -11,8 +11,21 @@ namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
 Viewer::Viewer(net::ip::tcp::socket&& socket, std::shared_ptr<Tally> tally, std::shared_ptr<GameHost> host)
-    : ws_(std::move(socket)), tally_(std::move(tally)), host_(std::move(host)) {
+    : ws_(std::move(socket)), tally_(std::move(tally)), host_(std::move(host)), dropTimer_(ws_.get_executor()) {
   ++tally_->viewers;
+}
+
+void Viewer::Hold(std::string session, Ticket byPlayer, Ticket byAddress) {
+  session_ = std::move(session);
+  byPlayer_ = std::move(byPlayer);
+  byAddress_ = std::move(byAddress);
+}
+
+void Viewer::Gone() {
+  gone_ = true;
+  dropTimer_.cancel();
+  byPlayer_.Release();
+  byAddress_.Release();
 }
 
 Viewer::~Viewer() { --tally_->viewers; }
@@ -46,7 +59,7 @@ void Viewer::Read() {
 
 void Viewer::OnRead(beast::error_code ec) {
   if (ec) {
-    gone_ = true;
+    Gone();
     host_->Detach(this);
     return;
   }
@@ -103,6 +116,14 @@ void Viewer::Close(uint16_t code, std::string reason) {
   closeReason_.code = code;
   closeReason_.reason = reason;
   WriteNext();
+  // A page that does not answer the close (or reads nothing) keeps no place.
+  dropTimer_.expires_after(kCloseWait);
+  dropTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+    if (ec || self->gone_) return;
+    self->Gone();
+    beast::get_lowest_layer(self->ws_).close();
+    self->host_->Detach(self.get());
+  });
 }
 
 void Viewer::WriteNext() {
@@ -119,7 +140,7 @@ void Viewer::WriteNext() {
   ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
     self->writing_ = false;
     if (ec) {
-      self->gone_ = true;
+      self->Gone();
       return;
     }
     self->queued_ -= self->queue_.front().size();

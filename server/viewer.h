@@ -6,12 +6,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 
 #include "server/access.h"
+#include "server/limits.h"
 
 namespace server {
 
@@ -25,6 +27,8 @@ constexpr uint16_t kCloseRefused = 4003;
 // that does not read it.
 constexpr size_t kMaxFrameFromPage = 1024;
 constexpr size_t kMaxQueuedForPage = 4 << 20;
+// How long a page being closed has to answer before it is dropped.
+constexpr std::chrono::seconds kCloseWait{1};
 
 class Viewer : public std::enable_shared_from_this<Viewer> {
  public:
@@ -34,8 +38,12 @@ class Viewer : public std::enable_shared_from_this<Viewer> {
   void Start(Request request);
   // One protocol message as one binary frame.
   void Send(std::string message);
-  // Closes after the frames already queued.
+  // Closes after the frames already queued; a peer that has not closed
+  // within a second is dropped.
   void Close(uint16_t code, std::string reason);
+  // The session the page was opened with, and its places in the counts of pages.
+  void Hold(std::string session, Ticket byPlayer, Ticket byAddress);
+  const std::string& session() const { return session_; }
   // The game has room for keys again: the page is read again if it was held.
   void Resume();
 
@@ -44,6 +52,7 @@ class Viewer : public std::enable_shared_from_this<Viewer> {
   void Read();
   void OnRead(boost::beast::error_code ec);
   void WriteNext();
+  void Gone();  // the connection is over: its places are given back
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
@@ -54,6 +63,9 @@ class Viewer : public std::enable_shared_from_this<Viewer> {
   bool open_ = false, writing_ = false, closing_ = false, closeSent_ = false, gone_ = false;
   bool held_ = false;  // not read while the game's queue of keys is full
   boost::beast::websocket::close_reason closeReason_;
+  boost::asio::steady_timer dropTimer_;
+  std::string session_;
+  Ticket byPlayer_, byAddress_;
 };
 
 }  // namespace server

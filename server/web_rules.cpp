@@ -107,6 +107,13 @@ bool OriginAllowed(std::string_view origin, std::string_view host) {
   return false;
 }
 
+bool IsJsonType(std::string_view contentType) {
+  std::string_view type = contentType.substr(0, contentType.find(';'));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+  return Lower(type) == "application/json";
+}
+
 std::vector<std::string> HostsFor(const std::string& address, unsigned short port) {
   if (address == "0.0.0.0" || address == "::") return {};
   std::string p = ":";

@@ -30,6 +30,10 @@ bool HostAllowed(std::string_view host, const std::vector<std::string>& allowed)
 // followed by exactly the Host the request was sent to.
 bool OriginAllowed(std::string_view origin, std::string_view host);
 
+// Whether a Content-Type is JSON: application/json, case ignored, with
+// parameters (charset) or none, and nothing else.
+bool IsJsonType(std::string_view contentType);
+
 // The Host values that name a server listening on address:port (for a
 // loopback address also localhost); empty for a wildcard address.
 std::vector<std::string> HostsFor(const std::string& address, unsigned short port);

@@ -70,8 +70,9 @@
     submit.disabled = true;
     errorEl.textContent = "";
     try {
-      // A whole class logging in at once can find the server busy (503):
-      // asked again after a short, random wait, a few times.
+      // A whole class logging in at once can find the server busy (503), and a
+      // name being guessed at asks for a few seconds (429 with a short
+      // Retry-After): asked again after that wait (or a short, random one), a few times.
       let res;
       for (let attempt = 1; ; attempt++) {
         res = await fetch(instructor ? "/api/instructor/login" : "/api/login", {
@@ -80,9 +81,11 @@
           body: JSON.stringify(data),
           credentials: "same-origin",
         });
-        if (res.status !== 503 || attempt === BUSY_TRIES) break;
+        const after = Number(res.headers.get("Retry-After")) || 0;
+        const busy = res.status === 503 || (res.status === 429 && after > 0 && after <= 10);
+        if (!busy || attempt === BUSY_TRIES) break;
         errorEl.textContent = "Сервер занят, пробую еще раз… · The server is busy, trying again…";
-        await new Promise((r) => setTimeout(r, 1000 + Math.random() * 2000));
+        await new Promise((r) => setTimeout(r, (after || 1) * 1000 + Math.random() * 2000));
       }
       const answer = await res.json().catch(() => ({}));
       if (res.ok && answer.ok) {

@@ -254,43 +254,58 @@ TEST(ClassSecurity, ALoginFloodIsHeldAndOtherStudentsStillLogIn) {
   RecordProperty("login_during_flood_ms", static_cast<int>(during.count()));
   EXPECT_EQ(0, burst.count(200));
   EXPECT_EQ(0, burst.count(503)) << "the queue of hashing filled";
-  EXPECT_EQ(150, burst[401] + burst[429]);
+  // (0: closed at once, past the connections one address may hold)
+  EXPECT_EQ(150, burst[0] + burst[401] + burst[429]);
   EXPECT_GT(burst[429], 0);  // how many depends on how fast the hashing is
   EXPECT_EQ(200, duringStatus);
   // Then a steady flood from that address: past the limit per address every
   // attempt is refused, the right password too.
-  std::map<int, int> steady = Flood(http, 70, 4, [](int) { return "127.0.0.7"; },
+  std::map<int, int> steady = Flood(http, 40, 3, [](int) { return "127.0.0.7"; },
                                     [](int i) { return "guess" + std::to_string(i); });
   std::printf("a steady flood from one address: %s\n", Text(steady).c_str());
   EXPECT_EQ(0, steady.count(200));
-  EXPECT_GE(steady[429], 70 - 60);
+  EXPECT_GE(steady[429], 40 - 30);
   Http flooder = http;
   flooder.source = "127.0.0.7";
   EXPECT_EQ(429, flooder.Post("/api/login", "{\"name\":\"Борис\",\"password\":\"boris-pass-1\"}").status);
 
-  // For one name from many addresses: past the limit per name, refused from
-  // everywhere; other names are not held.
+  // For one name from many addresses: past the limit per name, an address
+  // that failed for it is refused, and a new one gets one attempt per few
+  // seconds; the owner, from an address that has not failed, gets in.
+  const auto nameFloodStart = std::chrono::steady_clock::now();
   std::map<int, int> name = Flood(http, 30, 6, [](int i) { return "127.0.1." + std::to_string(i + 1); },
                                   [](int) { return "Анна"; });
-  std::printf("flood for one name: %s\n", Text(name).c_str());
+  const auto nameFloodSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - nameFloodStart).count();
+  std::printf("flood for one name: %s in %lld s\n", Text(name).c_str(), static_cast<long long>(nameFloodSeconds));
   EXPECT_EQ(0, name.count(200));
-  EXPECT_GE(name[429], 30 - 5);
+  EXPECT_LE(name[401], 5 + 1 + nameFloodSeconds / 5);
+  EXPECT_EQ(30, name[401] + name[429]);
+  Http failed = http;
+  failed.source = "127.0.1.1";
+  EXPECT_EQ(429, failed.Post("/api/login", "{\"name\":\"Анна\",\"password\":\"anna-pass-1\"}").status)
+      << "an address that failed for the name";
   Http fresh = http;
   fresh.source = "127.0.2.1";
-  EXPECT_EQ(429, fresh.Post("/api/login", "{\"name\":\"Анна\",\"password\":\"anna-pass-1\"}").status);
+  Reply owner = fresh.Post("/api/login", "{\"name\":\"Анна\",\"password\":\"anna-pass-1\"}");
+  if (owner.status == 429 && owner.Has("Retry-After: 5")) {  // as the page does: after the wait it was told
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    owner = fresh.Post("/api/login", "{\"name\":\"Анна\",\"password\":\"anna-pass-1\"}");
+  }
+  EXPECT_EQ(200, owner.status) << owner.head << owner.body;
   // The refusals are in the audit log.
   const std::string audit = Query(c.Db(), "SELECT who, address, event, ok FROM audit");
   EXPECT_NE(std::string::npos, audit.find("|127.0.0.7|login refused: too many attempts from the address|0"));
-  EXPECT_NE(std::string::npos, audit.find("Анна|127.0.2.1|login refused: too many attempts for the name|0"));
+  EXPECT_NE(std::string::npos, audit.find("Анна|127.0.1.1|login refused: too many attempts for the name|0")) << audit;
 
-  // Nothing changed on disk but what Вера's login wrote: one session of hers
-  // and its audit line.
+  // Nothing changed on disk but what the logins of Вера and Анна wrote: a
+  // session each and their audit lines.
   const Picture after = Take(c);
   EXPECT_EQ(before.files, after.files);
   const char* kSessionsBy = "SELECT who, count(*) FROM sessions GROUP BY who ORDER BY who";
-  EXPECT_EQ("1|1\n2|1\n3|2\n", Query(c.Db(), kSessionsBy));
-  EXPECT_EQ("Вера|login\n", Query(c.Db(), "SELECT who, event FROM audit WHERE ok != 0 AND id > " +
-                                              std::to_string(before.lastAudit)));
+  EXPECT_EQ("1|2\n2|1\n3|2\n", Query(c.Db(), kSessionsBy));
+  EXPECT_EQ("Вера|login\nАнна|login\n", Query(c.Db(), "SELECT who, event FROM audit WHERE ok != 0 AND id > " +
+                                                        std::to_string(before.lastAudit)));
   EXPECT_EQ(before.rows.substr(0, before.rows.find("--")), after.rows.substr(0, after.rows.find("--")));
 
   // Other names are not held, from a new address.

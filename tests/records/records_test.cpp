@@ -322,4 +322,38 @@ TEST(ClassTable, FinishedCoursesRankAboveBankruptOnesAndTheScoreCountsTheBankrup
   EXPECT_EQ(course::ScoreRuleText(parsed), "profit=2,share=0,cash=0,retained=0,bankrupt=-20");
 }
 
+TEST(ClassTable, CsvCellsThatLookLikeFormulasAreText) {
+  struct Case {
+    const char* name;
+    const char* rfc;  // the player's cell as written in either style
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tcmd", "'\tcmd"},
+      {"\rcmd", "\"'\rcmd\""},
+      {"-12", "-12"},  // a number stays a number
+      {"Анна", "Анна"},
+  };
+  for (const Case& k : cases) {
+    course::Collection all;
+    course::Found f;
+    GameRecord g = Game(k.name, 1, 5);
+    g.netProfit = -1500.5;  // the course's profit: its one month
+    f.course = CourseOf(g);
+    f.summary = course::Summarise(f.course);
+    f.path = "x";
+    all.courses.push_back(f);
+    const auto ranked = course::Rank(all, {}, course::Column::Profit, false);
+    const std::string csv = course::SummaryCsv(ranked, course::CsvStyle::Rfc4180);
+    EXPECT_NE(csv.find("\r\n1," + std::string(k.rfc) + ",NORMAL.ENV,"), std::string::npos) << k.name << "\n" << csv;
+    EXPECT_NE(csv.find(",-1500.50,"), std::string::npos) << csv;
+    const std::string ru = course::SummaryCsv(ranked, course::CsvStyle::RuExcel);
+    EXPECT_NE(ru.find("\r\n1;" + std::string(k.rfc) + ";NORMAL.ENV;"), std::string::npos) << k.name << "\n" << ru;
+    EXPECT_NE(ru.find(";-1500,50;"), std::string::npos) << ru;
+  }
+}
+
 }  // namespace

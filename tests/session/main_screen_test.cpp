@@ -153,7 +153,7 @@ TEST_F(MainScreen, TheOverdraftRateFitsItsWarningLines) {
       std::string line;
       OnSnap([&] { line = crisis == 1 ? Text(15, 56, 8) : Text(17, 37, 8); });
       hl.Script("snap Esc Enter");
-      ShowMainScreen(true, 1, true);
+      ShowMainScreen(true, 1, true, last);
       EXPECT_EQ(line, std::string(c.shown) + "от") << c.rate << " " << crisis;
     }
   }
