@@ -1,5 +1,7 @@
 #include "server/audit_log.h"
 
+#include "server/log.h"
+
 namespace classroom {
 namespace {
 // Kinds remembered at once; past that, refusals are counted on one line.
@@ -25,14 +27,21 @@ void Parts(const std::string& key, std::string& who, std::string& address, std::
 
 void AuditLog::Write(Store& store, Line& line, const std::string& key) {
   if (line.count == line.written) return;
+  std::string who, address, event, error;
+  Parts(key, who, address, event);
+  bool ok;
   if (line.id == 0) {
-    std::string who, address, event;
-    Parts(key, who, address, event);
-    line.id = store.AuditRow(who, address, event, false, line.count);
-  } else if (!store.SetAuditCount(line.id, line.count)) {
-    return;  // tried again at the next flush
+    line.id = store.AuditRow(who, address, event, false, line.count, error);
+    ok = line.id != 0;
+  } else {
+    ok = store.SetAuditCount(line.id, line.count, error);
   }
-  if (line.id != 0) line.written = line.count;
+  if (ok) {
+    line.written = line.count;
+    return;
+  }
+  // Tried again at the next flush.
+  server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
 }
 
 void AuditLog::Refused(Store& store, const std::string& who, const std::string& address, const std::string& event,

@@ -537,7 +537,7 @@ struct Service::Impl {
           const bool recorded = error.empty();
           if (!recorded) {
             // Refused from now on by this server, and written as soon as it can be.
-            server::Log("a logout could not be stored (tried again until it is)", error);
+            server::Log("a logout could not be stored", error + " (the session is refused; tried again until it is written)");
             for (const std::string& token : {t.student, t.instructor})
               if (secrets::LooksLikeToken(token)) unrecordedLogouts.insert(secrets::TokenDigest(token));
           }

@@ -115,7 +115,13 @@ Student StudentAt(const Statement& s) {
   return Student{s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)};
 }
 
-constexpr const char* kStudentColumns = "SELECT id, name, folder, password_hash, code_hash FROM students ";
+// The columns StudentAt reads, in its order.
+constexpr const char* kStudentByName =
+    "SELECT id, name, folder, password_hash, code_hash FROM students WHERE name_key = ?";
+constexpr const char* kStudentById =
+    "SELECT id, name, folder, password_hash, code_hash FROM students WHERE id = ?";
+constexpr const char* kAllStudents =
+    "SELECT id, name, folder, password_hash, code_hash FROM students ORDER BY id";
 
 // Appends a Unicode code point's lower-case form for Latin and Cyrillic letters.
 void AppendLower(std::string& out, char32_t c) {
@@ -380,7 +386,7 @@ bool Store::AddStudent(const std::string& name, const std::string& codeHash, Stu
   int64_t id = 0;
   const bool added = Transaction(
       [&](std::string& why) {
-        Statement taken(db_, std::string(kStudentColumns) + "WHERE name_key = ?");
+        Statement taken(db_, kStudentByName);
         const int found = taken.Bind(NameKey(name)).Step();
         if (found == SQLITE_ROW) {
           why = "ученик с этим именем уже есть в классе / a student of that name is in the class already";
@@ -460,7 +466,7 @@ bool Store::RestoreStudent(int64_t id, const std::string& name, const std::strin
 
 std::optional<Student> Store::FindStudent(const std::string& name) {
   error_.clear();
-  Statement s(db_, std::string(kStudentColumns) + "WHERE name_key = ?");
+  Statement s(db_, kStudentByName);
   const int rc = s.Bind(NameKey(name)).Step();
   if (rc == SQLITE_ROW) return StudentAt(s);
   if (rc != SQLITE_DONE) error_ = s.Why();
@@ -469,7 +475,7 @@ std::optional<Student> Store::FindStudent(const std::string& name) {
 
 std::optional<Student> Store::StudentById(int64_t id) {
   error_.clear();
-  Statement s(db_, std::string(kStudentColumns) + "WHERE id = ?");
+  Statement s(db_, kStudentById);
   const int rc = s.Bind(id).Step();
   if (rc == SQLITE_ROW) return StudentAt(s);
   if (rc != SQLITE_DONE) error_ = s.Why();
@@ -479,7 +485,7 @@ std::optional<Student> Store::StudentById(int64_t id) {
 std::vector<Student> Store::Students() {
   error_.clear();
   std::vector<Student> all;
-  Statement s(db_, std::string(kStudentColumns) + "ORDER BY id");
+  Statement s(db_, kAllStudents);
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) all.push_back(StudentAt(s));
   if (rc != SQLITE_DONE) error_ = s.Why();
@@ -564,17 +570,15 @@ bool Store::Audit(const std::string& who, const std::string& address, const std:
 namespace classroom {
 
 int64_t Store::AuditRow(const std::string& who, const std::string& address, const std::string& event, bool ok,
-                        int count) {
+                        int count, std::string& error) {
   Statement s(db_, "INSERT INTO audit (who, address, event, ok, count) VALUES (?, ?, ?, ?, ?)");
-  std::string ignored;
-  if (!s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Bind(int64_t{count}).Done(ignored)) return 0;
+  if (!s.Bind(who).Bind(address).Bind(event).Bind(int64_t{ok}).Bind(int64_t{count}).Done(error)) return 0;
   return sqlite3_last_insert_rowid(db_);
 }
 
-bool Store::SetAuditCount(int64_t id, int count) {
+bool Store::SetAuditCount(int64_t id, int count, std::string& error) {
   Statement s(db_, "UPDATE audit SET count = ? WHERE id = ?");
-  std::string ignored;
-  return s.Bind(int64_t{count}).Bind(id).Done(ignored);
+  return s.Bind(int64_t{count}).Bind(id).Done(error);
 }
 
 void Store::PruneAudit(int64_t keepRows, int keepDays) {

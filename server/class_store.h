@@ -86,8 +86,8 @@ class Store {
 
   // A line standing for `count` events alike: its id, or 0 when it could not be written.
   int64_t AuditRow(const std::string& who, const std::string& address, const std::string& event, bool ok,
-                   int count);
-  bool SetAuditCount(int64_t id, int count);
+                   int count, std::string& error);
+  bool SetAuditCount(int64_t id, int count, std::string& error);
   // Keeps the last `keepRows` lines, none older than `keepDays`.
   void PruneAudit(int64_t keepRows, int keepDays);
 

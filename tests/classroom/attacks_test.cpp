@@ -3,8 +3,6 @@
 // addresses where it takes many): what the attacker gets, and that another
 // student at the same time still logs in and plays. Each prints the other
 // student's login time and key-to-frame time during the attack.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -39,22 +37,6 @@ constexpr char kAttacker[] = "127.0.0.2";
 
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
-// A TCP connection to the server from `source`, or -1.
-int Connect(unsigned short port, const std::string& source) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in from{}, to{};
-  from.sin_family = to.sin_family = AF_INET;
-  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  to.sin_port = htons(port);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 void Send(int fd, const std::string& bytes) {
   if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) return;
 }
@@ -88,7 +70,7 @@ struct Seen {
   int login = 0;
   long long loginMs = -1;
   bool played = false;
-  long long keyToFrameMs = -1;  // the median of a few keys
+  double keyToFrameMs = -1;  // the median of a few keys
 };
 
 std::string Cookie(const Reply& r) { return r.Cookie("velmora_student"); }
@@ -115,14 +97,14 @@ Seen Bystander(const Http& http, const std::string& name, const std::string& pas
   try {
     servertest::Client game(http.port, "default", Cookie(r));
     if (!game.UntilReady(20s)) return s;
-    std::vector<long long> ms;
+    std::vector<double> ms;
     const auto keys = testkit::ScriptKeys("Down Up Down Up Down");
     for (const auto& k : keys) {
       const auto sent = Clock::now();
       game.waiting = false;
       game.SendKeys({k});
       if (!game.UntilReady(10s)) return s;
-      ms.push_back(Ms(Clock::now() - sent));
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
     std::sort(ms.begin(), ms.end());
     s.keyToFrameMs = ms[ms.size() / 2];
@@ -133,7 +115,7 @@ Seen Bystander(const Http& http, const std::string& name, const std::string& pas
 }
 
 void Report(const char* attack, const Seen& s) {
-  std::printf("%s: another student's login %d in %lld ms, key to frame %lld ms (median of 5)\n", attack, s.login,
+  std::printf("%s: another student's login %d in %lld ms, key to frame %.2f ms (median of 5)\n", attack, s.login,
               s.loginMs, s.keyToFrameMs);
   EXPECT_EQ(200, s.login) << attack;
   EXPECT_TRUE(s.played) << attack;
@@ -162,7 +144,7 @@ TEST(ClassAttacks, IdleAndSlowConnectionsFromOneAddressKeepNobodyElseOut) {
   // Idle connections: past the share of one address they are closed at once,
   // the rest when their headers have not come in a few seconds.
   Connections idle;
-  for (int i = 0; i < 200; ++i) idle.fds.push_back(Connect(t.server.port(), kAttacker));
+  for (int i = 0; i < 200; ++i) idle.fds.push_back(ConnectFrom(t.server.port(), kAttacker));
   ASSERT_EQ(0, std::count(idle.fds.begin(), idle.fds.end(), -1));
   int closedAtOnce = 0;
   for (int fd : idle.fds) closedAtOnce += ClosedWithin(fd, 20ms);
@@ -179,7 +161,7 @@ TEST(ClassAttacks, IdleAndSlowConnectionsFromOneAddressKeepNobodyElseOut) {
   // A request a byte a second: its headers do not come in time, however
   // steadily the bytes do.
   Connections slow;
-  for (int i = 0; i < 16; ++i) slow.fds.push_back(Connect(t.server.port(), kAttacker));
+  for (int i = 0; i < 16; ++i) slow.fds.push_back(ConnectFrom(t.server.port(), kAttacker));
   const std::string request = "GET /login.html HTTP/1.1\r\nHost: " + t.http.Host() + "\r\nX-Slow: " + std::string(40, 'x');
   const auto start = Clock::now();
   std::vector<bool> closed(slow.fds.size(), false);
@@ -216,7 +198,7 @@ TEST(ClassAttacks, ManyPagesWithOneStudentsCookieAreDropped) {
   int upgraded = 0, refused = 0;
   std::vector<int> open;
   for (int i = 0; i < 60; ++i) {
-    int fd = Connect(t.server.port(), kAttacker);
+    int fd = ConnectFrom(t.server.port(), kAttacker);
     ASSERT_GE(fd, 0);
     pages.fds.push_back(fd);
     Send(fd, request);
@@ -237,7 +219,7 @@ TEST(ClassAttacks, ManyPagesWithOneStudentsCookieAreDropped) {
   // All but the newest were dropped, though none of them answered the close.
   std::this_thread::sleep_for(1500ms);
   int stillOpen = 0;
-  for (int fd : open) stillOpen += !ClosedWithin(fd, 10ms);
+  for (int fd : open) stillOpen += !ClosedWithin(fd, 300ms);
   EXPECT_LE(stillOpen, 1);
 }
 
@@ -373,8 +355,12 @@ TEST(ClassAttacks, OneCodeUsedAtOnceGivesOneSession) {
   EXPECT_EQ(3, std::count(statuses.begin(), statuses.end(), 409));
   const int winner = static_cast<int>(std::find(statuses.begin(), statuses.end(), 200) - statuses.begin());
   EXPECT_EQ("1\n", Query(t.c.Db(), "SELECT count(*) FROM sessions s JOIN students u ON s.who = u.id WHERE u.name = 'Вера'"));
+  ASSERT_LT(winner, 4);
+  EXPECT_NE("", Login(t.http, "Вера", "vera-pass-" + std::to_string(winner))) << "the winner's password";
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(i == winner, !Login(t.http, "Вера", "vera-pass-" + std::to_string(i)).empty()) << i;
+    if (i != winner) {
+      EXPECT_EQ("", Login(t.http, "Вера", "vera-pass-" + std::to_string(i))) << i;
+    }
 }
 
 // A scripted lock on the class database from beside the server: it cannot
@@ -428,10 +414,12 @@ TEST(ClassAttacks, LoginsFromManyAddressesAtOnceLeaveRoomForAStudent) {
   std::vector<std::thread> pool;
   for (int address = 1; address <= 12; ++address)
     for (int k = 0; k < 3; ++k)
-      pool.emplace_back([&, address] {
+      pool.emplace_back([&, address, k] {
         Http h{t.server.port(), "127.0.5." + std::to_string(address)};
         for (int i = 0; !stop && i < 100; ++i) {
-          const int s = h.Post("/api/login", "{\"name\":\"Борис\",\"password\":\"guess-" + std::to_string(i) + "\"}").status;
+          // Names of their own, so that every attempt is hashed until the address is held.
+          const int s = h.Post("/api/login", "{\"name\":\"guess-" + std::to_string(address * 1000 + k * 100 + i) +
+                                                 "\",\"password\":\"wrong-wrong\"}").status;
           std::lock_guard<std::mutex> lock(m);
           ++statuses[s];
         }

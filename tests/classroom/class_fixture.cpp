@@ -101,9 +101,7 @@ void SendAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-Reply RawRequest(unsigned short port, const std::string& request, const std::string& then,
-                 const std::string& source, std::chrono::milliseconds limit) {
-  Reply r;
+int ConnectFrom(unsigned short port, const std::string& source) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in from{}, to{};
   from.sin_family = to.sin_family = AF_INET;
@@ -113,8 +111,16 @@ Reply RawRequest(unsigned short port, const std::string& request, const std::str
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
       connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     if (fd >= 0) close(fd);
-    return r;
+    return -1;
   }
+  return fd;
+}
+
+Reply RawRequest(unsigned short port, const std::string& request, const std::string& then,
+                 const std::string& source, std::chrono::milliseconds limit) {
+  Reply r;
+  const int fd = ConnectFrom(port, source);
+  if (fd < 0) return r;
   // The server may answer and close before it has read everything (a header
   // too large): what it said is still read.
   SendAll(fd, request);

@@ -30,6 +30,9 @@ struct Reply {
   bool Has(const std::string& text) const { return (head + body).find(text) != std::string::npos; }
 };
 
+// A TCP connection to 127.0.0.1:port from `source` (a 127.x.y.z address), or -1.
+int ConnectFrom(unsigned short port, const std::string& source);
+
 // One HTTP request on a fresh connection to 127.0.0.1:port, from `source` (any
 // 127.x.y.z address: the server tells callers apart by it). The reply is read
 // until the server closes, for at most `limit`.

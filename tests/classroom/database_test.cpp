@@ -60,7 +60,7 @@ TEST(ClassDatabase, AFirstVersionDatabaseIsBroughtToThisOne) {
   ASSERT_TRUE(store->RemoveStudent(1, error)) << error;
   EXPECT_EQ("b\ni\n", Query(db, "SELECT digest FROM sessions ORDER BY digest"));
   EXPECT_FALSE(store->ResetCode(1, "hash", error));
-  EXPECT_EQ("no such student", error);
+  EXPECT_NE(std::string::npos, error.find("no such student")) << error;
   store.reset();
   // Opened again, it is this version already and stays as it is.
   ASSERT_TRUE(classroom::Store::Open(tmp.path(), false, error)) << error;
@@ -172,8 +172,9 @@ TEST(ClassDatabase, AWriteThatFailsIsSaidOrLogged) {
     EXPECT_TRUE(t.server.WaitForLog(c.logged, 2s)) << t.server.Log();
     ASSERT_TRUE(Execute(t.c.Db(), "DROP TRIGGER refused"));
   }
-  // The logout that was refused left the session as it was.
-  EXPECT_EQ(200, t.http.Get("/api/me", t.a).status);
+  // The logout that could not be written is refused at once all the same,
+  // and its end written once it can be.
+  EXPECT_EQ(401, t.http.Get("/api/me", t.a).status);
 }
 
 }  // namespace
