@@ -3,19 +3,42 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "data/validate.h"
 #include "records/teaching.h"
 #include "sim/autoplay.h"
 #include "sim/course.h"
 #include "sim/game.h"
 #include "sim/month.h"
+#include "sim/series.h"
 
 namespace course {
 namespace {
 
-AutoCourse Play(const Course& student, const Origin& origin, Strategy strategy, const char* ru) {
+// The origin as the game would play it: the checks of a save file read from
+// disk, on the record as the warm-up begins it, bring every number that bounds
+// the simulation's loops and indexes into its range (a game as generated needs
+// none of that but its memo queue, which every month starts afresh); a
+// damaged or hand-made record that no game can be made of is not played.
+std::optional<GameRecord> Playable(const Origin& origin) {
+  GameRecord g;
+  std::memcpy(static_cast<void*>(&g), origin.image.data(), kGameRecordSize);
+  if (g.monthCounter != 0) return std::nullopt;
+  const int16_t slot = g.playerIndex;
+  g.monthCounter = 1;
+  // A game of the tools may have no roster slot; the slot is no number the simulation uses.
+  if (g.playerIndex < 1 || g.playerIndex > 9) g.playerIndex = 1;
+  if (!ValidateGame(g, g.playerIndex).playable()) return std::nullopt;
+  g.monthCounter = 0;
+  g.playerIndex = slot;
+  return g;
+}
+
+AutoCourse Play(const Course& student, const GameRecord& start, const Origin& origin, Strategy strategy,
+                const char* ru) {
   auto game = std::make_unique<Game>();
-  std::memcpy(static_cast<void*>(&game->record), origin.image.data(), kGameRecordSize);
+  game->record = start;
   game->random.Restore(origin.random);
   game->classSeed = origin.classSeed;
   StartCourse(*game);
@@ -25,7 +48,7 @@ AutoCourse Play(const Course& student, const Origin& origin, Strategy strategy, 
   c.before = CaptureMonth(game->record);
   c.before->memos.clear();
   CourseStatus status = CourseStatusNow(*game);
-  while (status == CourseStatus::Running) {
+  while (status == CourseStatus::Running && c.months.size() < series::kLength) {
     DecideMonth(*game, strategy);
     AdvanceMonth(*game);
     c.months.push_back(CaptureMonth(game->record));
@@ -49,8 +72,10 @@ double At(const std::vector<double>& sorted, double p) {
 
 std::vector<AutoCourse> PlayAutomatic(const Course& c) {
   if (!c.origin) return {};
-  return {Play(c, *c.origin, Strategy::Steady, "Автоигрок «ровный»"),
-          Play(c, *c.origin, Strategy::Passive, "Автоигрок «пассивный»")};
+  const std::optional<GameRecord> start = Playable(*c.origin);
+  if (!start) return {};
+  return {Play(c, *start, *c.origin, Strategy::Steady, "Автоигрок «ровный»"),
+          Play(c, *start, *c.origin, Strategy::Passive, "Автоигрок «пассивный»")};
 }
 
 Spread SpreadOf(std::vector<double> values) {

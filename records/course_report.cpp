@@ -398,8 +398,9 @@ std::string Comparison(const Course& c, const std::vector<AutoCourse>& autos,
                        const ClassFigures* group) {
   std::string s = "<h2>Сравнение</h2>\n";
   if (autos.empty() && !group)
-    return s + "<p>Сравнить не с чем: в записи нет начала курса (курс продолжен из "
-               "сохраненной игры или записан программой более ранней версии).</p>\n";
+    return s + (c.origin ? "<p>Сравнить не с чем: начало курса в записи повреждено.</p>\n"
+                         : "<p>Сравнить не с чем: в записи нет начала курса (курс продолжен из "
+                           "сохраненной игры или записан программой более ранней версии).</p>\n");
   std::vector<Figures> rows{FiguresOfCourse("Вы (" + c.header.player + ")", "student", c)};
   for (const AutoCourse& a : autos) rows.push_back(FiguresOfCourse(a.nameRu, a.name, a.course));
   s += "<table class=\"months compare\" id=\"compare\"><thead><tr><th></th>"

@@ -54,7 +54,8 @@ struct AutoCourse {
   Course course;       // its months and the game at its end, as a record keeps them
 };
 // The steady and the passive player from the course's origin, each played to
-// the end of the course (or its bankruptcy); none without an origin.
+// the end of the course (or its bankruptcy); none without an origin, or with
+// one that is no game as generated (a damaged record).
 std::vector<AutoCourse> PlayAutomatic(const Course& c);
 
 // The lower quartile, the median and the upper quartile of some values

@@ -8,6 +8,8 @@
 
 #include "records/report.h"
 #include "records/teaching.h"
+#include "sim/course.h"
+#include "sim/game.h"
 #include "sim/memos.h"
 
 namespace {
@@ -93,6 +95,42 @@ TEST(Teaching, TheReportMarksTheChangeAtItsMonth) {
   EXPECT_LT(page.find("<li>Цена $495 → $520</li>", row), page.find("<tr data-month=\"7\">"));
   // No origin: nothing to play the automatic players from, and the page says why.
   EXPECT_NE(page.find("Сравнить не с чем"), std::string::npos);
+}
+
+// The automatic players start from a game as generated, and from nothing else.
+TEST(Teaching, TheAutomaticPlayersStartOnlyFromAGameAsGenerated) {
+  Game game;
+  ASSERT_TRUE(MakeNewGame(game, VELMORA_DATA_DIR "/NORMAL.ENV", VELMORA_DATA_DIR "/kvdata.rnd").ok());
+  course::Course c = Known();
+  c.origin = course::Origin{course::ImageOf(game.record), game.random.State(), 0};
+  const std::vector<course::AutoCourse> autos = course::PlayAutomatic(c);
+  ASSERT_EQ(autos.size(), 2u);
+  for (const course::AutoCourse& a : autos) {
+    // NORMAL's course: months 4 to 39, played to its end.
+    ASSERT_EQ(a.course.months.size(), 36u) << a.name;
+    EXPECT_EQ(a.course.months.front().month, 4);
+    EXPECT_EQ(a.course.header.status, course::Status::Over);
+  }
+  EXPECT_EQ(autos[0].name, "steady");
+  EXPECT_EQ(autos[1].name, "passive");
+
+  const struct {
+    const char* what;
+    void (*spoil)(GameRecord&);
+  } damaged[] = {
+      {"a game already under way", [](GameRecord& g) { g.monthCounter = 5; }},
+      {"a course past the months of the record", [](GameRecord& g) { g.endMonth = 30000; }},
+      {"a start after the end", [](GameRecord& g) { g.startMonth = 50; }},
+      {"nothing at all", [](GameRecord& g) { g = GameRecord{}; }},
+  };
+  for (const auto& d : damaged) {
+    GameRecord g = game.record;
+    d.spoil(g);
+    c.origin->image = course::ImageOf(g);
+    EXPECT_TRUE(course::PlayAutomatic(c).empty()) << d.what;
+    EXPECT_NE(course::CourseReport(c).find("начало курса в записи повреждено"), std::string::npos)
+        << d.what;
+  }
 }
 
 TEST(Teaching, QuartilesOfASmallClass) {
