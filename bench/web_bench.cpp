@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -239,11 +240,10 @@ int Serve(const std::string& dir) {
   return 0;
 }
 
-void Memory() {
-  std::string dir = fs::temp_directory_path() / ("velmora-bench-memory-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+// This program's server for `dir` (the pid; 0 when it did not start).
+pid_t StartServing(const std::string& dir, unsigned short& port) {
   int out[2];
-  if (pipe(out) != 0) return;
+  if (pipe(out) != 0) return 0;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
@@ -256,8 +256,64 @@ void Memory() {
   close(out[0]);
   std::string line(buf, n > 0 ? static_cast<size_t>(n) : 0);
   auto at = line.find("127.0.0.1:");
-  if (at == std::string::npos) return;
-  auto port = static_cast<unsigned short>(std::stoi(line.substr(at + 10)));
+  if (at == std::string::npos) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return 0;
+  }
+  port = static_cast<unsigned short>(std::stoi(line.substr(at + 10)));
+  return pid;
+}
+
+// Keys sent as fast as they go to a game that does not read them (stopped):
+// the server's memory before and after, and how many the page could send.
+void KeysForAStoppedGame() {
+  std::string dir = fs::temp_directory_path() / ("velmora-bench-stopped-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  unsigned short port = 0;
+  const pid_t pid = StartServing(dir, port);
+  if (!pid) return;
+  {
+    boost::asio::io_context ioc;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws(ioc);
+    ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    ws.set_option(boost::beast::websocket::stream_base::decorator(
+        [host](boost::beast::websocket::request_type& req) { req.set(boost::beast::http::field::origin, "http://" + host); }));
+    ws.handshake(host, "/play?p=0");
+    ws.binary(true);
+    boost::beast::flat_buffer b;
+    ws.read(b);  // the first page: the game runs
+    std::this_thread::sleep_for(300ms);
+    const auto games = servertest::ChildrenOf(pid);
+    for (pid_t g : games) kill(g, SIGSTOP);
+    const long before = RssKb(pid);
+    std::string frame;
+    stream::Append(frame, stream::Kind::kKeys, stream::KeysBody({platform::Key{platform::scan::kDown, 0}}));
+    constexpr int kFrames = 300000;
+    int sent = 0;
+    std::function<void(boost::system::error_code, size_t)> next = [&](boost::system::error_code ec, size_t) {
+      if (ec || ++sent >= kFrames) return;
+      ws.async_write(boost::asio::buffer(frame), next);
+    };
+    ws.async_write(boost::asio::buffer(frame), next);
+    ioc.run_for(10s);
+    std::this_thread::sleep_for(500ms);
+    std::printf("keys for a stopped game: %d of %d key frames taken in 10 s; server %ld KiB before, %ld KiB after\n",
+                sent, kFrames, before, RssKb(pid));
+    for (pid_t g : games) kill(g, SIGKILL);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  fs::remove_all(dir);
+}
+
+void Memory() {
+  std::string dir = fs::temp_directory_path() / ("velmora-bench-memory-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  unsigned short port = 0;
+  const pid_t pid = StartServing(dir, port);
+  if (!pid) return;
   long idle = RssKb(pid);
   boost::asio::io_context ioc;  // outlives the pages' streams
   std::vector<std::unique_ptr<boost::beast::websocket::stream<boost::asio::ip::tcp::socket>>> pages;
@@ -297,6 +353,7 @@ void Memory() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "serve") return Serve(argv[2]);
+  if (argc == 2 && std::string(argv[1]) == "stopped") return KeysForAStoppedGame(), 0;
   Bytes ws;
   Bytes term = OnTerminal(), str = OnStream(ws);
   std::printf("bytes per bar move: stream %.1f, over the WebSocket %.1f, terminal (ncursesw) %.1f\n",
@@ -305,5 +362,6 @@ int main(int argc, char** argv) {
               kMonth, str.month, ws.month, term.month);
   Latency();
   Memory();
+  KeysForAStoppedGame();
   return 0;
 }

@@ -110,6 +110,12 @@ double TextToDouble(std::string_view text) {
   return negative ? -v : v;
 }
 
+NumberSpan FindNumber(std::string_view text, bool integerOnly) {
+  NumberSpan span;
+  span.length = NumberLength(text, span.start, integerOnly);
+  return span;
+}
+
 bool IsWholeNumberText(std::string_view text, bool integerOnly) {
   size_t start = 0;
   size_t n = NumberLength(text, start, integerOnly);

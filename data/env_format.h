@@ -23,6 +23,7 @@ constexpr int kHeaderLines = 20;      // the header of NORMAL.ENV has at most th
 constexpr int kIgnoredLines = 8;      // lines after the value line in a NORMAL.ENV block
 constexpr size_t kValueLineMax = 40;  // a value line, prefix included
 constexpr size_t kTextLineMax = 80;   // caption, header and ignored lines
+constexpr size_t kLineKept = 255;     // the game keeps this much of a longer line
 constexpr std::string_view kNormalName = "NORMAL.ENV";
 constexpr std::string_view kMustUseName = "MUSTUSE.ENV";
 
@@ -86,6 +87,12 @@ size_t UnscramblableAt(std::string_view plain);
 int16_t TextToInt16(std::string_view text);
 int32_t TextToInt32(std::string_view text);
 double TextToDouble(std::string_view text);  // with optional fraction and exponent
+// Where the number the reader takes stands in text: after `start` blanks,
+// `length` characters (sign included); length 0 when there is no number.
+struct NumberSpan {
+  size_t start = 0, length = 0;
+};
+NumberSpan FindNumber(std::string_view text, bool integerOnly);
 // True when the whole text (blanks around allowed) is one such number.
 bool IsWholeNumberText(std::string_view text, bool integerOnly);
 // The stored value of a numeric value text.
@@ -137,15 +144,24 @@ inline std::string_view ValueText(std::string_view valueLine) {
   return valueLine.size() > 2 ? valueLine.substr(2) : std::string_view();
 }
 
-// One complaint about a file, in Russian (UTF-8); number 0 for the file as a whole.
-struct Problem {
+// What the check finds in a file, in Russian (UTF-8); number 0 for the file as
+// a whole. A fault keeps the game from playing the file soundly (it ends early,
+// a number is missing, a value the simulation cannot run with); a note tells
+// how the reader takes something unusual (text after a number, a text cut to
+// its field, lines the reader skips), and the file is played as read.
+struct Finding {
+  enum class Kind { Note, Fault };
+  Kind kind;
   int number;
   std::string message;
+  bool fault() const { return kind == Kind::Fault; }
 };
-// Everything the game and new-game generation need from a file.
-std::vector<Problem> Check(const Parsed& file);
+// Every finding in file order.
+std::vector<Finding> Check(const Parsed& file);
 // The same for a file on disk, in the layout its name chooses; a file that
-// cannot be opened is one problem.
-std::vector<Problem> CheckFile(const std::string& path);
+// cannot be opened is one fault.
+std::vector<Finding> CheckFile(const std::string& path);
+// The first fault, or nullptr when the file can be played (notes at most).
+const Finding* FirstFault(const std::vector<Finding>& findings);
 
 }  // namespace envfile

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kLineBuffer = 256;  // longer lines are cut safely
+constexpr size_t kLineBuffer = envfile::kLineKept + 1;  // longer lines are cut safely
 
 // A failure that ends the reading; it becomes the reader's result.
 struct ReadFailed {

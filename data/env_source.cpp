@@ -114,13 +114,12 @@ bool CompileSource(const Source& source, bool normal, bool scramble, std::string
   size_t errorsBefore = errors.size();
   bytes.clear();
   // Adds one line of the file; what = where it came from, for the messages.
-  auto put = [&](std::string_view utf8Prefix, std::string_view utf8, size_t limit,
-                 const std::string& what) {
+  // A line longer than the layout's is written: the reader takes it in a
+  // defined way, and the check says how.
+  auto put = [&](std::string_view utf8Prefix, std::string_view utf8, const std::string& what) {
     std::string line;
     if (!ToGame(std::string(utf8Prefix) + std::string(utf8), line))
       errors.push_back(what + ": символ, которого нет в кодовой странице 866");
-    if (line.size() > limit)
-      errors.push_back(what + ": строка длиннее " + std::to_string(limit) + " символов");
     if (scramble) {
       size_t at = UnscramblableAt(line);
       if (at != std::string::npos)
@@ -136,24 +135,24 @@ bool CompileSource(const Source& source, bool normal, bool scramble, std::string
   if (normal) {
     if (source.header.size() > kHeaderLines - 1) errors.push_back("в заголовке больше 19 строк");
     for (size_t i = 0; i < source.header.size(); ++i)
-      put(kIndent, source.header[i], kTextLineMax, "заголовок, строка " + std::to_string(i + 1));
-    put("", "&", kTextLineMax, "конец заголовка");
+      put(kIndent, source.header[i], "заголовок, строка " + std::to_string(i + 1));
+    put("", "&", "конец заголовка");
   }  // the one-line layout has no place for the header, captions and notes
   for (int n = 1; n <= kValueCount; ++n) {
     const SourceEntry& e = source.entries[n - 1];
     std::string what = "значение " + std::to_string(n);
     if (normal) {
-      put(Numbered(n), e.caption.empty() ? Entry(n).caption : e.caption, kTextLineMax, what);
-      put(kValuePrefix, e.value, kValueLineMax, what);
+      put(Numbered(n), e.caption.empty() ? Entry(n).caption : e.caption, what);
+      put(kValuePrefix, e.value, what);
       if (e.notes.size() > kIgnoredLines) errors.push_back(what + ": больше 8 строк пояснения");
       for (int i = 0; i < kIgnoredLines; ++i) {
         if (i < static_cast<int>(e.notes.size()))
-          put(kIndent, e.notes[i], kTextLineMax, what + ", пояснение");
+          put(kIndent, e.notes[i], what + ", пояснение");
         else
           bytes += '\n';
       }
     } else {
-      put(kValuePrefix, e.value, kValueLineMax, what);
+      put(kValuePrefix, e.value, what);
     }
   }
   return errors.size() == errorsBefore;
@@ -206,7 +205,9 @@ std::string FormatSource(const Source& source, const std::vector<std::string>& c
     std::replace(caption.begin(), caption.end(), '|', '/');
     char num[16];
     std::snprintf(num, sizeof num, "%3d", entry.number);
-    std::string value = entry.conv == Conv::Text ? "\"" + e.value + "\"" : e.value;
+    // Quotes keep texts, and blanks around a number, as they are.
+    const bool blanks = !e.value.empty() && (Trim(e.value).size() != e.value.size());
+    std::string value = entry.conv == Conv::Text || blanks ? "\"" + e.value + "\"" : e.value;
     out += std::string(num) + " | " + caption + " | " + value + "\n";
     for (const std::string& note : e.notes) out += (note.empty() ? ">" : "> " + note) + "\n";
   }

@@ -33,7 +33,9 @@ bool ParseSource(std::string_view text, Source& source, std::vector<std::string>
 
 // The file bytes in the chosen layout, scrambled or plain (the one-line layout
 // leaves out the header, the captions and the notes). Complaints about texts
-// that do not fit the layout go to errors.
+// the layout cannot hold (a character without a CP866 form or one that cannot
+// be scrambled, too many header or explanation lines) go to errors; lines
+// longer than the layout's are written, for the check to note.
 bool CompileSource(const Source& source, bool normal, bool scramble, std::string& bytes,
                    std::vector<std::string>& errors);
 

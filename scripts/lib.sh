@@ -34,3 +34,24 @@ BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev nlohmann-json3-d
 WEB_PACKAGES=(libboost-dev libsqlite3-dev libsodium-dev zlib1g-dev console-setup-linux)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux locales zlib1g-dev
   "${WEB_PACKAGES[@]}" chromium chromium-driver python3-selenium python3-openpyxl)
+
+# hand_written_environment SOURCE NOTED CLEAN: from the source of ROST, the same
+# environment as an instructor might write it by hand (NOTED: a unit or a
+# comment after every number, blanks and a plus sign before the starting cash,
+# the company and first material names longer than their fields) and the same
+# values written cleanly (CLEAN: the names cut to their fields, as the reader
+# cuts them). envtool check finds notes only in NOTED, nothing in CLEAN.
+hand_written_environment() {
+  awk -v noted="$2" -v clean="$3" '
+    match($0, /^ *[0-9]+ \| [^|]* \| /) {
+      head = substr($0, 1, RLENGTH); value = substr($0, RLENGTH + 1); n = head + 0
+      nv = value; cv = value
+      if (n == 1) { nv = "\"ООО \"Экран Плюс Регион-Юг\"\""; cv = "\"ООО \"Экран Плюс Регион-\"" }
+      else if (n == 10) { nv = "\"Пластик АБС-2Х\""; cv = "\"Пластик АБС\"" }
+      else if (n == 5) nv = value "  (месяц)"
+      else if (n == 55) nv = "\" +" value ".00 $\""
+      else if (value ~ /^-?[0-9.]+$/) nv = value "  (прим.)"
+      print head nv >noted; print head cv >clean; next
+    }
+    { print >noted; print >clean }' "$1"
+}

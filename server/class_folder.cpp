@@ -84,10 +84,14 @@ bool InitClass(const std::string& root, std::string& error) {
 }
 
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error) {
-  return Mirror(c.Environment(), studentFolder + "/" + std::string(envfile::kMustUseName), error) &&
-         Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error) &&
-         EnsureSeedFile(c, error) &&
-         Mirror(c.SeedFile(), studentFolder + "/" + kClassSeedFileName, error);
+  if (!Mirror(c.Environment(), studentFolder + "/" + std::string(envfile::kMustUseName), error) ||
+      !Mirror(c.PaceFile(), studentFolder + "/" + pace::kFileName, error))
+    return false;
+  // A class folder that cannot take the seed file it lacks still plays: its
+  // students' games then draw as games of their own.
+  std::string ignored;
+  EnsureSeedFile(c, ignored);
+  return Mirror(c.SeedFile(), studentFolder + "/" + kClassSeedFileName, error);
 }
 
 }  // namespace classroom

@@ -34,13 +34,6 @@ std::deque<RateLimit::Clock::time_point>* RateLimit::Find(const std::string& key
   return &times;
 }
 
-bool RateLimit::Take(const std::string& key, Clock::time_point now) {
-  auto* times = Find(key, now, true);
-  if (!times || static_cast<int>(times->size()) >= limit_) return false;
-  times->push_back(now);
-  return true;
-}
-
 bool RateLimit::Add(const std::string& key, Clock::time_point now) {
   auto* times = Find(key, now, true);
   if (!times) return false;
@@ -62,9 +55,9 @@ void RateLimit::Forgive(const std::string& key) {
 
 LoginGuard::LoginGuard(LoginPolicy policy)
     : policy_(policy),
-      byAddress_(policy.failuresPerAddress, policy.window, kMaxRemembered),
-      byName_(policy.failuresPerName, policy.window, kMaxRemembered),
-      byPair_(1 << 20, policy.window, kMaxRemembered) {}
+      byAddress_(policy.window, kMaxRemembered),
+      byName_(policy.window, kMaxRemembered),
+      byPair_(policy.window, kMaxRemembered) {}
 
 LoginGuard::Verdict LoginGuard::Begin(const std::string& address, const std::string& name,
                                       Clock::time_point now) {

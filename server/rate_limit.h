@@ -1,4 +1,5 @@
 // Login throttling that slows a guesser without locking the owner out.
+// RateLimit counts attempts per key over a sliding window; LoginGuard holds the policy.
 //
 // Failures are counted over a sliding window per address, per name, and per
 // address and name. An address with too many failures is refused for every
@@ -21,11 +22,8 @@ namespace server {
 class RateLimit {
  public:
   using Clock = std::chrono::steady_clock;
-  RateLimit(int limit, std::chrono::seconds window, size_t maxKeys = 20000)
-      : limit_(limit), window_(window), maxKeys_(maxKeys) {}
-  // Whether one more attempt for `key` may go ahead at `now`; if so it is counted.
-  bool Take(const std::string& key, Clock::time_point now);
-  // Counts one for `key` whatever the count (false when the table is full).
+  RateLimit(std::chrono::seconds window, size_t maxKeys) : window_(window), maxKeys_(maxKeys) {}
+  // Counts one for `key` at `now` (false when the table is full).
   bool Add(const std::string& key, Clock::time_point now);
   // The latest attempt of `key` succeeded: it no longer counts.
   void Forgive(const std::string& key);
@@ -35,7 +33,6 @@ class RateLimit {
  private:
   std::deque<Clock::time_point>* Find(const std::string& key, Clock::time_point now, bool make);
   void Purge(Clock::time_point now);
-  int limit_;
   std::chrono::seconds window_;
   size_t maxKeys_;
   std::unordered_map<std::string, std::deque<Clock::time_point>> attempts_;

@@ -11,10 +11,9 @@ EnvReadResult MakeNewGame(Game& game, const std::string& envFile, const std::str
 }
 
 std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFile) {
-  const std::vector<envfile::Problem> problems = envfile::CheckFile(envFile);
-  if (!problems.empty())
-    return "the environment " + envFile +
-           " fails its checks (envtool check): " + problems.front().message;
+  const std::vector<envfile::Finding> findings = envfile::CheckFile(envFile);
+  if (const envfile::Finding* fault = envfile::FirstFault(findings))
+    return "the environment " + envFile + " fails its checks (envtool check): " + fault->message;
   if (!TablesFileComplete(tablesFile))
     return tablesFile + " is missing or short: 28 tables of 144 values are needed";
   return "";

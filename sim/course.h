@@ -19,8 +19,9 @@ EnvReadResult MakeNewGame(Game& game, const std::string& envFile,
 
 // Why no course should be played from these files, for the tools to say
 // ("" when one can): the first fault that envtool's check finds in the
-// environment, or a random tables file that is missing or short (every series
-// would be 0: no demand, no revenue).
+// environment (its notes do not stop a course: the file is played as read),
+// or a random tables file that is missing or short (every series would be 0:
+// no demand, no revenue).
 std::string WhyNoCourse(const std::string& envFile, const std::string& tablesFile);
 
 // What every course from the same files starts from, read once for many

@@ -17,15 +17,16 @@ namespace {
 
 constexpr int kMaxFiles = 10;
 
-// A file the game could not play to its end (envtool's check finds a fault)
-// is refused with the first fault named, before anything has changed.
+// A file the game could not play soundly (envtool's check finds a fault) is
+// refused with its first fault named, before anything has changed. Notes do
+// not refuse: the file is played as the reader reads it.
 bool Playable(const std::string& fileName) {
-  const std::vector<envfile::Problem> problems = envfile::CheckFile(fileName);
-  if (problems.empty()) return true;
-  ShowMessage(
-      CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"),
-      CP("Файл деловой среды " + fileName + " не годится для игры: " + problems.front().message +
-         ". Проверьте его командой envtool check " + fileName + " или выберите другой."));
+  const std::vector<envfile::Finding> findings = envfile::CheckFile(fileName);
+  const envfile::Finding* fault = envfile::FirstFault(findings);
+  if (fault == nullptr) return true;
+  ShowMessage(CP("*** СООБЩЕНИЕ ОБ ОШИБКЕ ***"),
+              CP("Файл деловой среды " + fileName + " не годится для игры: " + fault->message +
+                 ". Проверьте его командой envtool check " + fileName + " или выберите другой."));
   return false;
 }
 

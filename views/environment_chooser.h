@@ -6,9 +6,9 @@
 
 // Lets the player choose one of the *.ENV files (or takes the only one, or
 // MUSTUSE.ENV) and loads it into the game. Returns the name of the file read;
-// nothing when the player cancelled, there is no environment file, or the file
-// fails the checks of envtool (the first fault is shown, an unreadable file
-// included).
+// nothing when the player cancelled, there is no environment file, or envtool's
+// check finds a fault in the file (the first fault is shown, an unreadable file
+// included). A file with notes only is played as it is read.
 std::optional<std::string> ChooseEnvironment();
 
 // Reads the named file into the game with the loading screen and its dots. A

@@ -280,11 +280,11 @@ double EndAgainstStart(int s, const GameRecord& g) {
 SummaryLine CourseLine(int even) {
   const GameRecord& g = CurrentGame().record;
   switch (even) {
-    case 2:  // доля: in percentage points
+    case 2:  // доля: in percentage points (a no-break space keeps the unit by its number)
       return {EndAgainstStart(series::marketShareHistory, g) / 100.0,
               0.1,
               "###.#",
-              " п.п.",
+              "\u00A0п.п.",
               "выросла",
               "снизилась",
               "не изменилась"};

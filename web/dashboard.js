@@ -55,11 +55,17 @@
   let students = [];
   let openId = null;
 
+  // By a figure of the course, courses played to their end rank above the
+  // rest and bankrupt ones last (as in the exports), then by the figure.
+  const FIGURES = new Set(["revenue", "profit", "cash", "share", "score"]);
+  const tier = (s) => s.status === "over" ? 0 : s.status === "bankrupt" ? 2 : 1;
+
   function compare(a, b) {
     const col = COLUMNS.find((c) => c.key === sort.key);
     const va = col.value(a), vb = col.value(b);
     // Students without a figure go last whichever way the column is sorted.
     if (!has(va) || !has(vb)) return has(va) ? -1 : has(vb) ? 1 : a.id - b.id;
+    if (FIGURES.has(col.key) && tier(a) !== tier(b)) return sort.up ? tier(b) - tier(a) : tier(a) - tier(b);
     const order = typeof va === "string" ? va.localeCompare(vb, "ru") : va - vb;
     return (sort.up ? order : -order) || a.id - b.id;
   }

@@ -160,8 +160,14 @@ def main():
         end = time.time() + 10
         games = []
         while time.time() < end and len(games) != 1:
-            with open("/proc/%d/task/%d/children" % (server.pid, server.pid)) as f:
-                games = f.read().split()
+            # Games are started by any of the server's threads.
+            games = []
+            for task in os.listdir("/proc/%d/task" % server.pid):
+                try:
+                    with open("/proc/%d/task/%s/children" % (server.pid, task)) as f:
+                        games += f.read().split()
+                except OSError:
+                    pass
             time.sleep(0.05)
         if check(len(games) == 1, "one game process"):
             os.kill(int(games[0]), signal.SIGKILL)

@@ -11,6 +11,7 @@
 
 #include "server/class_store.h"
 #include "tests/classroom/class_fixture.h"
+#include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"
 
 namespace {
@@ -88,15 +89,6 @@ TEST(ClassDatabase, ANewerOrForeignDatabaseIsRefusedAndLeftAlone) {
   }
 }
 
-// A class of two with their passwords chosen, B's game open.
-struct TwoStudents {
-  ClassDir c;
-  std::string codeA = c.AddStudent("Анна"), codeB = c.AddStudent("Борис");
-  ServerProcess server{{"--class", c.root()}};
-  Http http{server.port()};
-  std::string a = FirstLogin(http, "Анна", codeA, "anna-pass-1");
-  std::string b = FirstLogin(http, "Борис", codeB, "boris-pass-1");
-};
 
 TEST(ClassDatabase, PagesAndKeysGoOnWhileAnotherProcessHoldsTheLock) {
   TwoStudents t;

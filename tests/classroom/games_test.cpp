@@ -17,6 +17,7 @@
 #include "platform/cp866.h"
 #include "records/recorder.h"
 #include "tests/classroom/class_fixture.h"
+#include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/session_keys.h"
 
@@ -66,15 +67,6 @@ std::string Cwd(pid_t pid) {
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec).string();
 }
 
-// A class of two who have chosen their passwords, and its server.
-struct TwoStudents {
-  ClassDir c;
-  std::string codeA = c.AddStudent("Анна"), codeB = c.AddStudent("Борис");
-  ServerProcess server{{"--class", c.root()}};
-  Http http{server.port()};
-  std::string a = FirstLogin(http, "Анна", codeA, "anna-pass-1");
-  std::string b = FirstLogin(http, "Борис", codeB, "boris-pass-1");
-};
 
 // Reads until the server closes the page; whether a GameOver came first.
 bool UntilClosed(Client& c) {
@@ -165,6 +157,10 @@ TEST(ClassGames, TheClassEnvironmentIsCopiedInBeforeEveryStart) {
     Client a(server.port(), "default", cookie);
     ASSERT_TRUE(a.UntilReady());
     EXPECT_EQ(krizis, servertest::ReadFile(mine));
+    // The class's seed file, made with the class, goes in with it: one market for all.
+    const std::string seeds = servertest::ReadFile(c.root() + "/class.rnd");
+    EXPECT_EQ(4u, seeds.size());
+    EXPECT_EQ(seeds, servertest::ReadFile(c.StudentFolder(1) + "/class.rnd"));
     // No choice of environment: from the new game straight to the main screen.
     ASSERT_TRUE(a.Play(testkit::ScriptKeys("Enter Enter \"АННА\" Enter Right Enter Enter"),
                        [&] { return OnMainScreen(a); }))
@@ -231,10 +227,17 @@ TEST(ClassExports, EveryStudentOnceByTheInstructorsScoreAndRule) {
       lines.push_back(csv.body.substr(at, end - at));
     return lines;
   };
+  // The course's figures are the month played, the same on the dashboard,
+  // in the course report and in the export.
+  Reply table = http.Get("/api/instructor/class", instructor);
+  EXPECT_TRUE(table.Has("\"profit\":1000000.0,") && table.Has("\"revenue\":4000000.0,")) << table.body;
+  Reply report = http.Get("/instructor/report?student=2", instructor);
+  EXPECT_TRUE(report.Has("<th>Прибыль за курс</th><td id=\"sum-profit\">$1,000,000</td>")) << report.body;
   // By default the last course of each, scored by its profit in millions.
   std::vector<std::string> got = rows();
   ASSERT_EQ(4u, got.size());
   EXPECT_EQ(0u, got[1].find("1,Борис,KRIZIS.ENV,")) << got[1];
+  EXPECT_NE(std::string::npos, got[1].find(",4000000.00,1000000.00,")) << got[1];
   EXPECT_NE(std::string::npos, got[1].find(",1.00,1,")) << "score 1: " << got[1];
   EXPECT_NE(std::string::npos, got[1].find(",students/s2/courses/")) << got[1];
   EXPECT_EQ(0u, got[2].find("2,Анна,KRIZIS.ENV,")) << got[2];
@@ -252,7 +255,7 @@ TEST(ClassExports, EveryStudentOnceByTheInstructorsScoreAndRule) {
   EXPECT_NE(std::string::npos, got[1].find(",over,")) << got[1];
   EXPECT_NE(std::string::npos, got[1].find(",4.00,1,")) << "2 points a million: " << got[1];
   EXPECT_EQ(0u, got[2].find("2,Борис,")) << got[2];
-  Reply table = http.Get("/api/instructor/class", instructor);
+  table = http.Get("/api/instructor/class", instructor);
   EXPECT_TRUE(table.Has("\"pick\":\"best\"")) << table.body;
   EXPECT_TRUE(table.Has("\"score\":0.0")) << "Анна's last course: 10 - 10 points: " << table.body;
   // What makes no score is refused and changes nothing.

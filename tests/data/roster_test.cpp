@@ -361,6 +361,7 @@ TEST_F(RosterTest, RosterFilesThatCannotBeTrusted) {
     S state;
     int used;         // players the menu shows
     bool keptAsCopy;  // the file as it was is beside the new one
+    void (*fault)(platform::FileOps&) = nullptr;  // a failure of the system calls
   };
   const Case cases[] = {
       {"sound", [&] { dir.Write(kRosterFile, listed); }, S::Fine, 2, false},
@@ -386,6 +387,21 @@ TEST_F(RosterTest, RosterFilesThatCannotBeTrusted) {
          chmod(kRosterFile, 0444);
        },
        S::ReadOnly, 2, false},
+      {"no right to read it", [&] { dir.Write(kRosterFile, listed); }, S::Unreadable, 0, false,
+       [](platform::FileOps& f) {
+         f.open = [](const char* p, int fl, mode_t m) {
+           if (std::strcmp(p, kRosterFile) != 0) return platform::RealFiles().open(p, fl, m);
+           errno = EACCES;
+           return -1;
+         };
+       }},
+      {"a read error", [&] { dir.Write(kRosterFile, listed); }, S::Unreadable, 0, false,
+       [](platform::FileOps& f) {
+         f.read = [](int, void*, size_t) -> ssize_t {
+           errno = EIO;
+           return -1;
+         };
+       }},
   };
   for (const Case& c : cases) {
     for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
@@ -393,7 +409,10 @@ TEST_F(RosterTest, RosterFilesThatCannotBeTrusted) {
     const std::vector<std::string> namesBefore = Names();
     std::string before;
     platform::ReadWholeFile(kRosterFile, before, 1 << 20);
+    const platform::FileOps real = platform::Files();
+    if (c.fault) c.fault(platform::Files());
     const RosterOpened opened = Open();
+    platform::Files() = real;
     EXPECT_EQ(opened.state, c.state) << c.what;
     if (opened.usable() || opened.state == S::ReadOnly) {
       EXPECT_EQ(roster.UsedCount(), c.used) << c.what;

@@ -4,13 +4,18 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "data/env_source.h"
 #include "data/environment.h"
 #include "data/game_record.h"
+#include "data/generation.h"
 #include "platform/cp866.h"
+#include "sim/autoplay.h"
+#include "sim/course.h"
 #include "sim/game.h"
+#include "sim/month.h"
 #include "tests/support/screen_fixture.h"
 #include "views/environment_chooser.h"
 
@@ -143,4 +148,66 @@ TEST_F(ChooseTest, AFileTheCheckRejectsIsRefusedWithItsFirstFault) {
   EXPECT_NE(shown.find("значение 6"), std::string::npos) << shown;
   EXPECT_EQ(CurrentGame().record.companyName[0], '\0');
   EXPECT_FALSE(hl.KeysLeft());
+}
+
+namespace {
+
+// The environment ROST as an instructor might write it by hand (noted = true):
+// a unit or a comment after every number, blanks and a plus sign in front of
+// the starting cash, a company name of 26 characters and a material name of
+// 14; or the same values written cleanly, with the names cut to their fields.
+std::string HandWritten(bool noted) {
+  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/content/env/ROST.txt");
+  std::ostringstream s;
+  s << in.rdbuf();
+  envfile::Source source;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(envfile::ParseSource(s.str(), source, errors));
+  for (int n = 1; noted && n <= envfile::kValueCount; ++n)
+    if (envfile::Entry(n).conv != envfile::Conv::Text) source.entries[n - 1].value += "  (прим.)";
+  if (noted) {
+    source.entries[5 - 1].value = "2  (месяц)";
+    source.entries[55 - 1].value = " +400000.00 $";
+  }
+  source.entries[1 - 1].value = noted ? "ООО \"Экран Плюс Регион-Юг\"" : "ООО \"Экран Плюс Регион-";
+  source.entries[10 - 1].value = noted ? "Пластик АБС-2Х" : "Пластик АБС";
+  std::string bytes;
+  EXPECT_TRUE(envfile::CompileSource(source, false, true, bytes, errors));
+  return bytes;
+}
+
+}  // namespace
+
+// A file with notes only is chosen and played exactly as the same values
+// written cleanly: the same record after generation and after some months.
+TEST_F(ChooseTest, AFileWithNotesPlaysAsTheSameFileWrittenCleanly) {
+  const std::string tables = std::string(VELMORA_DATA_DIR) + "/kvdata.rnd";
+  std::vector<std::unique_ptr<Game>> played;
+  for (bool noted : {true, false}) {
+    SCOPED_TRACE(noted ? "noted" : "clean");
+    testkit::TempDir here;
+    here.Write("A.ENV", HandWritten(noted));
+    std::memset(static_cast<void*>(&CurrentGame().record), 0, sizeof CurrentGame().record);
+    ASSERT_EQ(ChooseEnvironment(), "A.ENV");
+    auto game = std::make_unique<Game>();
+    game->record = CurrentGame().record;
+    GenerateNewGame(game->record, game->random, tables);
+    played.push_back(std::make_unique<Game>(*game));  // after generation
+    StartCourse(*game);
+    for (int m = 0; m < 6; ++m) {
+      DecideMonth(*game, Strategy::Steady);
+      AdvanceMonth(*game);
+    }
+    EXPECT_EQ(CourseStatusNow(*game), CourseStatus::Running);
+    played.push_back(std::move(game));
+  }
+  ASSERT_EQ(played.size(), 4u);
+  EXPECT_EQ(cp866::ToUtf8(played[0]->record.companyName), "ООО \"Экран Плюс Регион-");
+  EXPECT_EQ(played[0]->record.startMonth, 2);
+  EXPECT_DOUBLE_EQ(played[0]->record.bookCash, 400000);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "after generation" : "after six months");
+    EXPECT_EQ(std::memcmp(&played[k]->record, &played[k + 2]->record, sizeof(GameRecord)), 0);
+  }
+  EXPECT_GT(int{played[1]->record.monthCounter}, 6);
 }

@@ -115,8 +115,7 @@ TEST_F(EnvReaderTest, ValuesAreConvertedAndWeightsNormalised) {
   source.entries[87 - 1].value = "8";                        // scaled, not summed
   std::vector<std::string> errors;
   std::string bytes;
-  envfile::CompileSource(source, false, false, bytes, errors);  // the long name is refused
-  ASSERT_EQ(errors.size(), 1u);
+  ASSERT_TRUE(envfile::CompileSource(source, false, false, bytes, errors));  // written, noted
   dir.Write("B.ENV", bytes);
   ASSERT_EQ(Read("B.ENV"), -1);
   EXPECT_DOUBLE_EQ(CurrentGame().record.holdingRate, 0.125);

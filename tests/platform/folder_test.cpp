@@ -2,6 +2,7 @@
 // interrupted writes cleared, whole files read without following links.
 #include "platform/folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -17,6 +20,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The calls of the file layer in order, the descriptors by what they opened.
+std::vector<std::string> g_calls;
+std::map<int, std::string> g_opened;
 
 class Folder : public ::testing::Test {
  protected:
@@ -88,3 +95,32 @@ TEST_F(Folder, WholeFilesAreReadWithoutFollowingLinks) {
 }
 
 }  // namespace
+
+// The rename is made durable: the folder that holds the file is synced after it.
+TEST_F(Folder, AReplacedFileAndThenItsFolderAreSynced) {
+  fs::create_directory("saves");
+  const platform::FileOps real = platform::Files();
+  g_calls.clear();
+  g_opened.clear();
+  platform::Files().open = [](const char* path, int flags, mode_t mode) {
+    const int fd = platform::RealFiles().open(path, flags, mode);
+    g_opened[fd] = (flags & O_DIRECTORY) ? std::string("folder ") + path : "file";
+    return fd;
+  };
+  platform::Files().fsync = [](int fd) {
+    g_calls.push_back("fsync " + g_opened[fd]);
+    return platform::RealFiles().fsync(fd);
+  };
+  platform::Files().rename = [](const char* from, const char* to) {
+    g_calls.push_back(std::string("rename to ") + to);
+    return platform::RealFiles().rename(from, to);
+  };
+  const bool replaced = platform::ReplaceFile("saves/game.dat", "abc", 3);
+  platform::Files() = real;
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"fsync file", "rename to saves/game.dat",
+                                               "fsync folder saves"}));
+  std::string bytes;
+  EXPECT_EQ(platform::ReadWholeFile("saves/game.dat", bytes, 10), platform::ReadOutcome::Read);
+  EXPECT_EQ(bytes, "abc");
+}

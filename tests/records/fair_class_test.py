@@ -46,13 +46,18 @@ def course(folder):
     return months, series(image)
 
 
+def two_students(names, seeds, class_seeds):
+    """One plays straight through, the other with restarts: their courses."""
+    straight_one = student(names[0], seeds[0], class_seeds)
+    restarted = student(names[1], seeds[1], class_seeds)
+    straight(straight_one)
+    with_restarts(restarted)
+    return straight_one, restarted, course(straight_one), course(restarted)
+
+
 CLASS = seed_file(4711, 17)
-a = student("a", seed_file(7, 3), CLASS)
-b = student("b", seed_file(200, 91), CLASS)
-straight(a)
-with_restarts(b)
-months_a, series_a = course(a)
-months_b, series_b = course(b)
+a, _, (months_a, series_a), (months_b, series_b) = two_students(
+    "ab", (seed_file(7, 3), seed_file(200, 91)), CLASS)
 # The market: the economy, the demand and the competitor's prices over the
 # whole course, generated with the game.
 for s, what in ((0, "GNP"), (1, "inflation"), (2, "prime rate"), (3, "market demand"),
@@ -63,12 +68,7 @@ check(open(os.path.join(a, "class.rnd"), "rb").read() == CLASS, "the class's see
 
 # A game of its own keeps the seed file's rules: it moves on at every start,
 # so the same two ways of playing part.
-c = student("c", seed_file(7, 3), None)
-d = student("d", seed_file(7, 3), None)
-straight(c)
-with_restarts(d)
-months_c, _ = course(c)
-months_d, _ = course(d)
+_, d, (months_c, _), (months_d, _) = two_students("cd", (seed_file(7, 3), seed_file(7, 3)), None)
 check(months_c[:3] == months_d[:3], "without a class: the same seed file, the same first session")
 check(months_c != months_d, "without a class: restarts draw other numbers")
 check(open(os.path.join(d, "rnd.rnd"), "rb").read() == seed_file(10, 6),

@@ -242,9 +242,24 @@ TEST_F(RecorderTest, NothingIsWrittenThroughASymlinkedCoursesFolder) {
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
+// Month 1 is January of the base year; month 12 its December.
+TEST(CourseFormat, AMonthIsNamedByItsYearAndMonth) {
+  struct Case {
+    int m, year, monthOfYear;
+  } cases[] = {{1, 1996, 1},  {11, 1996, 11}, {12, 1996, 12},
+               {13, 1997, 1}, {24, 1997, 12}, {72, 2001, 12}};
+  for (const Case& c : cases) {
+    const course::Month month = course::CaptureMonth(Game("А", 1, c.m));
+    EXPECT_EQ(month.month, c.m);
+    EXPECT_EQ(month.year, c.year) << c.m;
+    EXPECT_EQ(month.monthOfYear, c.monthOfYear) << c.m;
+  }
+}
+
 TEST(ClassTable, CsvQuotesAndRussianSpreadsheetForm) {
   course::Collection all;
-  for (const auto& [name, profit] : {std::pair{"Б \"Бета\", мл.", 2000.25}, {"А", 10.5}}) {
+  for (const auto& [name, profit] :
+       {std::pair{"Б \"Бета\", мл.", 2000.25}, {"А", 10.5}, {",", 0.0}}) {
     course::Found f;
     GameRecord g = Game(name, 1, 5);
     g.netProfit = profit;
@@ -259,6 +274,7 @@ TEST(ClassTable, CsvQuotesAndRussianSpreadsheetForm) {
             "rank,player,env,started,months,status,revenue,profit,cash,retained,share-start,"
             "share-end,score,slot,company,lastPlayed,file");
   EXPECT_NE(csv.find("\r\n1,\"Б \"\"Бета\"\", мл.\",NORMAL.ENV,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n3,\",\",NORMAL.ENV,"), std::string::npos) << csv;  // a comma alone
   const std::string ru = course::SummaryCsv(ranked, course::CsvStyle::RuExcel);
   EXPECT_EQ(ru.rfind("\xEF\xBB\xBF" "Место;Игрок;", 0), 0u);
   EXPECT_NE(ru.find(";2000,25;"), std::string::npos) << ru;

@@ -19,6 +19,8 @@ TEST(WebRules, PathsStayInsideTheServedFolder) {
   fs::create_directories(tmp.path() + "/web/sub");
   std::ofstream(tmp.path() + "/web/index.html") << "i";
   std::ofstream(tmp.path() + "/web/sub/a.js") << "a";
+  std::ofstream(tmp.path() + "/web/.hidden") << "h";  // hidden files that exist
+  std::ofstream(tmp.path() + "/web/sub/.env") << "e";
   std::ofstream(tmp.path() + "/secret.txt") << "s";
   fs::create_symlink(tmp.path() + "/secret.txt", tmp.path() + "/web/link.txt");
   const std::string root = tmp.path() + "/web";
@@ -38,6 +40,8 @@ TEST(WebRules, PathsStayInsideTheServedFolder) {
       {"/..%5csecret.txt", nullptr},
       {"/link.txt", nullptr},  // a link that leads out
       {"/.hidden", nullptr},
+      {"/sub/.env", nullptr},
+      {"/sub/%2eenv", nullptr},
       {"//index.html", nullptr},
       {"/sub/", nullptr},
       {"/index.html%00", nullptr},

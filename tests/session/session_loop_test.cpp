@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "data/environment.h"
@@ -9,6 +10,8 @@
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "records/collection.h"
+#include "records/recorder.h"
 #include "shell/session.h"
 #include "sim/game.h"
 #include "sim/month.h"
@@ -167,6 +170,17 @@ TEST_F(SessionLoop, EndOfCourseAndBankruptcy) {
     const double inPlay = after.cumRevenue[0], mostRecent = after.cumRevenue[1];
     EXPECT_EQ(inPlay, 0);
     EXPECT_GT(mostRecent, 0) << "the course is the most recent one";
+    // The course record says how the course ended, and the class table ranks
+    // it among the finished courses under that word.
+    const course::Collection all = course::Collect({dir.path()});
+    ASSERT_EQ(all.courses.size(), 1u) << c.subject;
+    const course::Status ended = c.bankrupt ? course::Status::Bankrupt : course::Status::Over;
+    EXPECT_EQ(all.courses[0].course.header.status, ended) << c.subject;
+    const auto ranked =
+        course::Rank(all, {"", course::Progress::Finished}, course::Column::Profit, false);
+    ASSERT_EQ(ranked.size(), 1u) << c.subject;
+    EXPECT_EQ(course::CellText(*ranked[0], course::Column::Status), course::StatusName(ended));
+    std::filesystem::remove_all(dir.path() + "/" + course::kCoursesFolder);
   }
 }
 

@@ -70,7 +70,8 @@ TEST(PremiumFactor, FallsWithThePremiumAndIsAveraged) {
   struct Case {
     int price;
     double v;
-  } cases[] = {{545, 1.0}, {550, 0.98}, {795, 0.0}, {800, 0.0}, {600, 0.78}};
+  } cases[] = {{545, 1.0},  {550, 0.98}, {795, 0.0}, {800, 0.0},
+               {600, 0.78}, {549, 1.0},  {599, 0.80}};  // 9.8 and 19.8 percent count as 9 and 19
   for (const Case& c : cases) {
     AtMonth(1);  // the first month fills the history with the month's factor
     CurrentGame().record.monthSeries[series::priceHistory][1] = static_cast<int16_t>(c.price);

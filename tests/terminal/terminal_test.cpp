@@ -1,6 +1,7 @@
 // The real game on a pseudo-terminal: the bytes that reach the terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -68,4 +69,19 @@ TEST_F(TerminalTest, TheMessageOfTheCoursesEndIsShownWhileItsWorkRuns) {
   const size_t message = end.bytes.find("Обновление");
   ASSERT_NE(message, std::string::npos);
   EXPECT_LT(message, end.bytes.find("Отчет о курсе"));
+}
+
+// Esc typed alone is taken as the key after a short wait for more bytes of a
+// sequence: the screen answers it about as soon as any other key.
+TEST_F(TerminalTest, ALoneEscIsAnsweredWithoutAWaitOneNotices) {
+  ToMainScreen();
+  double fastest = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    Step("Right");  // the departments
+    ASSERT_FALSE(Step("Enter", "ФИНАНСОВЫЙ ОТДЕЛ").timedOut);
+    const ptybench::Output back = Step("Esc", "ГЛАВНОЕ");
+    ASSERT_FALSE(back.timedOut) << "back on the main screen";
+    fastest = std::min(fastest, back.firstMs);
+  }
+  EXPECT_LT(fastest, 250) << "milliseconds from Esc to the first byte of the main screen";
 }

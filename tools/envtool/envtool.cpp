@@ -16,24 +16,33 @@
 
 namespace {
 
-const char kHelp[] = R"(envtool - файлы деловой среды (*.ENV)
+const char kHelp[] = R"help(envtool - файлы деловой среды (*.ENV)
 
   envtool compile ИСТОЧНИК -o ФАЙЛ.ENV [--layout normal|line] [--plain] [--force]
       Собирает файл деловой среды из читаемого источника. Раскладка выбирается
       по имени файла, как в игре: NORMAL.ENV - заголовок и блоки по 10 строк
       (название, значение, 8 строк пояснения), любое другое имя - одна строка на
       значение. Строки шифруются, если не указан --plain. Перед записью файл
-      проверяется (как командой check); при ошибках он не записывается, если не
-      указан --force.
+      проверяется (как командой check): файл только с замечаниями записывается,
+      файл с ошибками - только если указан --force.
 
   envtool decompile ФАЙЛ.ENV [-o ИСТОЧНИК] [--layout normal|line]
       Переводит файл деловой среды (зашифрованный или нет) обратно в источник.
       Без -o источник выводится на экран.
 
   envtool check ФАЙЛ.ENV... [--layout normal|line]
-      Проверяет файл: все 131 значение на месте, числа там, где игра читает
-      числа, значения в допустимых пределах, нет нулевых делителей для создания
-      новой игры. Каждая ошибка называется номером и названием значения.
+      Проверяет файл и называет каждую находку номером и названием значения.
+      Ошибка - игра не может правильно сыграть файл и откажется от него: файл
+      кончается раньше значения 131, в строке числа нет числа, значение вне
+      пределов, с которыми работает модель (нулевой делитель при создании новой
+      игры, начало после конца курса, месяц вне 1-72, отрицательное число),
+      управляющие символы в строке значения, файл не читается.
+      Замечание - игра читает это по своим правилам и играет файл так, как
+      прочитала: текст после числа (например "13  (месяц)" - это 13), пробелы
+      или знак "+" перед числом, текст длиннее своего поля (обрезается),
+      строка значения длиннее 40 символов, строки после значения 131, слишком
+      длинные строки названий, пояснений и заголовка NORMAL.ENV (игра их
+      пропускает).
 
   envtool --help
       Эта справка.
@@ -44,10 +53,12 @@ const char kHelp[] = R"(envtool - файлы деловой среды (*.ENV)
    76 | Вес рекламы в спросе | 8
   > пояснение к значению выше (только для NORMAL.ENV, не больше 8 строк)
 Каждое из значений 1-131 записывается один раз: номер, название, значение.
-Текст можно взять в двойные кавычки. Пустое название заменяется стандартным.
+Текст (и число с пробелами вокруг) можно взять в двойные кавычки. Пустое
+название заменяется стандартным.
 
-Коды выхода: 0 - всё в порядке, 1 - найдены ошибки, 2 - неверный вызов.
-)";
+Коды выхода: 0 - ошибок нет (замечания возможны), 1 - найдены ошибки,
+2 - неверный вызов.
+)help";
 
 int Usage(const std::string& message) {
   std::cerr << "envtool: " << message << "\nСправка: envtool --help\n";
@@ -110,8 +121,21 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-void PrintProblems(const std::string& file, const std::vector<envfile::Problem>& problems) {
-  for (const envfile::Problem& p : problems) std::cout << file << ": " << p.message << "\n";
+// Prints the findings, notes and faults each marked, and whether the game plays the file.
+void PrintFindings(const std::string& file, const std::vector<envfile::Finding>& findings) {
+  int faults = 0;
+  for (const envfile::Finding& f : findings) {
+    faults += f.fault();
+    std::cout << file << ": " << (f.fault() ? "ошибка: " : "замечание: ") << f.message << "\n";
+  }
+  const size_t notes = findings.size() - static_cast<size_t>(faults);
+  if (findings.empty())
+    std::cout << file << ": в порядке\n";
+  else if (faults == 0)
+    std::cout << file << ": годится для игры (замечаний: " << notes << ")\n";
+  else
+    std::cout << file << ": не годится для игры (ошибок: " << faults << ", замечаний: " << notes
+              << ")\n";
 }
 
 int Compile(const Options& o) {
@@ -135,9 +159,10 @@ int Compile(const Options& o) {
     std::cerr << o.output << ": предупреждение: игра выбирает раскладку по имени файла и "
               << "прочитает этот файл в раскладке " << (normal ? "line" : "normal") << "\n";
   std::istringstream in(bytes);
-  std::vector<envfile::Problem> problems = envfile::Check(envfile::Parse(in, normal));
-  PrintProblems(o.output, problems);
-  if (!problems.empty() && !o.force) {
+  const std::vector<envfile::Finding> findings = envfile::Check(envfile::Parse(in, normal));
+  PrintFindings(o.output, findings);
+  const bool faulty = envfile::FirstFault(findings) != nullptr;
+  if (faulty && !o.force) {
     std::cerr << o.output << ": файл не записан: исправьте ошибки или укажите --force\n";
     return 1;
   }
@@ -145,7 +170,7 @@ int Compile(const Options& o) {
     std::cerr << o.output << ": не удается записать файл\n";
     return 1;
   }
-  return problems.empty() ? 0 : 1;
+  return faulty ? 1 : 0;
 }
 
 int Decompile(const Options& o) {
@@ -187,17 +212,14 @@ int Check(const Options& o) {
   for (const std::string& path : o.files) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      std::cout << path << ": не удается прочитать файл\n";
+      std::cout << path << ": ошибка: не удается прочитать файл\n";
       result = 1;
       continue;
     }
     bool normal = o.normal.value_or(envfile::IsNormalName(path));
-    std::vector<envfile::Problem> problems = envfile::Check(envfile::Parse(in, normal));
-    PrintProblems(path, problems);
-    if (problems.empty())
-      std::cout << path << ": в порядке\n";
-    else
-      result = 1;
+    const std::vector<envfile::Finding> findings = envfile::Check(envfile::Parse(in, normal));
+    PrintFindings(path, findings);
+    if (envfile::FirstFault(findings) != nullptr) result = 1;
   }
   return result;
 }
