@@ -394,6 +394,29 @@ std::vector<double> CumulativeProfit(const Course& c, int first, int last) {
   return v;
 }
 
+// A course that ended before its last month (bankrupt, or left) against the
+// automatic players over the months it has.
+std::string SameMonths(const Course& c, const std::vector<AutoCourse>& autos) {
+  if (c.months.empty() || c.header.status == Status::Over) return "";
+  const int last = c.months.back().month;
+  auto profitTo = [last](const Course& course) {
+    double sum = 0;
+    for (const Month& e : course.months)
+      if (e.month <= last) sum += e.profit;
+    return sum;
+  };
+  std::string parts;
+  for (const AutoCourse& a : autos) {
+    if (a.course.months.empty() || a.course.months.back().month <= last) continue;
+    parts += std::string(parts.empty() ? "" : ", ") + a.nameRu.substr(a.nameRu.find(' ') + 1) + " — " +
+             Money(profitTo(a.course));
+  }
+  if (parts.empty()) return "";
+  return "<p class=\"note\" id=\"same-months\">Ваш курс кончился в " + Esc(LabelOf(c.header, last)) +
+         " (" + Esc(StatusNameRu(c.header.status)) + "). Прибыль за те же месяцы: ваша — " +
+         Money(profitTo(c)) + ", " + Esc(parts) + ".</p>\n";
+}
+
 std::string Comparison(const Course& c, const std::vector<AutoCourse>& autos,
                        const ClassFigures* group) {
   std::string s = "<h2>Сравнение</h2>\n";
@@ -433,6 +456,7 @@ std::string Comparison(const Course& c, const std::vector<AutoCourse>& autos,
          "те же случайные события с первого месяца — своими правилами: «ровный» держит цену у "
          "цены конкурента и тратит на бюджеты долю дохода, «пассивный» не принимает никаких "
          "решений. Они играют курс до конца (или до банкротства).</p>\n";
+  s += SameMonths(c, autos);
   if (group && group->courses > 0)
     s += "<p class=\"note\">Группа: последний курс каждого ученика; квартили делят курсы группы на "
          "четыре равные части.</p>\n";

@@ -80,6 +80,19 @@ check(rows.get("student") == rows.get("passive"),
 check(played["steady"][2].get("steady") == played["steady"][2].get("student"),
       "velmora-batch's steady course has the steady player's figures")
 
+# The bankrupt course against the automatic players over its own months: the
+# passive player's profit then is the passive course's over the same months.
+d, h, _ = played["reckless"]
+check(h["status"] == "bankrupt", f"the reckless course goes bankrupt: {h['status']}")
+_, reckless_months, _ = read_record(records(d)[0])
+_, passive_months, _ = read_record(records(played["passive"][0])[0])
+last = reckless_months[-1]["month"]
+same = re.search(r'id="same-months">([^<]*)<', report_of(d))
+want = money(sum(m["profit"] for m in passive_months if m["month"] <= last))
+check(same and f"«пассивный» — {want}" in same.group(1) and
+      f"ваша — {money(h['cumProfit'])}" in same.group(1),
+      f"the bankrupt course's months against the passive player's: {same and same.group(1)}, {want}")
+
 # In a class (its seed file beside the student's), the automatic players face
 # the class's market: the passive one is still the course played without decisions.
 d = data_folder(work, "in-class")
