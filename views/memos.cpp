@@ -373,6 +373,9 @@ void AddCapacityAdvice(MemoText& t, int memo) {
                                           "изделию она уже включена)"
                                         : "откройте завод в Производственном отделе (сверхурочная работа уже "
                                           "включена)");
+  } else if (memo == memo::SemiFinishedShortages) {  // in brackets after "мощность"
+    t.AddUtf8(o == Overtime::AllOn ? "поможет завод: сверхурочная уже включена"
+                                   : "помогает сверхурочная работа");
   } else if (memo == memo::Capacity) {  // the last paragraph
     t.AddUtf8(o == Overtime::ProductOff
                   ? "Если нехватка мощностей временная, включите сверхурочную работу в Производственном "
@@ -429,6 +432,7 @@ void AddMarkValue(MemoText& t, int memo, int mark) {
         AddCapacityAdvice(t, memo);
       break;
     case memo::Capacity:
+    case memo::SemiFinishedShortages:
       AddCapacityAdvice(t, memo);
       break;
     case memo::Losses:

@@ -133,6 +133,8 @@ TEST(FilledMemos, AdviceFitsTheDecisionsInForce) {
       {memo::RepeatOrders, 0, 1, 1, "включите сверхурочную работу в Производственном отделе"},
       {memo::RepeatOrders, 1, 1, 0, "по полуфабрикатам (по готовому изделию она уже включена)"},
       {memo::RepeatOrders, 1, 1, 1, "откройте завод в Производственном отделе (сверхурочная работа уже включена)"},
+      {memo::SemiFinishedShortages, 1, 0, 1, "помогает сверхурочная работа"},
+      {memo::SemiFinishedShortages, 1, 1, 1, "поможет завод: сверхурочная уже включена"},
       {memo::Capacity, 0, 0, 0, "временная, включите сверхурочную работу"},
       {memo::Capacity, 1, 0, 0, "уже включена, и мощностей все равно не хватает: откройте завод"},
       {memo::ShortageWarning, 0, 0, 0, "включите сверхурочную работу по готовому изделию"},
@@ -145,7 +147,9 @@ TEST(FilledMemos, AdviceFitsTheDecisionsInForce) {
     g.overtime[1] = c.semiA;
     g.overtime[2] = c.semiB;
     // The advice is the memo's last mark.
-    const std::string marks = c.memo == memo::Capacity ? "=" : c.memo == memo::ShortageWarning ? "===" : "==";
+    const std::string marks = c.memo == memo::Capacity || c.memo == memo::SemiFinishedShortages ? "="
+                              : c.memo == memo::ShortageWarning                                  ? "==="
+                                                                                                 : "==";
     const std::string shown = cp866::ToUtf8(FillMemo(c.memo, CP(marks)));
     EXPECT_NE(shown.find(c.says), std::string::npos) << c.memo << ": " << shown;
     if (c.product != 0) {
