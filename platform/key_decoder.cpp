@@ -19,32 +19,114 @@ constexpr Key kEscKey{scan::kEsc, 27};
 
 Key Plain(uint8_t scanCode) { return Key{scanCode, 0}; }
 
-// The key of a CSI or SS3 sequence by its final byte and first parameter.
-Key CsiKey(char final, int param) {
-  switch (final) {
-    case 'A': return Plain(scan::kUp);
-    case 'B': return Plain(scan::kDown);
-    case 'C': return Plain(scan::kRight);
-    case 'D': return Plain(scan::kLeft);
-    case 'H': return Plain(scan::kHome);
-    case 'F': return Plain(scan::kEnd);
-    case 'P': return Plain(59);  // F1..F4
-    case 'Q': return Plain(60);
-    case 'R': return Plain(61);
-    case 'S': return Plain(62);
-    case 'M': return Key{scan::kEnter, 13};  // keypad Enter in application mode
-    case '~':
-      switch (param) {
-        case 1: case 7: return Plain(scan::kHome);
-        case 4: case 8: return Plain(scan::kEnd);
-        case 2: return Plain(82);                   // Insert
-        case 3: return Key{scan::kDelete, 127};     // Delete acts as DEL
-        case 5: return Plain(73);                   // Page Up
-        case 6: return Plain(81);                   // Page Down
-        default: return Plain(0);
-      }
-    default: return Plain(0);
+// What one escape sequence at the front of the input comes to.
+struct Escape {
+  enum Kind { kKey, kNoKey, kIncomplete, kNotASequence } kind;
+  size_t length = 0;
+  Key key{};
+};
+
+Escape KeyOf(Key key, size_t length) { return {Escape::kKey, length, key}; }
+
+// The key of a sequence ending in '~' (or rxvt's '^', '$', '@') by its number.
+Escape TildeKey(int number, int mods, size_t length) {
+  using pc::Named;
+  switch (number) {
+    case 1: case 7: return KeyOf(pc::NamedKey(Named::Home, mods), length);
+    case 4: case 8: return KeyOf(pc::NamedKey(Named::End, mods), length);
+    case 2: return KeyOf(pc::NamedKey(Named::Insert, mods), length);
+    case 3: return KeyOf(pc::NamedKey(Named::Delete, mods), length);
+    case 5: return KeyOf(pc::NamedKey(Named::PageUp, mods), length);
+    case 6: return KeyOf(pc::NamedKey(Named::PageDown, mods), length);
+    default: break;
   }
+  if (number >= 11 && number <= 15) return KeyOf(pc::FunctionKey(number - 10, mods), length);
+  if (number >= 17 && number <= 21) return KeyOf(pc::FunctionKey(number - 11, mods), length);
+  if (number == 23 || number == 24) return KeyOf(pc::FunctionKey(number - 12, mods), length);
+  return {Escape::kNoKey, length};
+}
+
+// A CSI ("ESC [") or SS3 ("ESC O") sequence at the front of `in`, which holds
+// at least the ESC and the byte after it.
+Escape ParseEscape(std::string_view in) {
+  using pc::Named;
+  const char intro = in[1];
+  if (intro != '[' && intro != 'O') return {Escape::kNotASequence};
+  const size_t n = in.size();
+  size_t j = 2;
+  if (intro == '[' && j < n && in[j] == '[') {  // the Linux console's F1 to F5
+    if (j + 1 >= n) return {Escape::kIncomplete};
+    const char c = in[j + 1];
+    if (c >= 'A' && c <= 'E') return KeyOf(pc::FunctionKey(c - 'A' + 1, 0), 4);
+    return {Escape::kNoKey, 4};
+  }
+  // Parameters: numbers separated by ';' (the second is xterm's modifiers).
+  int params[3] = {-1, -1, -1};
+  int at = 0;
+  char fin = 0;
+  for (; j < n; ++j) {
+    const auto c = static_cast<unsigned char>(in[j]);
+    if (c >= '0' && c <= '9') {
+      if (at < 3 && params[at] < 1000) params[at] = (params[at] < 0 ? 0 : params[at] * 10) + (c - '0');
+    } else if (c == ';') {
+      ++at;
+    } else if (c == '$' && intro == '[' && j > 2 && in[j - 1] >= '0' && in[j - 1] <= '9') {
+      fin = '$';  // rxvt's Shift form of a '~' key
+      break;
+    } else if (c < 0x20 || c >= 0x40) {
+      fin = static_cast<char>(c);
+      break;
+    }
+  }
+  if (j >= n) return {Escape::kIncomplete};
+  if (fin != '$' && (static_cast<unsigned char>(fin) < 0x40 || static_cast<unsigned char>(fin) > 0x7E))
+    return {Escape::kNotASequence};
+  const size_t length = j + 1;
+  int mods = params[1] >= 1 ? params[1] - 1 : intro == 'O' && params[0] >= 1 ? params[0] - 1 : 0;
+  switch (fin) {
+    case 'A': return KeyOf(pc::NamedKey(Named::Up, mods), length);
+    case 'B': return KeyOf(pc::NamedKey(Named::Down, mods), length);
+    case 'C': return KeyOf(pc::NamedKey(Named::Right, mods), length);
+    case 'D': return KeyOf(pc::NamedKey(Named::Left, mods), length);
+    case 'H': return KeyOf(pc::NamedKey(Named::Home, mods), length);
+    case 'F': return KeyOf(pc::NamedKey(Named::End, mods), length);
+    case 'P': case 'Q': case 'R': case 'S': return KeyOf(pc::FunctionKey(fin - 'P' + 1, mods), length);
+    case 'M':  // keypad Enter in application mode ("ESC [ M" is a mouse report)
+      return intro == 'O' ? KeyOf(Key{scan::kEnter, 13}, length) : Escape{Escape::kNoKey, length};
+    case 'a': case 'b': case 'c': case 'd': {  // rxvt: Shift (CSI) or Ctrl (SS3) with an arrow
+      if (length != 3) break;  // with parameters it is a report, not a key
+      static constexpr Named kArrows[4] = {Named::Up, Named::Down, Named::Right, Named::Left};
+      return KeyOf(pc::NamedKey(kArrows[fin - 'a'], intro == '[' ? pc::kShift : pc::kCtrl), length);
+    }
+    case '~': return TildeKey(params[0], mods, length);
+    case '^': return TildeKey(params[0], pc::kCtrl, length);
+    case '$': return TildeKey(params[0], pc::kShift, length);
+    case '@': return TildeKey(params[0], pc::kCtrl | pc::kShift, length);
+    default: break;
+  }
+  // The keypad in application mode: "ESC O p" to "ESC O y" are 0 to 9, and its signs.
+  if (intro == 'O' && fin >= 'j' && fin <= 'y') return KeyOf(KeyForChar(static_cast<uint8_t>("*+,-./0123456789"[fin - 'j'])), length);
+  return {Escape::kNoKey, length};
+}
+
+// The longest sequence of `extra` at the front of `in`; with `partial` set
+// when `in` could still grow into a longer one.
+const Key* MatchExtra(std::string_view in, const KeyTable& extra, size_t& length, bool& partial) {
+  const Key* best = nullptr;
+  length = 0;
+  partial = false;
+  for (const auto& [seq, key] : extra) {
+    if (seq.size() < 2) continue;
+    if (in.substr(0, seq.size()) == seq) {
+      if (seq.size() > length) {
+        length = seq.size();
+        best = &key;
+      }
+    } else if (seq.size() > in.size() && seq.compare(0, in.size(), in) == 0) {
+      partial = true;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -63,7 +145,34 @@ Key KeyForChar(uint8_t ch) {
   return Key{0, ch};
 }
 
-size_t DecodeKeys(std::string_view in, bool final, std::vector<Key>& out) {
+namespace pc {
+
+Key NamedKey(Named k, int mods) {
+  // The PC's codes: the key alone (also with Shift), with Ctrl, with Alt.
+  struct Codes {
+    uint8_t plain, ctrl, alt;
+  };
+  static constexpr Codes kCodes[] = {{71, 119, 151}, {72, 141, 152}, {73, 132, 153}, {75, 115, 155},
+                                     {77, 116, 157}, {79, 117, 159}, {80, 145, 160}, {81, 118, 161},
+                                     {82, 146, 162}, {83, 147, 163}};
+  const Codes& c = kCodes[static_cast<int>(k)];
+  if (mods & (kAlt | kMeta)) return Plain(c.alt);
+  if (mods & kCtrl) return Plain(c.ctrl);
+  if (k == Named::Delete) return Key{scan::kDelete, 127};  // Delete acts as DEL
+  return Plain(c.plain);
+}
+
+Key FunctionKey(int n, int mods) {
+  // F1 to F10 in four runs of ten (alone, Shift, Ctrl, Alt); F11 and F12 in pairs after them.
+  const int row = (mods & (kAlt | kMeta)) ? 3 : (mods & kCtrl) ? 2 : (mods & kShift) ? 1 : 0;
+  static constexpr uint8_t kFirst[4] = {59, 84, 94, 104};
+  if (n <= 10) return Plain(static_cast<uint8_t>(kFirst[row] + n - 1));
+  return Plain(static_cast<uint8_t>(133 + 2 * row + (n - 11)));
+}
+
+}  // namespace pc
+
+size_t DecodeKeys(std::string_view in, bool final, std::vector<Key>& out, const KeyTable& extra) {
   size_t i = 0;
   const size_t n = in.size();
   while (i < n) {
@@ -74,37 +183,26 @@ size_t DecodeKeys(std::string_view in, bool final, std::vector<Key>& out) {
         out.push_back(kEscKey);
         return n;
       }
-      auto next = in[i + 1];
-      if (next == '[' || next == 'O') {
-        // CSI: parameters and intermediates, then a final byte 0x40..0x7E.
-        size_t j = i + 2;
-        int param = -1;
-        while (j < n && static_cast<unsigned char>(in[j]) >= 0x20 &&
-               static_cast<unsigned char>(in[j]) < 0x40) {
-          if (in[j] >= '0' && in[j] <= '9' && param < 1000) {
-            param = (param < 0 ? 0 : param * 10) + (in[j] - '0');
-          } else if (in[j] == ';') {
-            param = param < 0 ? 1 : param;  // modifiers after ';' are ignored
-            // skip the rest of the parameters
-            while (j + 1 < n && static_cast<unsigned char>(in[j + 1]) >= 0x20 &&
-                   static_cast<unsigned char>(in[j + 1]) < 0x40)
-              ++j;
-          }
-          ++j;
-        }
-        if (j >= n) {
-          if (!final) return i;
-          out.push_back(kEscKey);  // a broken sequence: keep the Esc, drop the rest
-          return n;
-        }
-        auto fin = in[j];
-        if (static_cast<unsigned char>(fin) < 0x40 || static_cast<unsigned char>(fin) > 0x7E) {
-          out.push_back(kEscKey);
-          i += 1;
+      if (!extra.empty()) {
+        size_t length;
+        bool partial;
+        const Key* key = MatchExtra(in.substr(i), extra, length, partial);
+        if (partial && !final) return i;
+        if (key) {
+          out.push_back(*key);
+          i += length;
           continue;
         }
-        out.push_back(CsiKey(fin, param));
-        i = j + 1;
+      }
+      const Escape e = ParseEscape(in.substr(i));
+      if (e.kind == Escape::kIncomplete) {
+        if (!final) return i;
+        out.push_back(kEscKey);  // a broken sequence: keep the Esc, drop the rest
+        return n;
+      }
+      if (e.kind == Escape::kKey) out.push_back(e.key);
+      if (e.kind != Escape::kNotASequence) {
+        i += e.length;
         continue;
       }
       // ESC followed by something else (Alt+key or a quick Esc then a key).
@@ -182,7 +280,7 @@ bool KeyInput::Next(Key& key) {
 
 void KeyInput::Decode(bool final) {
   std::vector<Key> out;
-  const size_t used = DecodeKeys(bytes_, final, out);
+  const size_t used = DecodeKeys(bytes_, final, out, extra_);
   bytes_.erase(0, final ? bytes_.size() : used);
   keys_.insert(keys_.end(), out.begin(), out.end());
 }

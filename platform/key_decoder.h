@@ -5,17 +5,27 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace platform {
 
+// Escape sequences of one terminal beyond those every terminal is decoded
+// for (from its terminfo entry): the bytes and the key they stand for.
+using KeyTable = std::vector<std::pair<std::string, Key>>;
+
 // Decodes the whole keys at the front of `bytes` into `out` and returns the
 // number of bytes used. With `final` false an incomplete escape or UTF-8
 // sequence is left for later; with `final` true (the time-out passed, nothing
 // more is coming) a lone ESC is the Esc key and an incomplete sequence is dropped.
-size_t DecodeKeys(std::string_view bytes, bool final, std::vector<Key>& out);
+//
+// The sequences of xterm and its kin, the Linux console, screen, tmux and
+// rxvt are all known (they do not contradict each other), with their Shift,
+// Ctrl and Alt variants turned into the PC's codes for those keys; `extra`
+// adds a terminal's own. A sequence of no known key gives no key.
+size_t DecodeKeys(std::string_view bytes, bool final, std::vector<Key>& out, const KeyTable& extra = {});
 
 // The keys of a terminal's input, put together from its reads. A terminal
 // sends each key's bytes in one write, so a lone ESC at the end of a read is
@@ -27,6 +37,9 @@ class KeyInput {
   static constexpr int kLoneEscWaitMs = 2;
   // How long a begun escape sequence or UTF-8 character waits for its rest.
   static constexpr int kSequenceWaitMs = 25;
+
+  KeyInput() = default;
+  explicit KeyInput(KeyTable extra) : extra_(std::move(extra)) {}
 
   // Adds the bytes of one read and decodes the whole keys among them.
   void Feed(std::string_view bytes);
@@ -41,6 +54,7 @@ class KeyInput {
 
  private:
   void Decode(bool final);
+  KeyTable extra_;
   std::string bytes_;
   std::deque<Key> keys_;
 };
@@ -48,5 +62,15 @@ class KeyInput {
 // The key for a CP866 character, with the scan code of its key on a PC keyboard
 // (0 for characters without an ASCII key).
 Key KeyForChar(uint8_t ch);
+
+// PC codes of the keys without a character, for building key tables.
+namespace pc {
+enum class Named { Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete };
+// Modifier bits as xterm counts them (its parameter less one).
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+Key NamedKey(Named k, int mods);
+// Function key n (1 to 12).
+Key FunctionKey(int n, int mods);
+}  // namespace pc
 
 }  // namespace platform

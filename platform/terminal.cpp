@@ -59,6 +59,42 @@ bool AddressesCursor(const char* term) {
 
 void OnResize(int) { g_resized = 1; }
 
+// The key sequences this terminal's terminfo entry names (xterm's extended
+// names for the Ctrl and Alt forms included): decoded before the sequences
+// every terminal is read for, so a terminal of its own kind is understood too.
+KeyTable TerminfoKeys() {
+  using pc::Named;
+  struct Cap {
+    const char* name;
+    Key key;
+  };
+  const Cap caps[] = {
+      {"kcuu1", pc::NamedKey(Named::Up, 0)},     {"kcud1", pc::NamedKey(Named::Down, 0)},
+      {"kcub1", pc::NamedKey(Named::Left, 0)},   {"kcuf1", pc::NamedKey(Named::Right, 0)},
+      {"khome", pc::NamedKey(Named::Home, 0)},   {"kend", pc::NamedKey(Named::End, 0)},
+      {"kich1", pc::NamedKey(Named::Insert, 0)}, {"kdch1", pc::NamedKey(Named::Delete, 0)},
+      {"kpp", pc::NamedKey(Named::PageUp, 0)},   {"knp", pc::NamedKey(Named::PageDown, 0)},
+      {"kLFT", pc::NamedKey(Named::Left, 0)},    {"kRIT", pc::NamedKey(Named::Right, 0)},
+      {"kHOM", pc::NamedKey(Named::Home, 0)},    {"kEND", pc::NamedKey(Named::End, 0)},
+      {"kUP5", pc::NamedKey(Named::Up, pc::kCtrl)},     {"kDN5", pc::NamedKey(Named::Down, pc::kCtrl)},
+      {"kLFT5", pc::NamedKey(Named::Left, pc::kCtrl)},  {"kRIT5", pc::NamedKey(Named::Right, pc::kCtrl)},
+      {"kHOM5", pc::NamedKey(Named::Home, pc::kCtrl)},  {"kEND5", pc::NamedKey(Named::End, pc::kCtrl)},
+      {"kUP3", pc::NamedKey(Named::Up, pc::kAlt)},      {"kDN3", pc::NamedKey(Named::Down, pc::kAlt)},
+      {"kLFT3", pc::NamedKey(Named::Left, pc::kAlt)},   {"kRIT3", pc::NamedKey(Named::Right, pc::kAlt)},
+      {"kent", Key{scan::kEnter, 13}},
+  };
+  KeyTable table;
+  auto add = [&table](const char* name, Key key) {
+    const char* s = tigetstr(const_cast<char*>(name));
+    // Only escape sequences: a single byte (such as kbs) is read as itself.
+    if (s != nullptr && s != reinterpret_cast<char*>(-1) && s[0] == '\x1b' && s[1] != '\0')
+      table.emplace_back(s, key);
+  };
+  for (const Cap& c : caps) add(c.name, c.key);
+  for (int n = 1; n <= 12; ++n) add(("kf" + std::to_string(n)).c_str(), pc::FunctionKey(n, 0));
+  return table;
+}
+
 // PC colour number (blue is 1, red is 4) to curses colour (red is 1, blue is 4).
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -88,6 +124,7 @@ class Terminal : public Backend {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
+    input_ = KeyInput(TerminfoKeys());
     struct termios t;
     if (tcgetattr(STDIN_FILENO, &t) == 0) {
       t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "data/class_player.h"
 #include "data/env_format.h"
 #include "data/pace.h"
 #include "data/rnd.h"
@@ -21,10 +22,22 @@ namespace {
 // Larger than any environment or pace file.
 constexpr size_t kMaxClassFile = 1 << 20;
 
+// The file at `path` made to hold `want`; it is left alone when it does.
+bool WriteIfChanged(const std::string& path, const std::string& want, std::string& error) {
+  std::string have;
+  if (platform::ReadWholeFile(path, have, kMaxClassFile) == platform::ReadOutcome::Read && have == want)
+    return true;
+  if (!platform::ReplaceFile(path, want.data(), want.size())) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
 // `name` in the student's folder made equal to the class's copy, or removed
 // when the class has none.
 bool Mirror(const std::string& from, const std::string& to, std::string& error) {
-  std::string want, have;
+  std::string want;
   const platform::ReadOutcome source = platform::ReadWholeFile(from, want, kMaxClassFile);
   if (source == platform::ReadOutcome::Missing) {
     if (unlink(to.c_str()) != 0 && errno != ENOENT) {
@@ -37,13 +50,7 @@ bool Mirror(const std::string& from, const std::string& to, std::string& error) 
     error = "cannot read " + from;
     return false;
   }
-  if (platform::ReadWholeFile(to, have, kMaxClassFile) == platform::ReadOutcome::Read && have == want)
-    return true;
-  if (!platform::ReplaceFile(to, want.data(), want.size())) {
-    error = "cannot write " + to;
-    return false;
-  }
-  return true;
+  return WriteIfChanged(to, want, error);
 }
 
 // The class's seed file, made once with random counters in their ranges.
@@ -92,6 +99,10 @@ bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std
   std::string ignored;
   EnsureSeedFile(c, ignored);
   return Mirror(c.SeedFile(), studentFolder + "/" + kClassSeedFileName, error);
+}
+
+bool NamePlayer(const std::string& studentFolder, const std::string& name, std::string& error) {
+  return WriteIfChanged(studentFolder + "/" + classplayer::kFileName, name + "\n", error);
 }
 
 }  // namespace classroom

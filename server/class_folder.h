@@ -33,4 +33,8 @@ bool InitClass(const std::string& root, std::string& error);
 // first time it is wanted (a class folder made before it existed gets one).
 bool ApplyClassFiles(const ClassFolder& c, const std::string& studentFolder, std::string& error);
 
+// Names the student's player in their data folder (the account's name), so
+// that their game starts as that player without asking.
+bool NamePlayer(const std::string& studentFolder, const std::string& name, std::string& error);
+
 }  // namespace classroom

@@ -788,9 +788,17 @@ void Service::PlayerFor(const Request& request, server::Answer answer) {
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
-        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
-                              secrets::TokenDigest(token)},
-               "");
+        const Student& s = *seen.who.student;
+        server::Player player{StudentKey(s.id), c.folder.StudentFolder(s), secrets::TokenDigest(token)};
+        // The account's name in the student's folder first (on a worker), so
+        // that their game starts as that player without asking.
+        c.OnFiles(
+            [folder = player.folder, name = s.name] {
+              std::string error;
+              if (!NamePlayer(folder, name, error)) server::Log("the account's name could not be written", error);
+              return Reply{};
+            },
+            [answer, player](Reply) { answer(player, ""); });
       },
       [answer](Reply) { answer(std::nullopt, "the server is busy"); });
 }

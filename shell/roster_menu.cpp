@@ -1,10 +1,12 @@
 #include "shell/roster_menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/class_player.h"
 #include "data/disk.h"
 #include "data/environment.h"
 #include "data/game_record.h"
@@ -254,6 +256,45 @@ void TellAboutRoster(const RosterOpened& opened) {
   platform::EndProgram(1);
 }
 
+// The slot of the player with this name, 0 when there is none.
+int SlotNamed(Game& game, const Roster& roster, const std::string& name) {
+  for (int slot = 1; slot <= kRosterSlots; ++slot) {
+    if (roster.savedFlag[slot] == ' ') continue;
+    GetPlayer(roster, game.record, slot);
+    const PlayerRecord& p = game.record.playerRecord;
+    if (std::string(p.name, strnlen(p.name, sizeof p.name)) == name) return slot;
+  }
+  return 0;
+}
+
+// The student's own player of a class, named by the server: their saved game
+// if there is one, otherwise a new game (the player is added to the roster
+// first). Returns what RunRosterMenu returns, or nothing when the roster menu
+// must take over: a full roster, a save that cannot be read (it is kept), or
+// an environment choice left with Esc.
+std::optional<std::string> PlayClassPlayer(Game& game, Roster& roster, const std::string& name,
+                                           int16_t keptDrive) {
+  int slot = SlotNamed(game, roster, name);
+  if (slot == 0) {
+    PlayerRecord& p = game.record.playerRecord;
+    std::memset(&p, 0, sizeof p);
+    std::memcpy(p.name, name.data(), std::min(name.size(), sizeof p.name - 1));
+    slot = AddPlayer(game.record, roster);
+    if (slot == kRosterNotWritten) RosterNotWritten();
+    if (slot <= 0) return std::nullopt;
+  }
+  GetPlayer(roster, game.record, slot);
+  if (roster.savedFlag[slot] == 'Y') {
+    if (LoadGame(game, roster, slot, keptDrive)) return "";
+    if (roster.savedFlag[slot] == 'Y') return std::nullopt;  // refused: the save stays for the menu
+    GetPlayer(roster, game.record, slot);
+  }
+  game.record.playerIndex = static_cast<int16_t>(slot);
+  const std::optional<std::string> environment = ChooseEnvironment();
+  if (!environment || !NewGame(game, roster, slot)) return std::nullopt;
+  return *environment;
+}
+
 [[noreturn]] void EndGame() {
   ClearScreen(Background());
   PrintAt(12, 35, CP("До Свидания ..."), TextColour());
@@ -284,6 +325,9 @@ std::string RunRosterMenu(Game& game) {
   StartSeeds(game.random, game.classSeed);
   Roster roster;
   TellAboutRoster(OpenRoster(roster));
+  if (const std::optional<std::string> name = classplayer::ReadFrom("."))
+    if (std::optional<std::string> environment = PlayClassPlayer(game, roster, *name, keptDrive))
+      return *environment;
   for (;;) {
     DrawRosterScreen();
     HelpLine(1, Colour(role::HelpText), Colour(role::HelpBack));

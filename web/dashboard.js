@@ -116,6 +116,7 @@
         const td = document.createElement(col.key === "name" ? "th" : "td");
         if (col.key === "name") td.scope = "row";
         td.className = col.cls;
+        td.dataset.label = col.head.join(" · ");  // the heading over the figure on a phone's card
         td.textContent = col.text(s);
         if (col.title) td.title = col.title(s);
         tr.appendChild(td);

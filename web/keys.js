@@ -14,6 +14,19 @@ const VELMORA_KEYS = (() => {
   const byteOf = new Map();
   VELMORA_CODEPAGE.unicode.forEach((cp, b) => { if (b >= 0x20 && !byteOf.has(cp)) byteOf.set(cp, b); });
 
+  // [scan, ch] for a key by its DOM name (the on-screen keys), or null.
+  function forName(name) {
+    return Object.prototype.hasOwnProperty.call(named, name) ? named[name] : null;
+  }
+
+  // [scan, ch] for one typed character (the device's own keyboard), or null
+  // when code page 866 has no such character.
+  function forChar(ch) {
+    if (ch === "\n" || ch === "\r") return named.Enter;
+    const b = byteOf.get(ch.codePointAt(0));
+    return b === undefined ? null : [VELMORA_CODEPAGE.scan[b], b];
+  }
+
   // [scan, ch] for a keydown event, or null when the game has no use for it
   // (the browser then keeps its own meaning, e.g. Ctrl+W closes the tab).
   function forEvent(e) {
@@ -23,9 +36,7 @@ const VELMORA_KEYS = (() => {
     if (Object.prototype.hasOwnProperty.call(named, e.key)) return named[e.key];
     const chars = Array.from(e.key);
     if (chars.length !== 1) return null;
-    const b = byteOf.get(chars[0].codePointAt(0));
-    if (b === undefined) return null;
-    return [VELMORA_CODEPAGE.scan[b], b];
+    return forChar(chars[0]);
   }
-  return { forEvent };
+  return { forEvent, forName, forChar };
 })();

@@ -2,7 +2,8 @@
 // server's messages change, draws them on a canvas from the glyph atlas, and
 // sends the keys typed while the screen has the focus. Messages are those of
 // the game's stream protocol (see the README): a kind byte, a 16-bit
-// little-endian length, the body.
+// little-endian length, the body. On a touch screen a bar of keys under the
+// screen and the device's own keyboard stand in for the PC keyboard.
 "use strict";
 
 (() => {
@@ -27,6 +28,8 @@
   const hintEl = document.getElementById("focus-hint");
   const mirror = document.getElementById("mirror");
   const bellButton = document.getElementById("bell");
+  const keybar = document.getElementById("keybar");
+  const typing = document.getElementById("typing");
 
   // The page at one pixel per font pixel; the visible canvas is a whole multiple of it.
   const page = document.createElement("canvas");
@@ -91,16 +94,33 @@
     show();
   }
 
-  // The visible canvas: the largest whole scale that fits, in device pixels.
-  let scale = 1, pendingShow = false;
+  // The visible canvas, in device pixels: the largest whole scale that fits
+  // when it fills most of the room (pixels stay sharp and colours pure);
+  // otherwise the exact fit, drawn at the next whole scale up and smoothly
+  // reduced from there, so that the letters stay readable at any size. On a
+  // screen of fine pixels (a phone, a tablet) the smoothing cannot be seen,
+  // so the exact fit is taken sooner.
+  const WHOLE_ENOUGH = 0.75, WHOLE_ENOUGH_FINE = 0.9;
+  const upscaled = document.createElement("canvas");
+  let scale = 1, smooth = false, pendingShow = false;
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const w = screenBox.clientWidth * dpr, h = screenBox.clientHeight * dpr;
-    scale = Math.max(1, Math.floor(Math.min(w / page.width, h / page.height)));
-    canvas.width = page.width * scale;
-    canvas.height = page.height * scale;
+    if (w <= 0 || h <= 0) return;
+    const fits = Math.min(w / page.width, h / page.height);
+    const whole = Math.floor(fits);
+    smooth = !(whole >= 1 && whole / fits >= (dpr >= 2 ? WHOLE_ENOUGH_FINE : WHOLE_ENOUGH));
+    scale = smooth ? fits : whole;
+    canvas.width = Math.max(1, Math.floor(page.width * scale));
+    canvas.height = Math.max(1, Math.floor(page.height * scale));
     canvas.style.width = canvas.width / dpr + "px";
     canvas.style.height = canvas.height / dpr + "px";
+    canvas.dataset.scale = smooth ? "fractional" : "whole";
+    if (smooth) {
+      const k = Math.max(1, Math.ceil(scale));
+      upscaled.width = page.width * k;
+      upscaled.height = page.height * k;
+    }
     show();
   }
   function show() {
@@ -109,19 +129,88 @@
     requestAnimationFrame(() => {
       pendingShow = false;
       const ctx = canvas.getContext("2d");
-      ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(page, 0, 0, canvas.width, canvas.height);
+      if (smooth) {
+        const uctx = upscaled.getContext("2d");
+        uctx.imageSmoothingEnabled = false;
+        uctx.drawImage(page, 0, 0, upscaled.width, upscaled.height);
+        ctx.imageSmoothingEnabled = true;
+        ctx.imageSmoothingQuality = "high";
+        ctx.drawImage(upscaled, 0, 0, canvas.width, canvas.height);
+      } else {
+        ctx.imageSmoothingEnabled = false;
+        ctx.drawImage(page, 0, 0, canvas.width, canvas.height);
+      }
     });
   }
 
-  function updateMirror() {
+  // The text copy for screen readers: the whole screen in plain letters, and
+  // what changed on it said politely once the screen has settled (a menu's
+  // highlighted item too), never the same words twice in a row.
+  const announceEl = document.getElementById("announce");
+  const ANNOUNCE_MS = 400;
+  let spokenLines = [], spokenBar = "", lastAnnounced = "", announceTimer = 0;
+  function screenLines() {
     const lines = [];
     for (let r = 0; r < ROWS; r++) {
       let s = "";
       for (let c = 0; c < COLS; c++) s += String.fromCodePoint(VELMORA_CODEPAGE.unicode[chars[r * COLS + c]]);
-      lines.push(s);
+      lines.push(VELMORA_TEXT.plainLine(s));
     }
-    mirror.textContent = lines.join("\n");
+    return lines;
+  }
+  function updateMirror() {
+    mirror.textContent = screenLines().join("\n");
+    clearTimeout(announceTimer);
+    announceTimer = setTimeout(announce, ANNOUNCE_MS);
+  }
+  function announce() {
+    const lines = screenLines().map(VELMORA_TEXT.spoken);
+    const said = lines.filter((l, r) => l && l !== spokenLines[r]);
+    const bar = findBar();
+    const barText = bar ? VELMORA_TEXT.spoken(barLine(bar)) : "";
+    if (barText && barText !== spokenBar && !said.includes(barText)) said.push("Выбрано: " + barText);
+    spokenLines = lines;
+    spokenBar = barText;
+    const text = said.join("\n");
+    if (!text || text === lastAnnounced) return;
+    lastAnnounced = text;
+    announceEl.textContent = text;
+  }
+  function barLine(bar) {
+    let s = "";
+    for (let c = bar.first; c <= bar.last; c++)
+      s += String.fromCodePoint(VELMORA_CODEPAGE.unicode[chars[bar.row * COLS + c]]);
+    return VELMORA_TEXT.plainLine(s);
+  }
+
+  // The highlight bar of a menu: the one run of cells on a row whose
+  // background no other cell of the screen has. Null when there is none
+  // (or more than one such run: no menu is certain).
+  function findBar() {
+    const runs = new Map();  // background -> [runs], but for whole rows (the help line)
+    for (let r = 0; r < ROWS; r++) {
+      let c = 0;
+      while (c < COLS) {
+        const bg = (attrs[r * COLS + c] >> 4) & 7;
+        let e = c;
+        while (e + 1 < COLS && ((attrs[r * COLS + e + 1] >> 4) & 7) === bg) e++;
+        if (e - c + 1 < COLS - 2) {
+          if (!runs.has(bg)) runs.set(bg, []);
+          runs.get(bg).push({ row: r, first: c, last: e });
+        }
+        c = e + 1;
+      }
+    }
+    let bar = null;
+    for (const list of runs.values()) {
+      if (list.length !== 1) continue;
+      const run = list[0];
+      const len = run.last - run.first + 1;
+      if (len < 2 || len > 60) continue;
+      if (bar) return null;
+      bar = run;
+    }
+    return bar;
   }
 
   // A Page body: the cursor, then runs of (first cell, count, count x (char, attr)).
@@ -147,8 +236,12 @@
     if (cursor >= 0) drawCell(cursor);
     updateMirror();
     show();
+    fieldChanged();
+    for (const waiter of pageWaiters.splice(0)) waiter();
     return true;
   }
+  // Who waits for the next page (a tap moving the bar, key by key).
+  const pageWaiters = [];
 
   // Blinking characters and the cursor share one beat.
   setInterval(() => {
@@ -188,25 +281,39 @@
     } catch (e) { /* no sound here */ }
   }
 
+  // Fullscreen shows the screen alone (and the key bar on a touch screen).
+  // Esc stays the game's key there where the browser lets the page keep it:
+  // holding Esc leaves fullscreen.
   document.getElementById("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen().then(() => {
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(["Escape"]).catch(() => {});
+    }).catch(() => {});
     screenBox.focus();
   });
 
+  // A status line that says the same again is left alone, so that it is not
+  // announced twice.
   function setStatus(state, text) {
     statusEl.dataset.state = state;
-    statusEl.textContent = text;
+    if (statusEl.textContent !== text) statusEl.textContent = text;
+  }
+  function setNotice(text) {
+    if (noticeEl.textContent !== text) noticeEl.textContent = text;
   }
 
   // The connection: one WebSocket to /play, opened again after a drop until
   // the game has ended.
-  let socket = null, ended = false, retryMs = 1000;
+  let socket = null, ended = false, retryMs = 1000, serverStopped = false;
   function connect() {
     const url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/play";
     socket = new WebSocket(url);
     socket.binaryType = "arraybuffer";
-    socket.onopen = () => { retryMs = 1000; setStatus("connected", "Соединено · Connected"); };
+    socket.onopen = () => {
+      retryMs = 1000;
+      serverStopped = false;
+      setStatus("connected", "Соединено · Connected");
+    };
     socket.onmessage = (ev) => receive(new Uint8Array(ev.data));
     socket.onclose = (ev) => {
       socket = null;
@@ -223,7 +330,9 @@
         setStatus("ended", "Сервер отказал: " + ev.reason + " · The server refused: " + ev.reason);
         return;
       }
-      setStatus("reconnecting", "Связь прервана, восстанавливаю… · Connection lost, reconnecting…");
+      if (!serverStopped)
+        setStatus("reconnecting", "Нет связи с сервером — страница подключится сама · " +
+                                  "No connection to the server; the page reconnects by itself");
       // In a class a session that has ended sends the student to the login page.
       if (who) checkLogin();
       setTimeout(connect, retryMs);
@@ -236,7 +345,7 @@
   const playHere = document.getElementById("play-here");
   playHere.addEventListener("click", () => {
     elsewhere.hidden = true;
-    noticeEl.textContent = "";
+    setNotice("");
     ended = false;
     setStatus("connecting", "Соединение… · Connecting…");
     connect();
@@ -279,20 +388,35 @@
       at += 3 + len;
       if (kind === KIND.page) applyPage(body);
       else if (kind === KIND.bell) ring();
-      else if (kind === KIND.notice) noticeEl.textContent = new TextDecoder().decode(body);
+      else if (kind === KIND.notice) setNotice(new TextDecoder().decode(body));
       else if (kind === KIND.end || kind === KIND.gameOver) gameEnded(kind, body);
     }
   }
 
+  // A game hung up (SIGHUP) or stopped (SIGTERM) while its page is open was
+  // stopped by the server, which saved it first: the page waits for the
+  // server to come back and connects again by itself.
+  const SIGHUP = 1, SIGTERM = 15;
   function gameEnded(kind, body) {
     if (ended && kind === KIND.gameOver && body[0] === 0) return;
+    if (kind === KIND.gameOver && body[0] === 1 && (body[1] === SIGHUP || body[1] === SIGTERM)) {
+      serverStopped = true;
+      setStatus("reconnecting", "Сервер остановлен, игра сохранена — страница подключится сама · " +
+                                "The server stopped, the game is saved; the page reconnects by itself");
+      return;
+    }
     ended = true;
     if (kind === KIND.gameOver && body[0] === 1)
-      setStatus("ended", "Игра прервана (сигнал " + body[1] + "). Обновите страницу, чтобы начать снова · " +
-                         "The game was stopped (signal " + body[1] + "); reload the page to start again");
+      setStatus("ended", "Игра прервана. Обновите страницу, чтобы продолжить · " +
+                         "The game was stopped (signal " + body[1] + "); reload the page to go on");
     else
       setStatus("ended", "Игра окончена. Обновите страницу, чтобы начать снова · " +
                          "The game has ended; reload the page to start again");
+  }
+
+  function sendKey(key) {
+    if (key && socket && socket.readyState === WebSocket.OPEN && !ended)
+      socket.send(new Uint8Array([KIND.keys, 2, 0, key[0], key[1]]));
   }
 
   // Keys go to the game only while its screen has the focus.
@@ -300,19 +424,155 @@
     const key = VELMORA_KEYS.forEvent(e);
     if (!key) return;
     e.preventDefault();
-    if (socket && socket.readyState === WebSocket.OPEN && !ended)
-      socket.send(new Uint8Array([KIND.keys, 2, 0, key[0], key[1]]));
+    sendKey(key);
   });
   function showFocus() {
-    hintEl.textContent = document.activeElement === screenBox ? ""
+    hintEl.textContent = document.activeElement === screenBox || document.activeElement === typing ||
+                         !keybar.hidden ? ""
       : "Щелкните по экрану, чтобы играть · Click the screen to play";
   }
   screenBox.addEventListener("focus", showFocus);
   screenBox.addEventListener("blur", showFocus);
   screenBox.addEventListener("mousedown", () => screenBox.focus());
 
+  // The key bar: shown by itself on a device with no keyboard (a touch screen
+  // without a fine pointer), or on request (kept across visits). Its buttons
+  // do not take the focus, so the device's keyboard stays open under them.
+  const keysToggle = document.getElementById("keys-toggle");
+  const touchOnly = window.matchMedia("(hover: none) and (pointer: coarse)");
+  function showKeybar() {
+    const kept = localStorage.getItem("velmora-keybar");
+    const on = kept ? kept === "on" : touchOnly.matches;
+    keybar.hidden = !on;
+    keysToggle.setAttribute("aria-pressed", on ? "true" : "false");
+    showFocus();
+    fit();
+  }
+  keysToggle.addEventListener("click", () => {
+    localStorage.setItem("velmora-keybar", keybar.hidden ? "on" : "off");
+    showKeybar();
+  });
+  for (const b of keybar.querySelectorAll("button")) b.addEventListener("mousedown", (e) => e.preventDefault());
+  keybar.addEventListener("click", (e) => {
+    const b = e.target.closest("button[data-key]");
+    if (b) sendKey(VELMORA_KEYS.forName(b.dataset.key));
+  });
+
+  // Digits and letters come from the device's own keyboard through a hidden
+  // field, which asks for the keyboard the game's field wants: digits for an
+  // amount, letters for the player's name (the one text field). The field
+  // keeps one blank, so that a Backspace on it is seen.
+  const KEEP = " ";
+  typing.value = KEEP;
+  let fieldOpen = false;
+  function wantedInputMode() {
+    return mirror.textContent.includes("Введите полное имя") ? "text" : "numeric";
+  }
+  function openTyping() {
+    typing.inputMode = fieldOpen ? wantedInputMode() : "text";
+    typing.focus({ preventScroll: true });
+  }
+  document.getElementById("type-button").addEventListener("click", openTyping);
+  // A field opened or closed on the screen: the cursor shows in a field (a
+  // menu leaves it in the bottom right corner).
+  function fieldChanged() {
+    const open = cursor >= 0 && cursor !== COLS * ROWS - 1;
+    if (open === fieldOpen) return;
+    fieldOpen = open;
+    if (open) {
+      typing.inputMode = wantedInputMode();
+      if (!keybar.hidden) typing.focus({ preventScroll: true });
+    } else if (document.activeElement === typing) {
+      typing.blur();
+      screenBox.focus({ preventScroll: true });
+    }
+  }
+  typing.addEventListener("keydown", (e) => {
+    // Keys without a character (Enter, arrows, Esc) as on the screen; the
+    // characters arrive as input below.
+    if (e.isComposing || e.key.length === 1 || e.key === "Unidentified" || e.key === "Process") return;
+    const key = VELMORA_KEYS.forEvent(e);
+    if (!key) return;
+    e.preventDefault();
+    sendKey(key);
+  });
+  typing.addEventListener("input", (e) => {
+    if (e.isComposing) return;
+    takeTyped(e.inputType);
+  });
+  typing.addEventListener("compositionend", () => takeTyped("insertText"));
+  function takeTyped(inputType) {
+    const v = typing.value;
+    if (inputType && inputType.startsWith("delete") && v.length < KEEP.length)
+      sendKey(VELMORA_KEYS.forName("Backspace"));
+    else if (inputType === "insertLineBreak")
+      sendKey(VELMORA_KEYS.forName("Enter"));
+    else
+      for (const ch of v.startsWith(KEEP) ? v.slice(KEEP.length) : v) sendKey(VELMORA_KEYS.forChar(ch));
+    typing.value = KEEP;
+  }
+
+  // A tap on the screen: in a field it opens the device's keyboard; on a menu
+  // item it moves the bar there key by key (the keys a player would press),
+  // and a tap on the item under the bar chooses it.
+  let moving = false;
+  canvas.addEventListener("click", async (e) => {
+    if (keybar.hidden && !touchOnly.matches) return;
+    if (fieldOpen) { openTyping(); return; }
+    const box = canvas.getBoundingClientRect();
+    const col = Math.floor((e.clientX - box.left) / box.width * COLS);
+    const row = Math.floor((e.clientY - box.top) / box.height * ROWS);
+    if (row < 0 || row >= ROWS || col < 0 || col >= COLS || moving) return;
+    const start = findBar();
+    if (!start) return;
+    if (start.row === row && col >= start.first && col <= start.last) {
+      sendKey(VELMORA_KEYS.forName("Enter"));
+      return;
+    }
+    if (chars[row * COLS + col] === 0x20 && chars[row * COLS + Math.min(col + 1, COLS - 1)] === 0x20) return;
+    moving = true;
+    try {
+      // Sideways first, into the item's column (menus with columns), then up
+      // or down to its row; it stops where a key no longer brings the bar
+      // nearer (an item that cannot be chosen, or no item at all).
+      const press = async (name) => {
+        const moved = new Promise((resolve) => { pageWaiters.push(resolve); setTimeout(resolve, 600); });
+        sendKey(VELMORA_KEYS.forName(name));
+        await moved;
+        return findBar();
+      };
+      const inColumn = (b) => col >= b.first - 1 && col <= b.last + 1;
+      let bar = start;
+      for (let step = 0; bar && step < 4 && !inColumn(bar); step++) {
+        const next = await press(col < bar.first ? "ArrowLeft" : "ArrowRight");
+        if (!next || next.first === bar.first) break;
+        bar = next;
+      }
+      for (let step = 0; bar && step < ROWS && bar.row !== row; step++) {
+        const wasAbove = bar.row < row;
+        const next = await press(wasAbove ? "ArrowDown" : "ArrowUp");
+        if (!next || next.row === bar.row || (next.row < row) !== wasAbove) break;
+        bar = next;
+      }
+    } finally {
+      moving = false;
+    }
+  });
+
+  // The key help.
+  const help = document.getElementById("help");
+  document.getElementById("help-open").addEventListener("click", () => help.showModal());
+  document.getElementById("help-close").addEventListener("click", () => help.close());
+  help.addEventListener("close", () => screenBox.focus());
+
+  // Any change of the room the screen has redraws it: the window, a rotation,
+  // the key bar, fullscreen.
   window.addEventListener("resize", fit);
+  window.addEventListener("orientationchange", fit);
   document.addEventListener("fullscreenchange", fit);
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(screenBox);
+  touchOnly.addEventListener("change", showKeybar);
+  showKeybar();
   showBellButton();
   loadAtlas();
   redrawAll();

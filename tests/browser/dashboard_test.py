@@ -5,12 +5,14 @@ logging in the first time with the code in a headless Chromium of their own
 and playing a month, and the instructor's dashboard in a third: both students
 shown as playing, sorting kept across a reload, a course report with its
 charts, the pace holding in a student's game, the message on the students'
-status line, and the xlsx export read back with openpyxl.
+status line, the xlsx export read back with openpyxl, the table read on a
+phone's width, and the server stopped and started again under the students'
+open pages.
 
     dashboard_test.py BUILD_DIR [--screenshot OUT.png]
 
 --screenshot also saves the dashboard with the two students (the picture in
-the README).
+the README), and OUT-phone.png the same on a phone.
 Only 127.0.0.1; every wait has a limit; the server and the browsers are
 stopped when it ends.
 """
@@ -26,7 +28,7 @@ try:
     from selenium.webdriver.common.keys import Keys
     import openpyxl
     import webtest
-    from webtest import check
+    from webtest import check, until
 except ImportError as e:
     print("SKIPPED: dashboard test (%s)" % e)
     sys.exit(0)
@@ -38,14 +40,6 @@ build = os.path.abspath(sys.argv[1])
 shot = os.path.abspath(sys.argv[sys.argv.index("--screenshot") + 1]) if "--screenshot" in sys.argv else None
 server_bin = os.path.join(build, "server/velmora-server")
 INSTRUCTOR_PASSWORD = "доска и мел 2026"
-def until(test, secs=20, step=0.1):
-    end = time.time() + secs
-    while time.time() < end:
-        value = test()
-        if value:
-            return value
-        time.sleep(step)
-    return test()
 
 
 def command(*args, stdin=None):
@@ -58,8 +52,8 @@ def command(*args, stdin=None):
 class Student:
     """One student's browser on the game's page."""
 
-    def __init__(self, driver, name, game_name):
-        self.driver, self.name, self.game_name = driver, name, game_name
+    def __init__(self, driver, name):
+        self.driver, self.name = driver, name
 
     def mirror(self):
         return self.driver.execute_script("return document.getElementById('mirror').textContent")
@@ -95,18 +89,17 @@ class Student:
               "%s: the page says who is logged in" % self.name)
 
     def start_course(self):
+        """Past the title the student's own new game begins at once: the
+        environment, its question, the main screen; no player to choose or name."""
         self.keys(Keys.ENTER)
-        check(self.shows("МЕНЮ ИГРОКОВ"), "%s: the roster menu" % self.name)
+        check(self.shows("Выберите файл с деловой средой"), "%s: straight to a new game" % self.name)
         self.keys(Keys.ENTER)
-        check(self.shows("Введите полное имя"), "%s: the name prompt" % self.name)
-        self.keys(self.game_name, Keys.ENTER)
-        check(self.shows(self.game_name), "%s: the player in the roster" % self.name)
-        self.keys(Keys.ARROW_RIGHT, Keys.ENTER)
         check(self.shows("Вы согласны"), "%s: the new game's question" % self.name)
-        for _ in range(3):
-            self.keys(Keys.ENTER)
-            time.sleep(0.3)
+        self.keys(Keys.ENTER)
         check(self.shows("ГЛАВНОЕ МЕНЮ", 30), "%s: the main screen" % self.name)
+
+    def status(self):
+        return self.driver.find_element(By.ID, "status").text
 
     def next_month(self):
         """Asks for the next month and answers its displays; the date line after."""
@@ -144,8 +137,8 @@ def main():
             drivers.append(d)
             return d
 
-        anna = Student(browser("anna"), "Анна Петрова", "ANNA")
-        boris = Student(browser("boris"), "Борис Зуев", "BORIS")
+        anna = Student(browser("anna"), "Анна Петрова")
+        boris = Student(browser("boris"), "Борис Зуев")
         for s, password in ((anna, "пароль Анны 1"), (boris, "boris-password")):
             s.login_first_time(url, codes[s.name], password)
             s.start_course()
@@ -198,11 +191,33 @@ def main():
         time.sleep(5)  # a poll has come and gone
         check(sorted_by() == ("profit", "descending") and len(names()) == 2, "the sort is kept across a poll")
 
+        # At a laptop's width every column is in view; on a phone each student
+        # is a card with every figure inside the screen's width.
+        frame = d.execute_script("return [outerWidth - innerWidth, outerHeight - innerHeight]")
+        d.set_window_size(1280 + frame[0], 800 + frame[1])
+        check(until(lambda: d.execute_script("return innerWidth") == 1280), "the dashboard at 1280 px")
+        wide = d.execute_script("const b = document.querySelector('.scroll'); return [b.scrollWidth, b.clientWidth]")
+        check(wide[0] <= wide[1], "at 1280 px every column is in view: %s" % wide)
         if shot:
-            d.set_window_size(1280, 800)
             time.sleep(0.5)
             d.save_screenshot(shot)
-            d.set_window_size(1400, 1000)
+        d.set_window_size(1400, 1000)
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        time.sleep(0.5)
+        cards = d.execute_script("""
+            return [document.documentElement.scrollWidth,
+                    Array.from(document.querySelectorAll('#rows tr'), tr =>
+                      Array.from(tr.children, c => [c.getBoundingClientRect().left, c.getBoundingClientRect().right,
+                                                    c.textContent, getComputedStyle(c, '::before').content]))];""")
+        check(cards[0] <= 390, "on a phone the page is no wider than the phone: %s" % cards[0])
+        for row in cards[1]:
+            check(len(row) == len(cards[1][0]) and all(0 <= l and r <= 390 and t for l, r, t, _ in row),
+                  "on a phone every figure of a student is in view: %s" % row)
+            check(all(label.strip('"') for _, _, _, label in row[1:]), "on a phone every figure has its heading: %s" % row)
+        if shot:
+            d.save_screenshot(shot.replace(".png", "-phone.png"))
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
         # A student's row opens the course report, charts included.
         row = [r for r in d.find_elements(By.CSS_SELECTOR, "#rows tr")
@@ -271,6 +286,22 @@ def main():
         for who, driver in (("Anna", anna.driver), ("the dashboard", d)):
             errors = webtest.console_errors(driver)
             check(not errors, "%s: no console errors (a refused script or style shows here): %s" % (who, errors))
+
+        # The server stopped (every game saved) and started again: the student's
+        # page says so in plain words, connects again by itself and is back in
+        # the saved game, never in the roster or a name field.
+        port = int(url.rstrip("/").rsplit(":", 1)[1])
+        webtest.stop(server)
+        check(until(lambda: "Сервер остановлен, игра сохранена — страница подключится сама" in anna.status(), 10),
+              "Anna's page says the server stopped: %r" % anna.status())
+        server, again = webtest.serve(server_bin, "--class", klass, port=port)
+        check(again == url, "the server is back at %s" % again)
+        check(until(lambda: anna.driver.find_element(By.ID, "status").get_attribute("data-state") == "connected", 30),
+              "Anna's page connected again by itself: %r" % anna.status())
+        check(anna.shows("ГЛАВНОЕ МЕНЮ", 30) and anna.date_line() == anna_month,
+              "Anna is back in her saved game at her month")
+        check("МЕНЮ ИГРОКОВ" not in anna.mirror() and "Введите полное имя" not in anna.mirror(),
+              "Anna was not asked for a player")
 
         # Logging out ends the sessions: the login pages again.
         d.find_element(By.ID, "logout").click()

@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -19,13 +20,27 @@ def available():
     return os.path.exists(CHROMIUM) and os.path.exists(DRIVER)
 
 
-def start(profile, size="1400,1000"):
+# A phone's browser as device emulation presents it: a touch screen, no mouse.
+MOBILE_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+                "Chrome/120.0 Mobile Safari/537.36")
+
+
+def start(profile, size="1400,1000", device=None, args=()):
+    """Headless Chromium in a window of `size`, or with `device` = (width, height,
+    pixel ratio) emulated as a touch device; `args`: more of its options."""
     opts = webdriver.ChromeOptions()
     opts.binary_location = CHROMIUM
     for a in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-              "--user-data-dir=" + profile, "--window-size=" + size, "--force-device-scale-factor=1"]:
+              "--user-data-dir=" + profile, "--window-size=" + size, *args]:
         opts.add_argument(a)
+    if device:
+        width, height, ratio = device
+        opts.add_experimental_option("mobileEmulation", {
+            "deviceMetrics": {"width": width, "height": height, "pixelRatio": ratio, "touch": True},
+            "userAgent": MOBILE_AGENT})
+    else:
+        opts.add_argument("--force-device-scale-factor=1")
     if os.geteuid() == 0:
         opts.add_argument("--no-sandbox")
     opts.set_capability("goog:loggingPrefs", {"browser": "ALL"})
@@ -33,6 +48,17 @@ def start(profile, size="1400,1000"):
     driver.set_page_load_timeout(30)
     driver.set_script_timeout(30)
     return driver
+
+
+def until(test, secs=20, step=0.1):
+    """The first true value of test() within secs seconds, else its last value."""
+    end = time.time() + secs
+    while time.time() < end:
+        value = test()
+        if value:
+            return value
+        time.sleep(step)
+    return test()
 
 
 def console_errors(driver):
@@ -52,10 +78,10 @@ def check(ok, what):
     return ok
 
 
-def serve(server_bin, *args):
-    """velmora-server on 127.0.0.1 at a free port: the process and its address
-    (None when it did not say one)."""
-    server = subprocess.Popen([server_bin, *args, "--listen", "127.0.0.1:0"],
+def serve(server_bin, *args, port=0):
+    """velmora-server on 127.0.0.1 at a free port (or at `port`): the process and
+    its address (None when it did not say one)."""
+    server = subprocess.Popen([server_bin, *args, "--listen", "127.0.0.1:%d" % port],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     line = server.stdout.readline()
     m = re.search(r"http://127\.0\.0\.1:\d+/", line)

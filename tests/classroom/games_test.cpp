@@ -38,10 +38,10 @@ std::string Screen(const platform::Page& page) {
 
 bool OnMainScreen(const Client& c) { return servertest::PageHas(c.page, "ГЛАВНОЕ МЕНЮ"); }
 
-// From the title: a new player, a new game; the main screen of the first month.
-bool NewGame(Client& c, const std::string& player) {
-  return c.Play(testkit::ScriptKeys(("Enter Enter \"" + player + "\" Enter Right Enter Enter Enter Enter").c_str()),
-                [&] { return OnMainScreen(c); });
+// From the title a class's student comes straight to a new game as their own
+// player: the environment and its question; the main screen of the first month.
+bool NewGame(Client& c) {
+  return c.Play(testkit::ScriptKeys("Enter Enter Enter"), [&] { return OnMainScreen(c); });
 }
 
 // One month on from the main screen, its end-of-month pages closed.
@@ -50,9 +50,9 @@ bool NextMonth(Client& c) {
                 [&] { return OnMainScreen(c); });
 }
 
-// From the title: the saved game of the only player; its main screen.
+// From the title: straight to the student's saved game; its main screen.
 bool SavedGame(Client& c) {
-  return c.Play(testkit::ScriptKeys("Enter Right Down Enter Enter"), [&] { return OnMainScreen(c); });
+  return c.Play(testkit::ScriptKeys("Enter"), [&] { return OnMainScreen(c); });
 }
 
 // The main screen's second row names the month played.
@@ -87,8 +87,8 @@ TEST(ClassGames, EachStudentReachesOnlyTheirOwnGameAndFolder) {
   {
     Client a(t.server.port(), "default", t.a);
     Client b(t.server.port(), "default", t.b);
-    ASSERT_TRUE(NewGame(a, "АННА")) << Screen(a.page);
-    ASSERT_TRUE(NewGame(b, "БОРИС")) << Screen(b.page);
+    ASSERT_TRUE(NewGame(a)) << Screen(a.page);
+    ASSERT_TRUE(NewGame(b)) << Screen(b.page);
     ASSERT_TRUE(NextMonth(a)) << Screen(a.page);  // Анна a month further than Борис
     pageA = a.page;
     pageB = b.page;
@@ -110,8 +110,9 @@ TEST(ClassGames, EachStudentReachesOnlyTheirOwnGameAndFolder) {
     EXPECT_TRUE(Same(pageB, b.page)) << Screen(b.page);
   }
   EXPECT_EQ(2u, t.server.Games().size());
-  // The players' files are where their own games wrote them.
-  const std::string anna = cp866::FromUtf8("АННА"), boris = cp866::FromUtf8("БОРИС");
+  // The players' files are where their own games wrote them, each player
+  // named as the account is.
+  const std::string anna = cp866::FromUtf8("Анна"), boris = cp866::FromUtf8("Борис");
   const std::string rosterA = servertest::ReadFile(t.c.StudentFolder(1) + "/PLAYER.DAT"),
                     rosterB = servertest::ReadFile(t.c.StudentFolder(2) + "/PLAYER.DAT");
   EXPECT_NE(std::string::npos, rosterA.find(anna));
@@ -125,7 +126,7 @@ TEST(ClassGames, ASecondLoginTakesTheGameOverFromTheOlderTab) {
   const std::string second = Login(t.http, "Анна", "anna-pass-1");
   ASSERT_NE("", second);
   Client older(t.server.port(), "default", t.a);
-  ASSERT_TRUE(NewGame(older, "АННА"));
+  ASSERT_TRUE(NewGame(older));
   const pid_t game = t.server.Games().at(0);
   Client newer(t.server.port(), "default", second);
   ASSERT_TRUE(newer.UntilReady());
@@ -161,9 +162,8 @@ TEST(ClassGames, TheClassEnvironmentIsCopiedInBeforeEveryStart) {
     const std::string seeds = servertest::ReadFile(c.root() + "/class.rnd");
     EXPECT_EQ(4u, seeds.size());
     EXPECT_EQ(seeds, servertest::ReadFile(c.StudentFolder(1) + "/class.rnd"));
-    // No choice of environment: from the new game straight to the main screen.
-    ASSERT_TRUE(a.Play(testkit::ScriptKeys("Enter Enter \"АННА\" Enter Right Enter Enter"),
-                       [&] { return OnMainScreen(a); }))
+    // No choice of environment: from the title straight to the main screen.
+    ASSERT_TRUE(a.Play(testkit::ScriptKeys("Enter"), [&] { return OnMainScreen(a); }))
         << Screen(a.page);
     ASSERT_TRUE(NextMonth(a));
     kill(server.Games().at(0), SIGKILL);
@@ -271,7 +271,7 @@ TEST(ClassFaults, AKilledGameIsToldToThePageAndStartsAgainFromTheLastMonth) {
   std::string month;
   {
     Client a(t.server.port(), "default", t.a);
-    ASSERT_TRUE(NewGame(a, "АННА"));
+    ASSERT_TRUE(NewGame(a));
     ASSERT_TRUE(NextMonth(a));
     month = MonthRow(a);
     // Half-way through the next month's decisions.
@@ -296,7 +296,7 @@ TEST(ClassFaults, AfterTheServerIsKilledStudentsFindTheirGamesAtTheLastMonth) {
     Http http{server.port()};
     cookie = FirstLogin(http, "Анна", code, "anna-pass-1");
     Client a(server.port(), "default", cookie);
-    ASSERT_TRUE(NewGame(a, "АННА"));
+    ASSERT_TRUE(NewGame(a));
     ASSERT_TRUE(NextMonth(a));
     ASSERT_TRUE(NextMonth(a));
     month = MonthRow(a);
@@ -325,7 +325,7 @@ TEST(ClassFaults, AFullDiskWhileExportingIsSaidAndLosesNothing) {
   TwoStudents t;
   {
     Client a(t.server.port(), "default", t.a);
-    ASSERT_TRUE(NewGame(a, "АННА"));
+    ASSERT_TRUE(NewGame(a));
     ASSERT_TRUE(NextMonth(a));
   }
   const std::string instructor = InstructorLogin(t.http);
@@ -365,7 +365,7 @@ TEST(ClassSecurity, BadFramesCloseTheStudentsPageOnlyAndChangeNothing) {
   TwoStudents t;
   {
     Client a(t.server.port(), "default", t.a);
-    ASSERT_TRUE(NewGame(a, "АННА"));
+    ASSERT_TRUE(NewGame(a));
   }
   const Picture before = Take(t.c);
   struct Case {

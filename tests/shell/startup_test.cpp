@@ -6,7 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "data/record_file.h"
+#include "data/roster.h"
+#include "platform/cp866.h"
 #include "shell/session.h"
 #include "tests/support/screen_fixture.h"
 #include "ui/colours.h"
@@ -125,4 +129,52 @@ TEST_F(Startup, ShortAndEmptySetupFiles) {
   EXPECT_EQ(hl.diagnostics(), "\nRFILE: get bad record num #1\n");
   EXPECT_EQ(g_setup.pairs[1][0], 0);
   EXPECT_EQ(colourMode, 0);
+}
+
+// In a class the server names the student's player: the first start adds that
+// player and goes straight to a new game (the environment chooser), the next
+// one straight to the saved game; a save that cannot be read is kept and the
+// roster menu takes over.
+TEST_F(Startup, ClassPlayerPlaysStraightAway) {
+  dir.Write("setup.dat", SetupBytes(1));
+  std::ifstream env(std::string(VELMORA_DATA_DIR) + "/NORMAL.ENV", std::ios::binary);
+  std::ostringstream envBytes;
+  envBytes << env.rdbuf();
+  dir.Write("NORMAL.ENV", envBytes.str());
+  dir.Write("ACCOUNT.TXT", "Анна Петрова\n");
+  constexpr const char* kSaveAndLeave = "Home Down Down Down Down Down Down Enter Enter";
+  auto players = [] {
+    Roster roster;
+    OpenRoster(roster);
+    std::vector<std::string> names;
+    for (int slot = 1; slot <= kRosterSlots; ++slot)
+      if (roster.savedFlag[slot] != ' ')
+        names.push_back(std::string(roster.players[slot].name) + ":" + roster.savedFlag[slot]);
+    RFILECloseAll();
+    return names;
+  };
+
+  // New: the title, the environment file and its question, the main screen.
+  hl.Script(std::string("wait 5 Enter Enter ") + kSaveAndLeave);
+  ASSERT_EQ(RunProgram(session), 0);
+  EXPECT_EQ(players(), std::vector<std::string>{CP("Анна Петрова") + ":Y"});
+
+  // Returning: past the title the saved game is in play at once; a month
+  // played there is in the save.
+  auto savedMonth = [this] {
+    const std::string b = dir.Read("one.sav");
+    return b.size() < 8542 ? -1 : static_cast<uint8_t>(b[8540]) | static_cast<uint8_t>(b[8541]) << 8;
+  };
+  const int month = savedMonth();
+  hl.Script(std::string("wait 5 Home Enter Esc Esc Esc Esc Esc Esc Esc Esc ") + kSaveAndLeave);
+  ASSERT_EQ(RunProgram(session), 0);
+  EXPECT_EQ(players(), std::vector<std::string>{CP("Анна Петрова") + ":Y"});
+  EXPECT_EQ(savedMonth(), month + 1);
+
+  // A damaged save: the error, then the roster menu; the file is as it was.
+  dir.Write("one.sav", "damaged");
+  hl.Script("wait 5 Enter Esc Enter Enter");
+  ASSERT_EQ(RunProgram(session), 0);
+  EXPECT_EQ(Text(12, 35, 15), "До Свидания ...");
+  EXPECT_EQ(dir.Read("one.sav"), "damaged");
 }

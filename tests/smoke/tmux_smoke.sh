@@ -19,6 +19,7 @@ work=$(mktemp -d)
 trap 'tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 failures=0
 locale=C.UTF-8
+game_term=xterm-256color  # TERM of the game's pane
 
 pane() { tmux -L "$sock" capture-pane -p -t smoke 2>/dev/null; }
 
@@ -28,7 +29,7 @@ start() {
   stage=$((stage + 1))
   sock=$base-$stage  # a new server each time: a dying one may still hold the old socket
   tmux -L "$sock" -f /dev/null new-session -d -s smoke -x 80 -y 25 \
-    "cd '$1' && LANG=$locale LC_ALL=$locale TERM=xterm-256color '$game'; echo \"EXIT=\$?.\"; sleep 60"
+    "cd '$1' && LANG=$locale LC_ALL=$locale TERM=$game_term '$game'; echo \"EXIT=\$?.\"; sleep 60"
 }
 
 # expect TEXT SECONDS: waits until the pane shows TEXT.
@@ -218,6 +219,51 @@ if [ -s "$work/game/one.sav" ]; then
   expect "Вы согласны ( Да  или  Нет )?" 5 && keys Enter
   expect "EXIT=0." 10 && expect_sane "saving"
   expect_month "$month" "loaded and saved again"
+fi
+
+# 4. Other terminals' keys: the game under TERM=linux, screen and tmux gets the
+# bytes each of them sends for F1, Down and End (tmux: its own keys). F1 is no
+# key of the game: typed into the name field it adds nothing (a misread one
+# would add a junk letter); Down must reach the second action ("Удаление
+# игрока", which asks about the one player) and End the last ("Окончание игры").
+# term_keys TERM F1 DOWN END: hex bytes, or tmux key names when TERM is tmux-256color.
+term_keys() {
+  local term=$1 folder="$work/keys-$1"
+  send() { if [ "$term" = tmux-256color ]; then keys "$1"; else keys -H $1; fi; }
+  mkdir -p "$folder"
+  cp "$data"/* "$folder/" 2>/dev/null
+  game_term=$term
+  start "$folder"
+  expect "МЕНЮ ИГРОКОВ" 15 || return
+  keys Enter
+  expect "Введите полное имя и нажмите <Enter>..." 5
+  sleep 0.3  # the field has begun reading (keys typed before it are dropped)
+  send "$2"
+  keys -l "Клавиш"
+  keys Enter
+  expect "Клавиш" 5 && clean "$term: name typed after F1"
+  if pane | grep -qE "[A-Za-z~]Клавиш"; then
+    echo "tmux smoke: FAILED: $term: F1 typed something into the name field" >&2
+    pane >&2
+    failures=$((failures + 1))
+  fi
+  sleep 0.3
+  send "$3"
+  keys Enter
+  expect "Вы согласны ( Да  или  Нет )?" 5 || echo "tmux smoke: ($term: Down)" >&2
+  keys Escape
+  sleep 0.3
+  send "$4"
+  keys Enter
+  expect "Вы согласны ( Да  или  Нет )?" 5 && keys Enter
+  expect "До Свидания ..." 5 || echo "tmux smoke: ($term: End)" >&2
+  expect "EXIT=0." 10
+  game_term=xterm-256color
+}
+if ls "$data"/*.ENV >/dev/null 2>&1; then
+  term_keys linux "1b 5b 5b 41" "1b 5b 42" "1b 5b 34 7e"
+  term_keys screen "1b 4f 50" "1b 4f 42" "1b 5b 34 7e"
+  term_keys tmux-256color F1 Down End
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -40,9 +40,9 @@ constexpr double kRetryMin = 1.0, kRetryMax = 4.0;
 // Esc presses allowed to get back to the main screen before the student is lost.
 constexpr int kMaxEscapes = 12;
 constexpr size_t kMaxExamples = 12;
-// From the players' menu to the main screen: a new player, a new game in the
-// first environment.
-constexpr const char* kNewGame = "Enter \"УЧЕНИК\" Enter Right Enter Enter Enter Enter";
+// A class's student comes past the title straight to a new game as their own
+// player: from the choice of environment to the main screen, the first one.
+constexpr const char* kNewGame = "Enter Enter";
 constexpr const char* kSaveAndExit = "Home Down Down Down Down Down Down Enter Enter";
 constexpr int kDepartments = 7, kReports = 10;
 constexpr size_t kHistory = 40;
@@ -62,7 +62,7 @@ bool Has(const platform::Page& page, int row, const char* utf8) {
   return Cells(page, row).find(utf8) != std::string::npos;
 }
 
-bool AtPlayersMenu(const platform::Page& page) { return Has(page, 2, "МЕНЮ ИГРОКОВ"); }
+bool AtEnvironments(const platform::Page& page) { return Has(page, 23, "Выберите файл с деловой средой"); }
 
 // A row without the blanks and the frame's double bars at its ends.
 std::string Trimmed(std::string s) {
@@ -457,8 +457,8 @@ class Student : public std::enable_shared_from_this<Student> {
         } else if (!history_.empty() && history_.back() != kByItself) {
           history_.push_back(kByItself);
         }
-        // The players' menu after the title comes with no Ready of its own.
-        if (phase_ == Phase::kTitle && AtPlayersMenu(page_)) OnReady();
+        // The screen after the title comes with no Ready of its own.
+        if (phase_ == Phase::kTitle && (AtEnvironments(page_) || AtMainScreen(page_))) OnReady();
         break;
       case stream::Kind::kReady:
         if (keyPending_) {
@@ -502,10 +502,14 @@ class Student : public std::enable_shared_from_this<Student> {
       return Fail(run_.r.lostTrack, "the game still waits after \"Сохранение и выход\"");
     if (phase_ == Phase::kTitle) {
       // The title goes by itself after a few seconds; a key typed as it goes
-      // would land on the players' menu, so the student waits for the menu.
-      if (!AtPlayersMenu(page_)) return;
+      // would land on the next screen, so the student waits for it: the
+      // choice of environment, or the main screen when the class has set one.
+      if (AtEnvironments(page_)) {
+        phase_ = Phase::kPlay;
+        return Push(kNewGame);
+      }
+      if (!AtMainScreen(page_)) return;
       phase_ = Phase::kPlay;
-      return Push(kNewGame);
     }
     if (!AtMainScreen(page_)) {
       if (++escapes_ > kMaxEscapes)
