@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -172,6 +173,20 @@ Reply PageFile(const std::string& webRoot, const std::string& name) {
 }  // namespace
 
 struct Service::Impl {
+  // The account names of the students whose pages asked for their games,
+  // by data folder: a game's start (on a worker) names its player with it.
+  std::mutex accountsMutex;
+  std::map<std::string, std::string> accounts;
+  void KeepAccountName(const std::string& dataFolder, const std::string& name) {
+    std::lock_guard<std::mutex> lock(accountsMutex);
+    accounts[dataFolder] = name;
+  }
+  std::string AccountName(const std::string& dataFolder) {
+    std::lock_guard<std::mutex> lock(accountsMutex);
+    auto it = accounts.find(dataFolder);
+    return it == accounts.end() ? std::string() : it->second;
+  }
+
   boost::asio::io_context& ioc;
   std::weak_ptr<server::Server> srv;
   ClassFolder folder;
@@ -777,6 +792,12 @@ Service::~Service() = default;
 
 void Service::Stop() { impl_->Stop(); }
 
+bool Service::BeforeStart(const std::string& folder, std::string& error) {
+  if (!ApplyClassFiles(impl_->folder, folder, error)) return false;
+  const std::string name = impl_->AccountName(folder);
+  return name.empty() || NamePlayer(folder, name, error);
+}
+
 void Service::PlayerFor(const Request& request, server::Answer answer) {
   Impl& c = *impl_;
   const std::string token = c.Token(request, kStudentCookie);
@@ -788,17 +809,10 @@ void Service::PlayerFor(const Request& request, server::Answer answer) {
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
-        const Student& s = *seen.who.student;
-        server::Player player{StudentKey(s.id), c.folder.StudentFolder(s), secrets::TokenDigest(token)};
-        // The account's name in the student's folder first (on a worker), so
-        // that their game starts as that player without asking.
-        c.OnFiles(
-            [folder = player.folder, name = s.name] {
-              std::string error;
-              if (!NamePlayer(folder, name, error)) server::Log("the account's name could not be written", error);
-              return Reply{};
-            },
-            [answer, player](Reply) { answer(player, ""); });
+        c.KeepAccountName(c.folder.StudentFolder(*seen.who.student), seen.who.student->name);
+        answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
+                              secrets::TokenDigest(token)},
+               "");
       },
       [answer](Reply) { answer(std::nullopt, "the server is busy"); });
 }
