@@ -3,6 +3,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/utf8.h"
+
 namespace cp866 {
 namespace {
 
@@ -80,45 +82,14 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string FromUtf8(std::string_view utf8) {
+std::string FromUtf8(std::string_view text) {
   std::string out;
-  out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    size_t len;
-    if (c < 0x80) {
-      cp = c, len = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F, len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F, len = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07, len = 4;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    if (i + len > utf8.size()) {
-      out += '?';
-      break;
-    }
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(utf8[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const utf8::Step s = utf8::Next(text, i);
     uint8_t b;
-    out += FromUnicode(cp, b) ? static_cast<char>(b) : '?';
-    i += len;
+    out += s.status == utf8::Status::Ok && FromUnicode(s.cp, b) ? static_cast<char>(b) : '?';
+    i += s.length;
   }
   return out;
 }

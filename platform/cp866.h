@@ -13,7 +13,8 @@ char32_t ToUnicode(uint8_t byte);
 // The byte for a code point; false when code page 866 has no such character.
 bool FromUnicode(char32_t cp, uint8_t& byte);
 
-// UTF-8 text to CP866 bytes; characters without a CP866 form become '?'.
+// UTF-8 text to CP866 bytes; a character without a CP866 form becomes '?', and
+// so does each part that is not UTF-8 (one '?' per refused part, see utf8::Next).
 std::string FromUtf8(std::string_view utf8);
 // CP866 bytes to UTF-8.
 std::string ToUtf8(std::string_view cp866);

@@ -39,10 +39,14 @@ bool SyncPath(const char* path, int flags) {
 FileOps& Files() { return g_ops; }
 const FileOps& RealFiles() { return kReal; }
 
-ReadOutcome ReadWholeFile(const std::string& path, std::string& out, size_t limit) {
+ReadOutcome ReadWholeFile(const std::string& path, std::string& out, size_t limit,
+                          ReadFrom from) {
   out.clear();
   FileOps& f = Files();
-  const int fd = f.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  const bool own = from == ReadFrom::GameFile;
+  // The game's files open without waiting (a pipe in a file's place is refused below).
+  const int fd =
+      f.open(path.c_str(), O_RDONLY | O_CLOEXEC | (own ? O_NOFOLLOW | O_NONBLOCK : 0), 0);
   if (fd < 0) {
     if (errno == ENOENT) return ReadOutcome::Missing;
     if (errno == ELOOP) return ReadOutcome::Link;
@@ -52,7 +56,7 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& out, size_t limi
   ReadOutcome outcome = ReadOutcome::Read;
   if (::fstat(fd, &st) != 0)
     outcome = ReadOutcome::Failed;
-  else if (!S_ISREG(st.st_mode))
+  else if (S_ISDIR(st.st_mode) || (own && !S_ISREG(st.st_mode)))
     outcome = ReadOutcome::NotAFile;
   else if (static_cast<unsigned long long>(st.st_size) > limit)
     outcome = ReadOutcome::TooLarge;

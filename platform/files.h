@@ -35,9 +35,16 @@ enum class ReadOutcome {
   Failed,    // no right to read it, or a read error
 };
 
-// Reads a regular file of at most `limit` bytes whole, never through a
-// symbolic link in its place.
-ReadOutcome ReadWholeFile(const std::string& path, std::string& out, size_t limit);
+// Whose file is read.
+enum class ReadFrom {
+  GameFile,  // the game's own: a regular file, never through a symbolic link
+  Named,     // one a user named (a tool's argument, a test's fixture): links are
+             // followed and pipes and devices read to their end, as the shell would
+};
+
+// Reads a file of at most `limit` bytes whole.
+ReadOutcome ReadWholeFile(const std::string& path, std::string& out, size_t limit,
+                          ReadFrom from = ReadFrom::GameFile);
 
 // Whether the game may replace the file: its owner's write permission is set,
 // it opens for writing (an immutable file or a read-only disk refuses) and its

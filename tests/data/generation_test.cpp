@@ -12,6 +12,7 @@
 #include "data/series.h"
 #include "sim/game.h"
 #include "tests/data/data_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ std::string NumberedTables() {
   return s;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testkit::ReadFile;
 
 class GenerationTest : public DataTest {
  protected:

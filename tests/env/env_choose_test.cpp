@@ -23,13 +23,12 @@ namespace {
 
 // A compiled bundled environment; each has its own company name.
 std::string Environment(const std::string& name, bool normal) {
-  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/content/env/" + name + ".txt");
-  std::ostringstream s;
-  s << in.rdbuf();
+  const std::string text =
+      testkit::ReadFile(std::string(VELMORA_SOURCE_DIR) + "/content/env/" + name + ".txt");
   envfile::Source source;
   std::vector<std::string> errors;
   std::string bytes;
-  EXPECT_TRUE(envfile::ParseSource(s.str(), source, errors));
+  EXPECT_TRUE(envfile::ParseSource(text, source, errors));
   EXPECT_TRUE(envfile::CompileSource(source, normal, true, bytes, errors));
   return bytes;
 }
@@ -157,12 +156,10 @@ namespace {
 // the starting cash, a company name of 26 characters and a material name of
 // 14; or the same values written cleanly, with the names cut to their fields.
 std::string HandWritten(bool noted) {
-  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/content/env/ROST.txt");
-  std::ostringstream s;
-  s << in.rdbuf();
+  const std::string text = testkit::ReadFile(VELMORA_SOURCE_DIR "/content/env/ROST.txt");
   envfile::Source source;
   std::vector<std::string> errors;
-  EXPECT_TRUE(envfile::ParseSource(s.str(), source, errors));
+  EXPECT_TRUE(envfile::ParseSource(text, source, errors));
   for (int n = 1; noted && n <= envfile::kValueCount; ++n)
     if (envfile::Entry(n).conv != envfile::Conv::Text) source.entries[n - 1].value += "  (прим.)";
   if (noted) {

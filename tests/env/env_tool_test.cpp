@@ -19,12 +19,7 @@ namespace {
 
 using envfile::Source;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testkit::ReadFile;
 
 const char* const kBundled[] = {"NORMAL", "KRIZIS", "ROST"};
 

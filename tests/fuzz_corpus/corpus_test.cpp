@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ TEST_P(CorpusTest, EveryKeptInputRunsClean) {
   std::sort(inputs.begin(), inputs.end());
   for (const auto& path : inputs) {
     SCOPED_TRACE(path.filename().string());
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testkit::ReadFile(path);
     EXPECT_EQ(target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
   }
 }

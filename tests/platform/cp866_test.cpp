@@ -38,3 +38,21 @@ TEST(Cp866, Utf8RoundTrip) {
   EXPECT_EQ(cp866::FromUtf8("日"), "?");
   EXPECT_EQ(cp866::FromUtf8(std::string("\xD0", 1)), "?");  // cut sequence
 }
+
+// Text that is not UTF-8 becomes one '?' per refused part, and the good text
+// around it survives (the environment reader counts the '?' to find faults).
+TEST(Cp866, RefusedUtf8BecomesOneQuestionMarkPerPart) {
+  struct Case {
+    std::string utf8, cp866;
+  } cases[] = {
+      {"\xC0\xC1", "??"},                          // overlong leads, not 'A'
+      {"\xC1\x81", "??"},                          // the overlong 'A' stays refused
+      {"\xE0\x80\x80Б", "???\x81"},               // overlong three-byte form
+      {"\xED\xA0\x80", "???"},                      // a surrogate
+      {"\xF4\x90\x80\x80", "????"},                  // above U+10FFFF
+      {"Ж\xE2\x84Ж", "\x86?\x86"},                 // a cut sequence in the middle
+      {"\xD0" "A", "?A"},                            // the byte after a bad start is kept
+      {"ok\xE2\x84", "ok?"},                          // cut at the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(cp866::FromUtf8(c.utf8), c.cp866) << c.utf8;
+}

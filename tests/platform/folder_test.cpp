@@ -70,6 +70,36 @@ TEST_F(Folder, StaleTemporariesOfTheGamesOwnFilesGo) {
     EXPECT_TRUE(fs::exists(kept)) << kept;
 }
 
+// A file a user names is read as the shell would: through a link, from a pipe
+// (the game's own files refuse both); a folder is still no file.
+TEST_F(Folder, NamedFilesAreReadThroughLinksAndPipes) {
+  using platform::ReadFrom;
+  using platform::ReadOutcome;
+  Write("file", "abc");
+  fs::create_symlink("file", "link");
+  fs::create_directory("folder");
+  std::vector<int> opened;
+  // A pipe holding "piped", its writing end closed; the path of its reading end.
+  auto piped = [&] {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], "piped", 5), 5);
+    close(ends[1]);
+    opened.push_back(ends[0]);
+    return "/dev/fd/" + std::to_string(ends[0]);
+  };
+  std::string out;
+  EXPECT_EQ(platform::ReadWholeFile("link", out, 10, ReadFrom::Named), ReadOutcome::Read);
+  EXPECT_EQ(out, "abc");
+  EXPECT_EQ(platform::ReadWholeFile(piped(), out, 10, ReadFrom::Named), ReadOutcome::Read);
+  EXPECT_EQ(out, "piped");
+  EXPECT_EQ(platform::ReadWholeFile(piped(), out, 4, ReadFrom::Named), ReadOutcome::TooLarge);
+  EXPECT_EQ(platform::ReadWholeFile("folder", out, 10, ReadFrom::Named), ReadOutcome::NotAFile);
+  EXPECT_EQ(platform::ReadWholeFile("none", out, 10, ReadFrom::Named), ReadOutcome::Missing);
+  EXPECT_EQ(platform::ReadWholeFile(piped(), out, 10), ReadOutcome::Link);
+  for (int fd : opened) close(fd);
+}
+
 TEST_F(Folder, WholeFilesAreReadWithoutFollowingLinks) {
   using platform::ReadOutcome;
   Write("file", "abc");

@@ -17,12 +17,7 @@
 #include "sim/game.h"
 #include "tests/support/screen_fixture.h"
 
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string ReadWholeFile(const std::string& path) { return testkit::ReadFile(path); }
 
 class SessionTest : public ScreenTest {
  protected:

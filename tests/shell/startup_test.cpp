@@ -43,12 +43,7 @@ class Startup : public ScreenTest {
     ScreenTest::SetUp();
     dir.Write("kvdata.rnd", Tables());
   }
-  static std::string Tables() {
-    std::ifstream in(std::string(VELMORA_DATA_DIR) + "/kvdata.rnd", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Tables() { return testkit::ReadFile(VELMORA_DATA_DIR "/kvdata.rnd"); }
   Session session;
   testkit::TempDir dir;
 };

@@ -24,6 +24,7 @@
 #include "sim/month.h"
 #include "sim/run_state.h"
 #include "sim/series.h"
+#include "tests/support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -179,12 +180,9 @@ TEST(Batch, SameSeedFileSameGameAndTheSeedMovesOn) {
                           " --csv " + (dir / "series.csv").string() + " > " +
                           (dir / "log.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(dir / "out.rec", std::ios::binary);
-    images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::ifstream seedIn(dir / "rnd.rnd", std::ios::binary),
-        seedWas(fs::path(VELMORA_DATA_DIR) / "rnd.rnd", std::ios::binary);
-    std::string now((std::istreambuf_iterator<char>(seedIn)), {}),
-        was((std::istreambuf_iterator<char>(seedWas)), {});
+    images.push_back(testkit::ReadFile(dir / "out.rec"));
+    const std::string now = testkit::ReadFile(dir / "rnd.rnd"),
+                      was = testkit::ReadFile(VELMORA_DATA_DIR "/rnd.rnd");
     EXPECT_NE(now, was);  // the seed file moved on as at a game's start
   }
   EXPECT_EQ(images[0].size(), sizeof(GameRecord));

@@ -55,12 +55,7 @@ void CopyData(const std::string& to) {
     fs::copy_file(e.path(), fs::path(to) / e.path().filename());
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testkit::ReadFile;
 
 struct StreamRun {
   std::vector<std::string> pages;

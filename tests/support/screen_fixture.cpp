@@ -11,6 +11,7 @@
 
 #include "data/record_file.h"
 #include "platform/cp866.h"
+#include "platform/files.h"
 #include "ui/colours.h"
 
 namespace testkit {
@@ -81,12 +82,13 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
   out << bytes;
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  platform::ReadWholeFile(path, bytes, size_t{1} << 30, platform::ReadFrom::Named);
+  return bytes;
 }
+
+std::string TempDir::Read(const std::string& name) const { return ReadFile(path_ + "/" + name); }
 
 }  // namespace testkit
 

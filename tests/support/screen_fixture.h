@@ -28,6 +28,10 @@ uint8_t Attr(int row, int col);
 inline int Fg(int row, int col) { return Attr(row, col) & 15; }
 inline int Bg(int row, int col) { return (Attr(row, col) >> 4) & 15; }
 
+// The bytes of a file (a fixture, a tool's output), read as a user's file;
+// empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // A fresh empty folder, made the current folder while it lives.
 class TempDir {
  public:

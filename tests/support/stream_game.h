@@ -5,8 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "platform/spawn.h"
 
 namespace testkit {
 
@@ -14,17 +15,19 @@ namespace testkit {
 inline pid_t StartStreamGame(const std::string& dir, int& fd) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(sv[1], 3);
-    setenv("VELMORA_STREAM_FD", "3", 1);
-    execl(VELMORA_BINARY_DIR "/shell/velmora-game", "velmora-game", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  platform::SpawnRequest r;
+  r.argv = {VELMORA_BINARY_DIR "/shell/velmora-game"};
+  r.dir = dir;
+  r.env = {{"VELMORA_STREAM_FD", "3"}};
+  r.fds = {{3, sv[1]}};
+  const platform::Spawned game = platform::Spawn(r);
   close(sv[1]);
+  if (game.pid < 0) {
+    close(sv[0]);
+    return -1;
+  }
   fd = sv[0];
-  return pid;
+  return game.pid;
 }
 
 }  // namespace testkit

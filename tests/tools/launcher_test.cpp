@@ -19,12 +19,7 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testkit::ReadFile;
 
 void Write(const fs::path& dir, const Files& files) {
   fs::create_directories(dir);

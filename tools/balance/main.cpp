@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "sim/course.h"
 #include "tools/balance/course_outcome.h"
 
@@ -92,9 +93,9 @@ void PrintSummary(const char* name, const Summary& s, int n) {
 int main(int argc, char** argv) {
   Options o;
   bool envGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+  cli::Reader args(argc, argv, cli::Language::English);
+  while (args.Next()) {
+    if (args.Is("--help") || args.Is("-h")) {
       std::printf(
           "velmora-balance: the passive, steady and reckless players on the seed files of\n"
           "N program starts; how often passive survives, steady beats passive and reckless\n"
@@ -103,30 +104,28 @@ int main(int argc, char** argv) {
           kUsage);
       return 0;
     }
-    if (a == "--each") {
+    std::string v;
+    bool ok = true;
+    if (args.Is("--each")) {
       o.each = true;
-      continue;
+    } else if (args.Is("--data")) {
+      ok = args.Value(o.data);
+    } else if (args.Is("--seeds")) {
+      ok = args.Whole(o.seeds, 1, 20000);
+    } else if (args.Is("--first")) {
+      ok = args.Whole(o.first, 0, 19999);
+    } else if (args.Is("--jobs")) {
+      ok = args.Whole(o.jobs, 1, 1024);
+    } else if (args.Is("--env")) {
+      if ((ok = args.Value(v))) {
+        if (!envGiven) o.envs.clear();
+        envGiven = true;
+        o.envs.push_back(v);
+      }
+    } else {
+      ok = args.Unknown();
     }
-    if (a != "--data" && a != "--seeds" && a != "--first" && a != "--env" && a != "--jobs")
-      return Usage("unknown option " + a);
-    if (i + 1 >= argc) return Usage(a + " needs a value");
-    const std::string v = argv[++i];
-    if (a == "--data") {
-      o.data = v;
-    } else if (a == "--seeds") {
-      o.seeds = std::atoi(v.c_str());
-      if (o.seeds < 1 || o.seeds > 20000) return Usage("--seeds takes 1 to 20000");
-    } else if (a == "--first") {
-      o.first = std::atoi(v.c_str());
-      if (o.first < 0 || o.first > 19999) return Usage("--first takes 0 to 19999");
-    } else if (a == "--jobs") {
-      o.jobs = std::atoi(v.c_str());
-      if (o.jobs < 1 || o.jobs > 1024) return Usage("--jobs takes 1 to 1024");
-    } else if (a == "--env") {
-      if (!envGiven) o.envs.clear();
-      envGiven = true;
-      o.envs.push_back(v);
-    }
+    if (!ok) return Usage(args.Error());
   }
   // The seed files repeat after 20000 program starts.
   if (o.first + o.seeds > 20000) return Usage("--first and --seeds reach beyond 20000 starts");

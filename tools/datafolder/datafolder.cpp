@@ -40,12 +40,8 @@ bool IsPlayersOwn(std::string name) {
 }
 
 bool ReadWhole(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
+  return platform::ReadWholeFile(p, out, size_t{1} << 30, platform::ReadFrom::Named) ==
+         platform::ReadOutcome::Read;
 }
 
 mode_t Umask() {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data/env_format.h"
+#include "platform/command_line.h"
+#include "platform/files.h"
 #include "data/env_source.h"
 
 namespace {
@@ -66,12 +68,8 @@ int Usage(const std::string& message) {
 }
 
 bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
+  return platform::ReadWholeFile(path, out, size_t{1} << 30, platform::ReadFrom::Named) ==
+         platform::ReadOutcome::Read;
 }
 
 bool WriteWhole(const std::string& path, const std::string& bytes) {
@@ -91,14 +89,15 @@ struct Options {
 
 // Parses the arguments after the command; false with a message on error.
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
-  for (int i = 2; i < argc; ++i) {
-    std::string a = argv[i];
+  cli::Reader args(argc, argv, cli::Language::Russian, 2);
+  while (args.Next()) {
+    const std::string& a = args.Arg();
     if (a == "-o" || a == "--layout") {
-      if (i + 1 >= argc) {
-        error = "после " + a + " нужен аргумент";
+      std::string v;
+      if (!args.Value(v)) {
+        error = args.Error();
         return false;
       }
-      std::string v = argv[++i];
       if (a == "-o") {
         o.output = v;
       } else if (v == "normal" || v == "line") {
@@ -112,7 +111,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--force") {
       o.force = true;
     } else if (a.starts_with("-") && a.size() > 1) {
-      error = "неизвестный ключ " + a;
+      args.Unknown();
+      error = args.Error();
       return false;
     } else {
       o.files.push_back(a);

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "tools/datafolder/datafolder.h"
 
 namespace {
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
   bool mono = Set("NO_COLOR");
   bool web = false;
   std::vector<std::string> listen;  // the server's --listen and its value, when given
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  cli::Reader options(argc, argv, cli::Language::Both);
+  while (options.Next()) {
+    const std::string arg = options.Arg();
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -115,11 +117,12 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--listen") {
-      if (i + 1 >= argc) {
+      std::string where;
+      if (!options.Value(where)) {
         std::fputs("velmora: --listen ADDR:PORT\n", stderr);
         return 2;
       }
-      listen = {"--listen", argv[++i]};
+      listen = {"--listen", where};
       continue;
     }
     std::fprintf(stderr, "velmora: неизвестный параметр / unknown option: %s\n", arg.c_str());

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
+
 namespace monkey {
 
 std::vector<std::string> ListDir(const std::string& dir) {
@@ -28,10 +30,9 @@ long FileSize(const std::string& path) {
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string bytes;
+  platform::ReadWholeFile(path, bytes, size_t{1} << 30, platform::ReadFrom::Named);
+  return bytes;
 }
 
 bool CopyDir(const std::string& from, const std::string& to) {

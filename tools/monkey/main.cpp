@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "tools/monkey/folder.h"
 #include "tools/monkey/keys.h"
 #include "tools/monkey/kill.h"
@@ -288,38 +289,54 @@ int Usage(std::FILE* to = stderr) {
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--tool")
-      o.tool = next();
-    else if (a == "--data")
-      o.data = next();
-    else if (a == "--seeds") {
-      std::string v = next();
-      size_t dash = v.find('-');
-      o.first = std::atol(v.c_str());
-      o.last = dash == std::string::npos ? o.first : std::atol(v.c_str() + dash + 1);
-    } else if (a == "--jobs")
-      o.jobs = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--timeout")
-      o.timeout = std::atof(next().c_str());
-    else if (a == "--keys")
-      o.keys = std::max(10, std::atoi(next().c_str()));
-    else if (a == "--verbose")
+  constexpr long kSeeds = 2147483647;
+  cli::Reader args(argc, argv, cli::Language::English);
+  while (args.Next()) {
+    std::string v;
+    bool ok = true;
+    if (args.Is("--tool")) {
+      ok = args.Value(o.tool);
+    } else if (args.Is("--data")) {
+      ok = args.Value(o.data);
+    } else if (args.Is("--seeds")) {  // FIRST or FIRST-LAST
+      long long first = 0, last = 0;
+      ok = args.Value(v);
+      const size_t dash = v.find('-');
+      if (ok && (!cli::ParseWhole(v.substr(0, dash), 0, kSeeds, first) ||
+                 (dash != std::string::npos &&
+                  !cli::ParseWhole(v.substr(dash + 1), 0, kSeeds, last))))
+        ok = args.Refuse("--seeds takes FIRST or FIRST-LAST, whole numbers from 0, not \"" + v +
+                         "\"");
+      o.first = static_cast<long>(first);
+      o.last = dash == std::string::npos ? o.first : static_cast<long>(last);
+    } else if (args.Is("--jobs")) {
+      ok = args.Whole(o.jobs, 0, 1024);
+      o.jobs = std::max(1, o.jobs);
+    } else if (args.Is("--timeout")) {
+      ok = args.Decimal(o.timeout, 0, 86400);
+    } else if (args.Is("--keys")) {
+      ok = args.Whole(o.keys, 0, 10000000);
+      o.keys = std::max(10, o.keys);
+    } else if (args.Is("--verbose")) {
       o.verbose = true;
-    else if (a == "--resave-last")
+    } else if (args.Is("--resave-last")) {
       o.resaveLast = true;
-    else if (a == "--print")
-      o.print = std::atol(next().c_str());
-    else if (a == "--kill")
-      o.kill = std::atol(next().c_str());
-    else if (a == "--replay") {
-      while (i + 1 < argc && argv[i + 1][0] != '-') o.replay.push_back(argv[++i]);
-    } else if (a == "--help" || a == "-h") {
+    } else if (args.Is("--print")) {
+      ok = args.Whole(o.print, 0, kSeeds);
+    } else if (args.Is("--kill")) {
+      ok = args.Whole(o.kill, 0, 1000000);
+    } else if (args.Is("--replay")) {
+      while (args.Index() < argc && argv[args.Index()][0] != '-') {
+        args.Next();
+        o.replay.push_back(args.Arg());
+      }
+    } else if (args.Is("--help") || args.Is("-h")) {
       return Usage(stdout);
     } else {
-      std::fprintf(stderr, "velmora-monkey: unknown option %s\n", a.c_str());
+      ok = args.Unknown();
+    }
+    if (!ok) {
+      std::fprintf(stderr, "velmora-monkey: %s\n", args.Error().c_str());
       return Usage();
     }
   }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "platform/spawn.h"
+
 namespace monkey {
 
 bool ForkWorkers(int jobs, const std::function<bool(int worker, std::string& result)>& work,
@@ -56,19 +58,21 @@ ScriptRun RunScript(const std::string& tool, const std::string& dir, const std::
                     const std::string& outFile, const std::string& errFile, double limit) {
   ScriptRun out;
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    auto to = [](const std::string& file, int fd) {
-      const int f = file.empty() ? open("/dev/null", O_WRONLY)
-                                 : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(f, fd);
-    };
-    to(outFile, 1);
-    to(errFile, 2);
-    dup2(open("/dev/null", O_RDONLY), 0);
-    execl(tool.c_str(), tool.c_str(), "--dir", dir.c_str(), scriptFile.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
+  // The run stays in this process group, so that Ctrl+C stops it with the monkey.
+  platform::SpawnRequest r;
+  r.argv = {tool, "--dir", dir, scriptFile};
+  r.ownGroup = false;
+  auto to = [](const std::string& file) {
+    return file.empty() ? -1 : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  };
+  r.fds = {{0, -1}, {1, to(outFile)}, {2, to(errFile)}};
+  const platform::Spawned spawned = platform::Spawn(r);
+  for (const auto& [child, mine] : r.fds)
+    if (mine >= 0) close(mine);
+  const pid_t pid = spawned.pid;
+  if (pid < 0) {
+    out.status = 127 << 8;  // as a shell reports a program it could not start
+    return out;
   }
   for (;;) {
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
+#include "platform/files.h"
 #include "tools/ptybench/pty_program.h"
 
 namespace {
@@ -174,14 +176,10 @@ int main(int argc, char** argv) {
   ptybench::Until base;
   int runs = 1;
   std::string script, rawFile, startText, copyFrom;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a == "--help" || a == "-h") {
+  cli::Reader args(argc, argv, cli::Language::English);
+  while (args.Next()) {
+    if (args.Is("--")) break;
+    if (args.Is("--help") || args.Is("-h")) {
       std::printf(
           "ptybench: a program under a pseudo-terminal, its bytes and times per key.\n"
           "usage: ptybench [--dir DIR | --copy DIR] [--runs N] [--quiet MS] [--timeout SECONDS]\n"
@@ -192,46 +190,44 @@ int main(int argc, char** argv) {
           "               until \"TEXT\", idle MS\n");
       return 0;
     }
-    static const char* const kTakesValue[] = {"--dir", "--copy",  "--runs", "--quiet",  "--timeout",
-                                              "--env", "--until", "--keys", "--script", "--raw"};
-    if (std::none_of(std::begin(kTakesValue), std::end(kTakesValue),
-                     [&](const char* o) { return a == o; }))
-      return Usage("unknown option " + a);
-    if (i + 1 >= argc) return Usage(a + " needs a value");
-    const std::string v = argv[++i];
-    if (a == "--dir") {
-      launch.dir = v;
-    } else if (a == "--copy") {
-      copyFrom = v;
-    } else if (a == "--runs") {
-      runs = std::atoi(v.c_str());
-      if (runs < 1 || runs > 1000) return Usage("--runs takes 1 to 1000");
-    } else if (a == "--quiet") {
-      base.quietMs = std::atoi(v.c_str());
-      if (base.quietMs < 1 || base.quietMs > 60000) return Usage("--quiet takes 1 to 60000");
-    } else if (a == "--timeout") {
-      base.timeoutMs = std::atoi(v.c_str()) * 1000;
-      if (base.timeoutMs < 1000 || base.timeoutMs > 600000)
-        return Usage("--timeout takes 1 to 600 seconds");
-    } else if (a == "--env") {
+    std::string v;
+    int seconds = 0;
+    if (args.Is("--dir")) {
+      if (!args.Value(launch.dir)) return Usage(args.Error());
+    } else if (args.Is("--copy")) {
+      if (!args.Value(copyFrom)) return Usage(args.Error());
+    } else if (args.Is("--runs")) {
+      if (!args.Whole(runs, 1, 1000)) return Usage(args.Error());
+    } else if (args.Is("--quiet")) {
+      if (!args.Whole(base.quietMs, 1, 60000)) return Usage(args.Error());
+    } else if (args.Is("--timeout")) {
+      if (!args.Whole(seconds, 1, 600)) return Usage(args.Error());
+      base.timeoutMs = seconds * 1000;
+    } else if (!args.Is("--env") && !args.Is("--until") && !args.Is("--keys") &&
+               !args.Is("--script") && !args.Is("--raw")) {
+      args.Unknown();
+      return Usage(args.Error());
+    } else if (!args.Value(v)) {
+      return Usage(args.Error());
+    } else if (args.Is("--env")) {
       const size_t eq = v.find('=');
       if (eq == std::string::npos || eq == 0) return Usage("--env takes NAME=VALUE");
       launch.env.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-    } else if (a == "--until") {
+    } else if (args.Is("--until")) {
       startText = v;
-    } else if (a == "--keys") {
+    } else if (args.Is("--keys")) {
       script += v + "\n";
-    } else if (a == "--script") {
-      std::ifstream in(v);
-      if (!in) return Usage("cannot read " + v);
-      std::ostringstream s;
-      s << in.rdbuf();
-      script += s.str() + "\n";
-    } else if (a == "--raw") {
+    } else if (args.Is("--script")) {
+      std::string text;
+      if (platform::ReadWholeFile(v, text, size_t{1} << 24, platform::ReadFrom::Named) !=
+          platform::ReadOutcome::Read)
+        return Usage("cannot read " + v);
+      script += text + "\n";
+    } else if (args.Is("--raw")) {
       rawFile = v;
     }
   }
-  for (; i < argc; ++i) launch.argv.emplace_back(argv[i]);
+  for (int i = args.Index(); i < argc; ++i) launch.argv.emplace_back(argv[i]);
   if (launch.argv.empty()) return Usage("no command after --");
   // The program runs in another folder: a path to it must not depend on ours.
   if (launch.argv[0].find('/') != std::string::npos)

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 
 namespace textdb {
 namespace {
@@ -17,47 +18,18 @@ std::string Hex(char32_t cp) {
   return buffer;
 }
 
-// Decodes one UTF-8 sequence starting at text[i]; false on a malformed one.
-bool NextCodePoint(const std::string& text, size_t& i, char32_t& cp) {
-  auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  uint8_t lead = byte(i);
-  int extra;
-  if (lead < 0x80) {
-    cp = lead;
-    extra = 0;
-  } else if ((lead & 0xE0) == 0xC0) {
-    cp = lead & 0x1F;
-    extra = 1;
-  } else if ((lead & 0xF0) == 0xE0) {
-    cp = lead & 0x0F;
-    extra = 2;
-  } else if ((lead & 0xF8) == 0xF0) {
-    cp = lead & 0x07;
-    extra = 3;
-  } else {
-    return false;
-  }
-  if (extra > 0 && i + extra >= text.size()) return false;
-  for (int k = 1; k <= extra; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += extra + 1;
-  return true;
-}
-
 // Converts one source line to CP866, folding runs of blanks into one.
 bool ConvertLine(const std::string& line, int number, std::string& out, std::string& problem) {
   const std::string where = "line " + std::to_string(number) + ": ";
   size_t i = 0;
   while (i < line.size()) {
-    char32_t cp;
-    if (!NextCodePoint(line, i, cp)) {
+    const utf8::Step step = utf8::Next(line, i);
+    if (step.status != utf8::Status::Ok) {
       problem = where + "not valid UTF-8";
       return false;
     }
+    i += step.length;
+    char32_t cp = step.cp;
     if (cp == U'\t') cp = U' ';
     if (cp < 0x20 || cp == 0x7F) {
       problem = where + "control character " + Hex(cp);

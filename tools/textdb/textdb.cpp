@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "tools/textdb/text_source.h"
@@ -234,9 +235,8 @@ int main(int argc, char** argv) {
       std::vector<int> shown;
       bool numbers = show;
       for (size_t i = first + fixed; numbers && i < args.size(); ++i) {
-        char* end = nullptr;
-        const long n = std::strtol(args[i].c_str(), &end, 10);
-        numbers = !args[i].empty() && *end == '\0' && n > 0 && n < 100;
+        long long n = 0;
+        numbers = cli::ParseWhole(args[i], 1, 99, n);
         shown.push_back(static_cast<int>(n));
       }
       if (numbers) return textdb::Run(kind, args[first + 1], args[first + 2], "", true, shown);

@@ -22,6 +22,7 @@
 
 #include "data/game_record.h"
 #include "data/rnd.h"
+#include "platform/command_line.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "records/recorder.h"
@@ -91,56 +92,37 @@ int Usage(const std::string& why) {
   return 2;
 }
 
-constexpr const char* kOptions[] = {"--dir",      "--env",    "--csv",    "--out", "--months",
-                                    "--strategy", "--record", "--player", "--slot"};
-
 bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
-      error = "unknown option " + a;
-      return false;
-    }
-    if (i + 1 >= argc) {
-      error = a + " needs a value";
-      return false;
-    }
-    std::string v = argv[++i];
-    if (a == "--dir") {
-      o.dir = v;
-    } else if (a == "--env") {
-      o.env = v;
-    } else if (a == "--csv") {
-      o.csv = v;
-    } else if (a == "--out") {
-      o.out = v;
-    } else if (a == "--record") {
-      o.record = v;
-    } else if (a == "--player") {
-      if (v.empty() || cp866::FromUtf8(v).size() > 23) {
-        error = "--player takes a name of 1 to 23 characters";
-        return false;
-      }
+  cli::Reader args(argc, argv, cli::Language::English);
+  while (args.Next()) {
+    std::string v;
+    bool ok;
+    if (args.Is("--dir")) {
+      ok = args.Value(o.dir);
+    } else if (args.Is("--env")) {
+      ok = args.Value(o.env);
+    } else if (args.Is("--csv")) {
+      ok = args.Value(o.csv);
+    } else if (args.Is("--out")) {
+      ok = args.Value(o.out);
+    } else if (args.Is("--record")) {
+      ok = args.Value(o.record);
+    } else if (args.Is("--player")) {
+      ok = args.Value(v) && ((!v.empty() && cp866::FromUtf8(v).size() <= 23) ||
+                             args.Refuse("--player takes a name of 1 to 23 characters"));
       o.player = v;
-    } else if (a == "--slot") {
-      if (v.size() != 1 || v[0] < '1' || v[0] > '9') {
-        error = "--slot takes a roster slot from 1 to 9";
-        return false;
-      }
-      o.slot = v[0] - '0';
-    } else if (a == "--months") {
-      char* end = nullptr;
-      long n = std::strtol(v.c_str(), &end, 10);
-      if (*end != '\0' || n < 0 || n > 1000) {
-        error = "--months takes a whole number from 0";
-        return false;
-      }
-      o.months = static_cast<int>(n);
-    } else if (a == "--strategy") {
-      if (!ParseStrategy(v, o.strategy)) {
-        error = "unknown strategy";
-        return false;
-      }
+    } else if (args.Is("--slot")) {
+      ok = args.Whole(o.slot, 1, 9);
+    } else if (args.Is("--months")) {
+      ok = args.Whole(o.months, 0, 1000);
+    } else if (args.Is("--strategy")) {
+      ok = args.Value(v) && (ParseStrategy(v, o.strategy) || args.Refuse("unknown strategy"));
+    } else {
+      ok = args.Unknown();
+    }
+    if (!ok) {
+      error = args.Error();
+      return false;
     }
   }
   if (o.dir.empty() || o.env.empty()) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/headless.h"
 #include "platform/stop_signals.h"
 #include "shell/startup.h"
@@ -73,10 +74,15 @@ bool ReadScript(const std::string& path, std::string& text) {
 int main(int argc, char** argv) {
   std::string dir, scriptPath;
   bool mono = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--dir" && i + 1 < argc) {
-      dir = argv[++i];
+  cli::Reader args(argc, argv, cli::Language::English);
+  while (args.Next()) {
+    const std::string a = args.Arg();
+    if (a == "--dir") {
+      if (!args.Value(dir)) {
+        std::fprintf(stderr, "velmora-script: %s\n", args.Error().c_str());
+        Usage(stderr);
+        return 2;
+      }
     } else if (a == "--mono") {
       mono = true;
     } else if (a == "--help" || a == "-h") {
@@ -86,10 +92,7 @@ int main(int argc, char** argv) {
       scriptPath = a;
     } else {
       std::fprintf(stderr, "velmora-script: %s %s\n",
-                   a == "--dir"  ? "a value is needed after"
-                   : a[0] == '-' ? "unknown option"
-                                 : "one script only:",
-                   a.c_str());
+                   a[0] == '-' ? "unknown option" : "one script only:", a.c_str());
       Usage(stderr);
       return 2;
     }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
+#include "platform/utf8.h"
 #include "tools/vgafont/vgafont.h"
 
 namespace {
@@ -33,16 +35,13 @@ std::vector<std::vector<std::string>> Blocks(std::istream& in) {
   return blocks;
 }
 
+// A capture line's characters; each part that is not UTF-8 shows as U+FFFD.
 std::u32string Decode(const std::string& s) {
   std::u32string out;
   for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-    for (size_t k = 1; k < len && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += cp;
-    i += len;
+    const utf8::Step step = utf8::Next(s, i);
+    out += step.status == utf8::Status::Ok ? step.cp : U'\uFFFD';
+    i += step.length;
   }
   return out;
 }
@@ -61,12 +60,13 @@ int main(int argc, char** argv) {
   std::string fontPath = vgafont::kDefaultFont;
   int page = -1;  // the last page of the capture
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--font" && i + 1 < argc) {
-      fontPath = argv[++i];
-    } else if (a == "--page" && i + 1 < argc) {
-      page = std::atoi(argv[++i]);
+  cli::Reader options(argc, argv, cli::Language::English);
+  while (options.Next()) {
+    const std::string& a = options.Arg();
+    if (a == "--font" || a == "--page") {
+      if (a == "--font" ? options.Value(fontPath) : options.Whole(page, 1, 1000000)) continue;
+      std::fprintf(stderr, "velmora-shot: %s\n", options.Error().c_str());
+      return 2;
     } else if (a == "--help" || a == "-h") {
       std::puts(
           "usage: velmora-shot [--font FONT.psf.gz] [--page N] CAPTURE OUTPUT.png\n"
@@ -75,9 +75,8 @@ int main(int argc, char** argv) {
           "(Debian's console-setup-linux package).");
       return 0;
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "velmora-shot: %s %s\n",
-                   a == "--font" || a == "--page" ? "a value is needed after" : "unknown option",
-                   a.c_str());
+      options.Unknown();
+      std::fprintf(stderr, "velmora-shot: %s\n", options.Error().c_str());
       return 2;
     } else {
       args.push_back(a);

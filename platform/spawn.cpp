@@ -1,0 +1,117 @@
+#include "platform/spawn.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Marks every descriptor from `low` up close-on-exec.
+void CloseOnExecFrom(int low) {
+  if (close_range(static_cast<unsigned>(low), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  const long most = sysconf(_SC_OPEN_MAX);
+  for (int fd = low; fd < (most > 0 ? most : 1024); ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// In the child: only async-signal-safe calls. Returns the errno that stopped it
+// and the step, for the parent to report.
+[[noreturn]] void Child(const SpawnRequest& r, char* const* argv, char* const* envp, int report,
+                        int top) {
+  report = fcntl(report, F_DUPFD_CLOEXEC, top);  // out of the way of the targets
+  if (report < 0) _exit(127);
+  auto fail = [&](int step) {
+    const int why[2] = {step, errno};
+    (void)!write(report, why, sizeof why);
+    _exit(127);
+  };
+  if (r.ownGroup && setpgid(0, 0) != 0) fail(0);
+  // Every source is first copied above every target, so that one mapping never
+  // overwrites the source of another.
+  std::vector<int>::size_type i = 0;
+  int staged[64];
+  for (const auto& [to, from] : r.fds) {
+    const int src = from < 0 ? open("/dev/null", O_RDWR | O_CLOEXEC) : from;
+    if (src < 0) fail(1);
+    staged[i] = fcntl(src, F_DUPFD_CLOEXEC, top);
+    if (staged[i++] < 0) fail(1);
+  }
+  i = 0;
+  for (const auto& [to, from] : r.fds)
+    if (dup2(staged[i++], to) < 0) fail(1);
+  CloseOnExecFrom(3);
+  for (const auto& [to, from] : r.fds) fcntl(to, F_SETFD, 0);
+  if (!r.dir.empty() && chdir(r.dir.c_str()) != 0) fail(2);
+  execve(argv[0], argv, envp);
+  fail(3);
+  _exit(127);  // fail does not return
+}
+
+}  // namespace
+
+Spawned Spawn(const SpawnRequest& r) {
+  Spawned out;
+  if (r.argv.empty() || r.fds.size() > 64) {
+    out.error = "nothing to start";
+    return out;
+  }
+  // Everything the child needs is made here: after fork it may not allocate.
+  std::vector<char*> argv;
+  for (const std::string& a : r.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    const std::string name(*e, eq ? static_cast<size_t>(eq - *e) : std::strlen(*e));
+    bool replaced = false;
+    for (const auto& [n, v] : r.env) replaced = replaced || n == name;
+    if (!replaced) env.emplace_back(*e);
+  }
+  for (const auto& [n, v] : r.env) env.push_back(n + "=" + v);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  int top = 3;
+  for (const auto& [to, from] : r.fds) top = std::max(top, to + 1);
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    out.error = std::string("cannot start ") + r.argv[0] + ": " + std::strerror(errno);
+    return out;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) Child(r, argv.data(), envp.data(), report[1], top);
+  const int forkErrno = errno;
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    out.error = std::string("cannot start ") + r.argv[0] + ": " + std::strerror(forkErrno);
+    return out;
+  }
+  // The report pipe closes at exec: nothing read means the program runs.
+  int why[2];
+  ssize_t n;
+  while ((n = read(report[0], why, sizeof why)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof why)) {
+    waitpid(pid, nullptr, 0);
+    const std::string step = why[0] == 0   ? "a process group: "
+                             : why[0] == 1 ? "its descriptors: "
+                             : why[0] == 2 ? "folder " + r.dir + ": "
+                                           : "";
+    out.error = std::string("cannot start ") + r.argv[0] + ": " + step + std::strerror(why[1]);
+    return out;
+  }
+  out.pid = pid;
+  return out;
+}
+
+}  // namespace platform
