@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/files.h"
 #include "server/class_folder.h"
 #include "server/class_repair.h"
 #include "server/class_store.h"
@@ -84,12 +83,11 @@ int AddStudent(const std::string& root, const std::string& name, const std::stri
       std::fprintf(stderr, "velmora-server: учетная запись осталась без папки / the account stays without its folder: %s\n", undo.c_str());
     return Fail(error);
   }
-  // The account's name in its folder too, for repair to find.
-  const std::string named = s.name + "\n";
-  if (!platform::ReplaceFile(c.StudentFolder(s) + "/" + kAccountFile, named.data(), named.size())) {
+  // The account's name in its folder at once (for repair to find, before the first game).
+  if (!NamePlayer(c.StudentFolder(s), s.name, error)) {
     std::string ignored;
     store->RemoveStudent(s.id, ignored);
-    return Fail("не записать / cannot write " + c.StudentFolder(s) + "/" + kAccountFile);
+    return Fail(error);
   }
   PrintCode(s, code);
   return 0;

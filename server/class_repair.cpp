@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "data/class_player.h"
 #include "platform/files.h"
 #include "records/collection.h"
 #include "server/class_folder.h"
@@ -112,7 +113,8 @@ bool RepairClass(const std::string& rootIn, std::vector<Repaired>& students, std
   RecordCache records;
   for (const auto& [id, folder] : folders) {
     std::string name;
-    if (platform::ReadWholeFile(folder + "/" + kAccountFile, name, kMaxAccountFile) == platform::ReadOutcome::Read) {
+    if (platform::ReadWholeFile(folder + "/" + classplayer::kFileName, name, kMaxAccountFile) ==
+        platform::ReadOutcome::Read) {
       while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     } else if (auto old = oldNames.find(StudentKey(id)); old != oldNames.end()) {
       name = old->second;

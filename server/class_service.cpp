@@ -12,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,6 +59,9 @@ constexpr int kTicksPerAuditFlush = 5;
 // Requests for the course records waiting for their worker (the dashboard's
 // polls, exports, reports): an instructor's few at a time; more are refused.
 constexpr size_t kRecordsQueue = 64;
+// Exports waiting to be made: a workbook of a large class takes seconds and
+// as much memory as the class's records; an instructor clicks a few times.
+constexpr size_t kExportQueue = 4;
 constexpr size_t kMinPassword = 8, kMaxSecret = 128, kMaxName = 160;
 constexpr size_t kMaxNotice = 200;
 constexpr size_t kMaxPageFile = 1 << 20;
@@ -173,20 +175,6 @@ Reply PageFile(const std::string& webRoot, const std::string& name) {
 }  // namespace
 
 struct Service::Impl {
-  // The account names of the students whose pages asked for their games,
-  // by data folder: a game's start (on a worker) names its player with it.
-  std::mutex accountsMutex;
-  std::map<std::string, std::string> accounts;
-  void KeepAccountName(const std::string& dataFolder, const std::string& name) {
-    std::lock_guard<std::mutex> lock(accountsMutex);
-    accounts[dataFolder] = name;
-  }
-  std::string AccountName(const std::string& dataFolder) {
-    std::lock_guard<std::mutex> lock(accountsMutex);
-    auto it = accounts.find(dataFolder);
-    return it == accounts.end() ? std::string() : it->second;
-  }
-
   boost::asio::io_context& ioc;
   std::weak_ptr<server::Server> srv;
   ClassFolder folder;
@@ -210,6 +198,7 @@ struct Service::Impl {
   std::unique_ptr<Database> db;
   server::Hasher hasher{kHashThreads, kHashQueue};
   server::Workers files{ioc, 1, kRecordsQueue};
+  server::Workers exporter{ioc, 1, kExportQueue};
 
   Impl(boost::asio::io_context& io, std::weak_ptr<server::Server> s, ClassFolder f, std::unique_ptr<Database> d,
        ServiceOptions o)
@@ -223,6 +212,7 @@ struct Service::Impl {
     FlushAudit();
     hasher.Stop();
     files.Stop();
+    exporter.Stop();
     db->Stop();
   }
 
@@ -700,13 +690,17 @@ struct Service::Impl {
     return Json(200, {{"student", s.name}, {"months", months}});
   }
 
-  static Reply Export(const ClassFolder& folder, RecordCache& records, const std::vector<Student>& students,
-                      std::atomic<unsigned>& exports, bool xlsx, const std::string& query,
-                      const course::ScoreRule& rule, Pick pick) {
-    // The gradebook: one row a student, ranked by the instructor's score; the
-    // workbook keeps a sheet for every course of the class.
-    const course::Collection book = Gradebook(folder, students, records, rule, pick);
-    const auto ranked = course::Rank(book, {}, course::Column::Score, false);
+  // The class's courses as an export shows them: the gradebook (one row a
+  // student, by the instructor's score) and every course for the workbook's
+  // sheets. Gathered on the records' worker.
+  struct ExportCourses {
+    course::Collection book, all;
+  };
+
+  // On the exports' worker: the courses were gathered on the records' one.
+  static Reply Export(const ClassFolder& folder, const ExportCourses& courses, std::atomic<unsigned>& exports,
+                      bool xlsx, const std::string& query) {
+    const auto ranked = course::Rank(courses.book, {}, course::Column::Score, false);
     Reply r;
     if (!xlsx) {
       const bool ru = query == "style=ru";
@@ -719,8 +713,7 @@ struct Service::Impl {
     const std::string path = folder.Exports() + "/class-" + std::to_string(getpid()) + "-" +
                              std::to_string(++exports) + ".xlsx";
     std::string error;
-    const course::Collection all = ClassCourses(folder, students, records, rule);
-    if (!course::WriteWorkbook(path, ranked, course::Rank(all, {}, course::Column::Score, false), error)) {
+    if (!course::WriteWorkbook(path, ranked, course::Rank(courses.all, {}, course::Column::Score, false), error)) {
       server::Log("an export could not be written", error);
       return Error(507, "Выгрузка не записана (место на диске?) · The export could not be written: " + error);
     }
@@ -792,24 +785,27 @@ Service::~Service() = default;
 
 void Service::Stop() { impl_->Stop(); }
 
-bool Service::BeforeStart(const std::string& folder, std::string& error) {
-  if (!ApplyClassFiles(impl_->folder, folder, error)) return false;
-  const std::string name = impl_->AccountName(folder);
-  return name.empty() || NamePlayer(folder, name, error);
-}
-
 void Service::PlayerFor(const Request& request, server::Answer answer) {
   Impl& c = *impl_;
   const std::string token = c.Token(request, kStudentCookie);
   c.Ask(
-      Tokens{token, ""}, nullptr,
+      Tokens{token, ""},
+      // The student's player is named after the account in their folder, so
+      // that their game starts as that player (written only when it differs).
+      [folder = c.folder](Store&, Seen& seen) {
+        if (seen.who.student && !NamePlayer(folder.StudentFolder(*seen.who.student), seen.who.student->name, seen.error))
+          seen.error = "the student's player could not be named: " + seen.error;
+      },
       [&c, answer, token](Seen seen) {
         if (!seen.who.error.empty()) {
           server::Log("a page's login could not be checked", seen.who.error);
           return answer(std::nullopt, "the class's database cannot be read");
         }
         if (!seen.who.student) return answer(std::nullopt, "not logged in");
-        c.KeepAccountName(c.folder.StudentFolder(*seen.who.student), seen.who.student->name);
+        if (!seen.error.empty()) {
+          server::Log("a game could not be prepared in " + c.folder.StudentFolder(*seen.who.student), seen.error);
+          return answer(std::nullopt, "the game could not be prepared: " + seen.error);
+        }
         answer(server::Player{StudentKey(seen.who.student->id), c.folder.StudentFolder(*seen.who.student),
                               secrets::TokenDigest(token)},
                "");
@@ -962,13 +958,30 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
                 },
                 respond);
           case Route::kCsv:
-          case Route::kXlsx:
-            return c.OnFiles(
-                [folder, records, students = std::move(seen.students), exports = c.exports,
-                 xlsx = route == Route::kXlsx, query, rule = Impl::ScoreRuleOf(seen.score), pick = Impl::PickOf(seen.gradebook)] {
-                  return Impl::Export(folder, *records, students, *exports, xlsx, query, rule, pick);
+          case Route::kXlsx: {
+            // The courses are gathered where the records are kept; the file
+            // is made on a worker of its own, so that the table's polls do
+            // not wait for a workbook of many sheets.
+            const bool gathering = c.files.Run(
+                [folder, records, students = std::move(seen.students), rule = Impl::ScoreRuleOf(seen.score),
+                 pick = Impl::PickOf(seen.gradebook)] {
+                  return Impl::ExportCourses{Gradebook(folder, students, *records, rule, pick),
+                                             ClassCourses(folder, students, *records, rule)};
                 },
-                respond);
+                [&c, respond, folder, exports = c.exports, xlsx = route == Route::kXlsx,
+                 query](Impl::ExportCourses courses) {
+                  if (!c.exporter.Run(
+                          [folder, courses = std::move(courses), exports, xlsx, query] {
+                            return Impl::Export(folder, courses, *exports, xlsx, query);
+                          },
+                          respond)) {
+                    server::Log("an export was refused", "another is being made");
+                    respond(Busy());
+                  }
+                });
+            if (!gathering) respond(Busy());
+            return;
+          }
           case Route::kPace: {
             std::optional<pace::Pace> pace;
             if (auto refused = Impl::PaceRefusal(body, pace)) return respond(std::move(*refused));

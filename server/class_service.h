@@ -38,9 +38,6 @@ class Service : public server::Access, public server::Routes {
 
   void PlayerFor(const server::Request& request, server::Answer answer) override;
   bool Handle(const server::Request& request, const std::string& peer, server::Respond respond) override;
-  // Before a student's game starts (on a worker): the class's files copied
-  // in, and the player named after the account of the page that asked.
-  bool BeforeStart(const std::string& folder, std::string& error);
   // Joins the worker threads; called once the loop has stopped.
   void Stop();
 

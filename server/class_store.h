@@ -110,10 +110,6 @@ class Store {
 // their game on the server (never their name, which may be anything).
 std::string StudentKey(int64_t id);
 
-// The file in a student's folder that names their account, so that a lost
-// database can be rebuilt around the folders.
-constexpr char kAccountFile[] = "ACCOUNT.TXT";
-
 // The key a name is found by: spaces at either end dropped, Latin and
 // Cyrillic letters in lower case.
 std::string NameKey(const std::string& name);

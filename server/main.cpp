@@ -89,10 +89,8 @@ int ServeClass(const server::Options& options, server::Config config) {
   auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(db), notice,
                                                       classroom::ServiceOptions{options.behindProxy});
   // Called on the server's workers; the class's files are only read there.
-  srv->mutableConfig().launch.prepare = [weak = std::weak_ptr<classroom::Service>(service)](
-                                            const std::string& dir, std::string& why) {
-    auto s = weak.lock();
-    return s && s->BeforeStart(dir, why);
+  srv->mutableConfig().launch.prepare = [folder](const std::string& dir, std::string& why) {
+    return classroom::ApplyClassFiles(folder, dir, why);
   };
   srv->Use(service, service);
   const int rc = Serve(ioc, *srv, options, [&folder](const std::string& at) {
