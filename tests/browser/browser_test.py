@@ -160,8 +160,8 @@ def main():
         end = time.time() + 10
         games = []
         while time.time() < end and len(games) != 1:
-<<<<<<< ours
-            # Games are started by any of the server's threads.
+            # The server starts games on its worker threads: the children of
+            # every one (a thread may end between the listing and the read).
             games = []
             for task in os.listdir("/proc/%d/task" % server.pid):
                 try:
@@ -169,13 +169,6 @@ def main():
                         games += f.read().split()
                 except OSError:
                     pass
-=======
-            # The server starts games on its worker threads: the children of every one.
-            games = []
-            for task in os.listdir("/proc/%d/task" % server.pid):
-                with open("/proc/%d/task/%s/children" % (server.pid, task)) as f:
-                    games += f.read().split()
->>>>>>> theirs
             time.sleep(0.05)
         if check(len(games) == 1, "one game process"):
             os.kill(int(games[0]), signal.SIGKILL)
