@@ -13,6 +13,7 @@
 
 #include "server/secrets.h"
 #include "tests/classroom/class_fixture.h"
+#include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"
 
 namespace {
@@ -25,13 +26,7 @@ constexpr char kUpgrade[] =
 
 // A class of two logged in, the instructor too, and one session that has
 // expired (its row kept, as it is until the next login clears it).
-struct LoggedIn {
-  ClassDir c;
-  std::string codeA = c.AddStudent("Анна"), codeB = c.AddStudent("Борис");
-  servertest::ServerProcess server{{"--class", c.root()}};
-  Http http{server.port()};
-  std::string a = FirstLogin(http, "Анна", codeA, "anna-pass-1");
-  std::string b = FirstLogin(http, "Борис", codeB, "boris-pass-1");
+struct LoggedIn : TwoStudents {
   std::string instructor = InstructorLogin(http);
   std::string expiredToken = secrets::NewToken();
 
