@@ -16,6 +16,9 @@ class RandomStream {
   int16_t Draw(int lo, int hi);
   // The generator's state, for tests that pin a sequence.
   uint32_t State() const { return seed_; }
+  // The stream as it stood when State() was read: a course played again from
+  // where it began draws what it drew.
+  void Restore(uint32_t state) { seed_ = state; }
   // Sets the state outright (kept below 2^31, never 0): a class's month.
   void Reseed(uint32_t state);
 

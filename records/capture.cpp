@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/series.h"
+#include "data/statements.h"
 #include "platform/cp866.h"
 #include "platform/real_clock.h"
 #include "records/course.h"
@@ -147,6 +148,19 @@ Month CaptureMonth(const GameRecord& g) {
   e.inventoryValue = g.inventoryValue;
   e.retainedEarnings = g.retainedEarnings;
   e.crisisMonths = g.crisisMonths;
+
+  e.newLoans = g.newLoans;
+  const IncomeStatement::Column costs = ComputeIncomeStatement(g).month;
+  e.materialsAndWages = costs.materialsAndWages;
+  e.productionOverheads = costs.productionOverheads;
+  e.administrative = costs.administrative;
+  e.selling = costs.selling;
+  e.otherExpenses = costs.otherExpenses;
+  e.interestIncome = costs.interestIncome;
+  for (int16_t code : g.memoQueue) {
+    if (code < 0) break;
+    e.memos.push_back(code);
+  }
   return e;
 }
 

@@ -7,6 +7,7 @@
 
 #include "records/html.h"
 #include "records/report.h"
+#include "records/teaching.h"
 
 namespace course {
 namespace {
@@ -68,7 +69,27 @@ std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string
          html::Percent(sum.endSharePct) + "</td><td class=\"n\" data-k=\"score\">" +
          ScoreText(e.score) + "</td></tr>\n";
   }
-  s += "</tbody></table></section>\n";
+  s += "</tbody></table>\n";
+  std::vector<Summary> summaries;
+  for (const ClassEntry& e : ranked) summaries.push_back(Summarise(*e.course));
+  const ClassFigures g = FiguresOf(summaries);
+  if (g.courses > 0) {
+    s += "<table class=\"months compare\" id=\"spread\"><caption><b>Медиана и квартили группы"
+         "</b> (курсов: " + std::to_string(g.courses) + ")</caption><thead><tr><th></th>"
+         "<th class=\"n\">Доход за курс</th><th class=\"n\">Прибыль за курс</th>"
+         "<th class=\"n\">Денежные средства</th><th class=\"n\">Нераспр. прибыль</th>"
+         "<th class=\"n\">Доля в конце</th></tr></thead><tbody>\n";
+    for (const SpreadRow& q : SpreadRows())
+      s += "<tr data-who=\"" + std::string(q.id) + "\"><th>" + q.name +
+           "</th><td class=\"n\" data-q=\"revenue\">" + Money(g.revenue.*q.at) +
+           "</td><td class=\"n\" data-q=\"profit\">" + Money(g.profit.*q.at) +
+           "</td><td class=\"n\" data-q=\"cash\">" + Money(g.cash.*q.at) +
+           "</td><td class=\"n\" data-q=\"retained\">" + Money(g.retained.*q.at) +
+           "</td><td class=\"n\" data-q=\"share\">" + html::Percent(g.endShare.*q.at) +
+           "</td></tr>\n";
+    s += "</tbody></table>\n";
+  }
+  s += "</section>\n";
   if (first <= last) {
     std::vector<std::string> x;
     for (int m = first; m <= last; ++m) x.push_back("мес. " + std::to_string(m));

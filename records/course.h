@@ -70,6 +70,23 @@ struct Month {
   double competitorPrice = 0, marketDemand = 0;
   double loans = 0, receivables = 0, payables = 0, inventoryValue = 0, retainedEarnings = 0;
   double crisisMonths = 0;
+
+  // Added to the record later: 0 and none in months of older records.
+  double newLoans = 0;  // borrowed from the bank in the month
+  // The month's costs, as the income statement shows them.
+  double materialsAndWages = 0, productionOverheads = 0, administrative = 0, selling = 0;
+  double otherExpenses = 0, interestIncome = 0;
+  std::vector<int> memos;  // the managers' memos of the month, by number (sim/memos.h)
+};
+
+// Where a new course began: the game as its environment and market were
+// generated, before the months the game plays by itself, and the random
+// stream at that moment. Playing the course again from here with the same
+// decisions gives the same course; the automatic players start from it.
+struct Origin {
+  std::array<uint8_t, kGameRecordSize> image{};
+  uint32_t random = 0;
+  uint32_t classSeed = 0;  // a class's game: the key its months draw from (0: none)
 };
 
 // Who, what and when.
@@ -87,6 +104,11 @@ struct Header {
 struct Course {
   Header header;
   std::vector<Month> months;
+  // The decisions in force when the record began (the month before its
+  // first), so that the first month's changes show; absent in older records.
+  std::optional<Month> before;
+  // Absent in older records and in records begun from a saved game.
+  std::optional<Origin> origin;
   // The game record after the last month recorded.
   std::optional<std::array<uint8_t, kGameRecordSize>> image;
 
@@ -130,13 +152,16 @@ bool ContinuesCourse(const GameRecord& loaded, const GameRecord& image);
 // The local time as the record writes it: "2026-01-05T14:30:12+03:00".
 std::string IsoTime(std::time_t t);
 
-// The record as text: one JSON object a line (course header, months, image).
+// The record as text: one JSON object a line (course header, the decisions
+// before the first month and the origin when known, months, image).
 std::string Format(const Course& c);
-// Its lines one by one (each ends in a newline): Format is the header, every
-// month and the image, in this order.
+// Its lines one by one (each ends in a newline): Format is the header, the
+// start, every month and the image, in this order.
 std::string FormatHeader(const Course& c);
 std::string FormatMonth(const Month& e);
 std::string FormatImage(const std::array<uint8_t, kGameRecordSize>& image);
+// The lines of the decisions before the first month and of the origin ("" without them).
+std::string FormatStart(const Course& c);
 // Reads a record; false with the reason (Russian, UTF-8) when the text is not
 // a course record of this version or is damaged.
 bool Parse(const std::string& text, Course& c, std::string& error);

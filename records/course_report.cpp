@@ -1,10 +1,15 @@
 // The player's course report.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "data/statements.h"
 #include "platform/cp866.h"
 #include "records/html.h"
 #include "records/report.h"
+#include "records/teaching.h"
 
 namespace course {
 namespace {
@@ -163,7 +168,72 @@ std::string SummaryTable(const Course& c) {
   return t + "</table>\n";
 }
 
-std::string Charts(const Course& c) {
+// What the charts mark under their plots, and the row each kind goes in.
+struct Marking {
+  const Course& c;
+  std::vector<Change> changes;
+  std::vector<Event> events;
+  std::map<int, size_t> point;  // month -> its point on the x axis
+
+  explicit Marking(const Course& course)
+      : c(course), changes(DecisionChanges(course)), events(Events(course)) {
+    for (size_t i = 0; i < c.months.size(); ++i) point[c.months[i].month] = i;
+  }
+
+  static const char* Colour(DecisionGroup g) {
+    static const char* const kColours[kDecisionGroups] = {"#9467bd", "#ff7f0e", "#17becf",
+                                                          "#8c564b", "#1f77b4", "#2ca02c"};
+    return kColours[static_cast<int>(g)];
+  }
+  static const char* Colour(EventKind k) {
+    switch (k) {
+      case EventKind::Breakthrough: return "#2ca02c";
+      case EventKind::StockOut: return "#d62728";
+      case EventKind::Breakdown: return "#8c564b";
+      case EventKind::Bank: return "#e377c2";
+      case EventKind::Memo: break;
+    }
+    return "#999999";
+  }
+
+  // Marks the groups given, one row each, and the events in a last row.
+  // A course with few changes has them drawn through the plot as well.
+  static constexpr size_t kMostGuides = 18;
+  void Mark(html::Chart& chart, std::initializer_list<DecisionGroup> groups) const {
+    std::set<size_t> decided;
+    for (DecisionGroup g : groups) {
+      const size_t row = chart.markRows.size();
+      chart.markRows.push_back(DecisionGroupName(g));
+      std::map<int, std::string> titles;
+      for (const Change& ch : changes) {
+        if (ch.group != g) continue;
+        std::string& t = titles[ch.month];
+        t += (t.empty() ? LabelOf(c.header, ch.month) + ": " : "; ") + ChangeText(ch);
+      }
+      for (const auto& [month, title] : titles) {
+        chart.marks.push_back({point.at(month), row, Colour(g), title});
+        decided.insert(point.at(month));
+      }
+    }
+    if (decided.size() <= kMostGuides) chart.guides.assign(decided.begin(), decided.end());
+    const size_t row = chart.markRows.size();
+    chart.markRows.push_back("События");
+    std::map<int, std::pair<EventKind, std::string>> titles;
+    for (const Event& e : events) {
+      if (e.kind == EventKind::Memo) continue;
+      auto [it, first] = titles.try_emplace(e.month, e.kind, LabelOf(c.header, e.month) + ": ");
+      it->second.second += (first ? "" : "; ") + e.text;
+    }
+    for (const auto& [month, what] : titles)
+      chart.marks.push_back({point.at(month), row, Colour(what.first), what.second});
+  }
+
+  static std::string ChangeText(const Change& ch) {
+    return ch.title + (ch.from.empty() ? " " + ch.to : " " + ch.from + " → " + ch.to);
+  }
+};
+
+std::string Charts(const Course& c, const Marking& marking) {
   if (c.months.empty()) return "<p>Ни одного месяца не сыграно: графиков нет.</p>\n";
   std::vector<std::string> x;
   std::vector<double> revenue, profit, share, competitor, price, cash, loans, stock, sold, inv;
@@ -180,20 +250,232 @@ std::string Charts(const Course& c) {
     sold.push_back(e.unitsSold);
     inv.push_back(e.inventoryValue);
   }
+  using G = DecisionGroup;
   std::string s = "<h2>Графики курса</h2>\n";
-  s += html::Svg({"Доход и прибыль", "$", "", x,
-                  {{"Доход", "#1f77b4", revenue}, {"Прибыль", "#d62728", profit}}});
-  s += html::Svg({"Доля рынка и цена конкурента", "%", "$", x,
-                  {{"Доля рынка, %", "#2ca02c", share},
-                   {"Цена конкурента", "#ff7f0e", competitor, true},
-                   {"Наша цена", "#9467bd", price, true, true}}});
-  s += html::Svg({"Денежные средства и займы", "$", "", x,
-                  {{"Денежные средства", "#1f77b4", cash}, {"Займы", "#d62728", loans}}});
-  s += html::Svg({"Запасы и объем продаж", "шт.", "$", x,
-                  {{"Объем продаж, шт.", "#2ca02c", sold},
-                   {"Запас готовой продукции, шт.", "#8c564b", stock},
-                   {"Товарно-материальные запасы, $", "#7f7f7f", inv, true, true}}});
+  s += "<p class=\"note\">Под каждым графиком отмечены месяцы, в которые менялись решения "
+       "(по строкам: какие), и события месяца; подробности — при наведении и в хронике курса.</p>\n";
+  html::Chart money{"Доход и прибыль", "$", "", x,
+                    {{"Доход", "#1f77b4", revenue}, {"Прибыль", "#d62728", profit}}};
+  marking.Mark(money, {G::Price, G::Advertising, G::Budgets, G::Production, G::Finance, G::Sales});
+  s += html::Svg(money);
+  html::Chart market{"Доля рынка и цена конкурента", "%", "$", x,
+                     {{"Доля рынка, %", "#2ca02c", share},
+                      {"Цена конкурента", "#ff7f0e", competitor, true},
+                      {"Наша цена", "#9467bd", price, true, true}}};
+  marking.Mark(market, {G::Price, G::Advertising, G::Budgets, G::Sales});
+  s += html::Svg(market);
+  html::Chart funds{"Денежные средства и займы", "$", "", x,
+                    {{"Денежные средства", "#1f77b4", cash}, {"Займы", "#d62728", loans}}};
+  marking.Mark(funds, {G::Finance, G::Production});
+  s += html::Svg(funds);
+  html::Chart goods{"Запасы и объем продаж", "шт.", "$", x,
+                    {{"Объем продаж, шт.", "#2ca02c", sold},
+                     {"Запас готовой продукции, шт.", "#8c564b", stock},
+                     {"Товарно-материальные запасы, $", "#7f7f7f", inv, true, true}}};
+  marking.Mark(goods, {G::Production, G::Price});
+  s += html::Svg(goods);
   return s;
+}
+
+// The cost lines of the income statement month by month, and their sums.
+std::string MoneyWent(const Course& c) {
+  struct Cost {
+    const char* title;
+    double Month::*value;
+    const char* colour;
+  };
+  static const Cost kCosts[] = {
+      {"Материалы и зарплата", &Month::materialsAndWages, "#1f77b4"},
+      {"Производ. накладные расходы", &Month::productionOverheads, "#8c564b"},
+      {"Административные расходы", &Month::administrative, "#9467bd"},
+      {"Торговые расходы", &Month::selling, "#ff7f0e"},
+      {"Прочие расходы", &Month::otherExpenses, "#d62728"},
+  };
+  if (c.months.empty()) return "";
+  std::string s = "<h2>Куда ушли деньги</h2>\n";
+  bool any = false;
+  for (const Month& e : c.months)
+    for (const Cost& k : kCosts) any |= e.*k.value != 0;
+  if (!any)
+    return s + "<p>В записи этого курса нет статей расходов по месяцам (запись более "
+               "ранней версии программы).</p>\n";
+  std::vector<std::string> x;
+  for (const Month& e : c.months) x.push_back(LabelOf(e));
+  html::Chart chart{"Расходы по месяцам", "$", "", x, {}};
+  double revenue = 0, total = 0, interest = 0;
+  for (const Month& e : c.months) {
+    revenue += e.revenue;
+    interest += e.interestIncome;
+  }
+  std::string rows;
+  for (const Cost& k : kCosts) {
+    std::vector<double> v;
+    double sum = 0;
+    for (const Month& e : c.months) {
+      v.push_back(e.*k.value);
+      sum += e.*k.value;
+    }
+    total += sum;
+    chart.lines.push_back({k.title, k.colour, v});
+    rows += std::string("<tr><td>") + k.title + "</td><td class=\"n\">" + Money(sum) +
+            "</td><td class=\"n\">" + (revenue > 0 ? html::Percent(100 * sum / revenue) : "—") +
+            "</td></tr>\n";
+  }
+  s += html::Svg(chart);
+  s += "<table class=\"st\" id=\"costs\"><thead><tr><th>Статья расходов</th>"
+       "<th class=\"n\">За сыгранные месяцы</th><th class=\"n\">Доля дохода</th></tr></thead>"
+       "<tbody>\n" + rows;
+  s += "<tr class=\"t\"><td>Всего расходов</td><td class=\"n\">" + Money(total) +
+       "</td><td class=\"n\">" + (revenue > 0 ? html::Percent(100 * total / revenue) : "—") +
+       "</td></tr>\n<tr><td>Доход от продажи</td><td class=\"n\">" + Money(revenue) +
+       "</td><td></td></tr>\n<tr><td>Процентный доход</td><td class=\"n\">" + Money(interest) +
+       "</td><td></td></tr>\n";
+  // What the sales and the interest leave after the costs: the course's profit.
+  s += "<tr class=\"t\"><td>Прибыль (доход − расходы + проценты)</td>" +
+       MoneyCell(revenue - total + interest, "costsProfit") + "<td></td></tr>\n</tbody></table>\n";
+  return s;
+}
+
+// The months in which anything was decided or happened, in order.
+std::string Chronicle(const Course& c, const Marking& marking) {
+  std::map<int, std::string> decided, happened, memos;
+  for (const Change& ch : marking.changes)
+    decided[ch.month] += "<li>" + Esc(Marking::ChangeText(ch)) + "</li>";
+  for (const Event& e : marking.events) {
+    if (e.kind == EventKind::Memo) {
+      std::string& m = memos[e.month];
+      m += (m.empty() ? "" : "; ") + Esc(e.text.substr(e.text.find(' ') + 1));
+    } else {
+      happened[e.month] += "<li style=\"border-color:" + std::string(Marking::Colour(e.kind)) +
+                           "\">" + Esc(e.text) + "</li>";
+    }
+  }
+  std::string s = "<h2>Хроника курса</h2>\n";
+  if (decided.empty() && happened.empty() && memos.empty())
+    return s + "<p>Ни решений, ни событий в записанных месяцах.</p>\n";
+  s += "<p class=\"note\">Месяцы, в которые менялись решения или что-то случилось; обзоры рынков, "
+       "которые приходят каждый месяц по очереди, не перечислены.";
+  if (!c.before)
+    s += " Решения первого месяца не с чем сравнить: запись начата программой более ранней версии.";
+  s += "</p>\n";
+  s += "<table class=\"chronicle\" id=\"chronicle\"><thead><tr><th>Месяц</th><th>Решения</th>"
+       "<th>События</th><th>Записки</th></tr></thead><tbody>\n";
+  for (const Month& e : c.months) {
+    const int m = e.month;
+    if (!decided.count(m) && !happened.count(m) && !memos.count(m)) continue;
+    s += "<tr data-month=\"" + std::to_string(m) + "\"><td>" + Esc(LabelOf(e)) +
+         "</td><td><ul>" + decided[m] + "</ul></td><td><ul class=\"ev\">" + happened[m] +
+         "</ul></td><td class=\"memos\">" + memos[m] + "</td></tr>\n";
+  }
+  return s + "</tbody></table>\n";
+}
+
+// The figures compared: the student's, the automatic players', the class's.
+struct Figures {
+  std::string who, id;
+  int months = 0;
+  std::string status;
+  double revenue = 0, profit = 0, cash = 0, retained = 0, share = 0;
+};
+
+Figures FiguresOfCourse(const std::string& who, const std::string& id, const Course& c) {
+  const Summary s = Summarise(c);
+  return {who, id, s.monthsPlayed, StatusNameRu(c.header.status), s.cumRevenue, s.cumProfit,
+          s.cash, s.retainedEarnings, s.endSharePct};
+}
+
+std::vector<double> CumulativeProfit(const Course& c, int first, int last) {
+  std::vector<double> v(static_cast<size_t>(last - first + 1), std::nan(""));
+  double sum = 0;
+  for (const Month& e : c.months) {
+    sum += e.profit;
+    if (e.month >= first && e.month <= last) v[static_cast<size_t>(e.month - first)] = sum;
+  }
+  return v;
+}
+
+// A course that ended before its last month (bankrupt, or left) against the
+// automatic players over the months it has.
+std::string SameMonths(const Course& c, const std::vector<AutoCourse>& autos) {
+  if (c.months.empty() || c.header.status == Status::Over) return "";
+  const int last = c.months.back().month;
+  auto profitTo = [last](const Course& course) {
+    double sum = 0;
+    for (const Month& e : course.months)
+      if (e.month <= last) sum += e.profit;
+    return sum;
+  };
+  std::string parts;
+  for (const AutoCourse& a : autos) {
+    if (a.course.months.empty() || a.course.months.back().month <= last) continue;
+    parts += std::string(parts.empty() ? "" : ", ") + a.nameRu.substr(a.nameRu.find(' ') + 1) + " — " +
+             Money(profitTo(a.course));
+  }
+  if (parts.empty()) return "";
+  return "<p class=\"note\" id=\"same-months\">Ваш курс кончился в " + Esc(LabelOf(c.header, last)) +
+         " (" + Esc(StatusNameRu(c.header.status)) + "). Прибыль за те же месяцы: ваша — " +
+         Money(profitTo(c)) + ", " + Esc(parts) + ".</p>\n";
+}
+
+std::string Comparison(const Course& c, const std::vector<AutoCourse>& autos,
+                       const ClassFigures* group) {
+  std::string s = "<h2>Сравнение</h2>\n";
+  if (autos.empty() && !group)
+    return s + (c.origin ? "<p>Сравнить не с чем: начало курса в записи повреждено.</p>\n"
+                         : "<p>Сравнить не с чем: в записи нет начала курса (курс продолжен из "
+                           "сохраненной игры или записан программой более ранней версии).</p>\n");
+  std::vector<Figures> rows{FiguresOfCourse("Вы (" + c.header.player + ")", "student", c)};
+  for (const AutoCourse& a : autos) rows.push_back(FiguresOfCourse(a.nameRu, a.name, a.course));
+  s += "<table class=\"months compare\" id=\"compare\"><thead><tr><th></th>"
+       "<th class=\"n\">Месяцев</th><th>Итог</th><th class=\"n\">Доход за курс</th>"
+       "<th class=\"n\">Прибыль за курс</th><th class=\"n\">Денежные средства</th>"
+       "<th class=\"n\">Нераспр. прибыль</th><th class=\"n\">Доля в конце</th></tr></thead>"
+       "<tbody>\n";
+  auto cells = [](double revenue, double profit, double cash, double retained, double share) {
+    return MoneyCell(revenue, "revenue") + MoneyCell(profit, "profit") + MoneyCell(cash, "cash") +
+           MoneyCell(retained, "retained") + NumCell(html::Percent(share), "share");
+  };
+  for (const Figures& f : rows)
+    s += "<tr data-who=\"" + f.id + "\"" + (f.id == "student" ? " class=\"t\"" : "") + "><th>" +
+         Esc(f.who) + "</th><td class=\"n\" data-k=\"months\">" + std::to_string(f.months) +
+         "</td><td data-k=\"status\">" + Esc(f.status) + "</td>" +
+         cells(f.revenue, f.profit, f.cash, f.retained, f.share) + "</tr>\n";
+  if (group && group->courses > 0) {
+    const ClassFigures& g = *group;
+    const std::string n = std::to_string(g.courses);
+    for (const SpreadRow& q : SpreadRows())
+      s += "<tr data-who=\"" + std::string(q.id) + "\" class=\"group\"><th>Группа, " + q.name +
+           "</th><td class=\"n\">" + n + " курс.</td><td></td>" +
+           cells(g.revenue.*q.at, g.profit.*q.at, g.cash.*q.at, g.retained.*q.at,
+                 g.endShare.*q.at) +
+           "</tr>\n";
+  }
+  s += "</tbody></table>\n";
+  if (!autos.empty())
+    s += "<p class=\"note\">Автоигроки сыграли тот же курс — та же деловая среда, тот же рынок и "
+         "те же случайные события с первого месяца — своими правилами: «ровный» держит цену у "
+         "цены конкурента и тратит на бюджеты долю дохода, «пассивный» не принимает никаких "
+         "решений. Они играют курс до конца (или до банкротства).</p>\n";
+  s += SameMonths(c, autos);
+  if (group && group->courses > 0)
+    s += "<p class=\"note\">Группа: последний курс каждого ученика; квартили делят курсы группы на "
+         "четыре равные части.</p>\n";
+  if (autos.empty() || c.months.empty()) return s;
+  int first = c.months.front().month, last = c.months.back().month;
+  for (const AutoCourse& a : autos)
+    if (!a.course.months.empty()) {
+      first = std::min(first, a.course.months.front().month);
+      last = std::max(last, a.course.months.back().month);
+    }
+  std::vector<std::string> x;
+  for (int m = first; m <= last; ++m) x.push_back(LabelOf(c.header, m));
+  html::Chart chart{"Накопленная прибыль за сыгранные месяцы", "$", "", x,
+                    {{"Вы", "#d62728", CumulativeProfit(c, first, last)}}};
+  const char* const kColours[] = {"#1f77b4", "#7f7f7f"};
+  for (size_t i = 0; i < autos.size(); ++i)
+    chart.lines.push_back({autos[i].nameRu, kColours[i % 2], CumulativeProfit(autos[i].course, first, last),
+                           false, true});
+  return s + html::Svg(chart);
 }
 
 std::string YesNo(double v) { return v != 0 ? "да" : "нет"; }
@@ -268,14 +550,22 @@ std::string Tables(const Course& c) {
 
 }  // namespace
 
-std::string CourseReport(const Course& c) {
+std::string CourseReport(const Course& c, const ClassFigures* group) {
   const Header& h = c.header;
   std::string s = html::PageStart("Отчет о курсе: " + h.player);
   s += "<h1>Отчет о курсе</h1>\n<p class=\"sub\">" + Esc(h.player) + " — " + Esc(h.company) +
        "</p>\n";
-  s += SummaryTable(c);
-  s += Statements(c);
-  s += Charts(c);
+  // Each part a section of its own, so that a part can be shown alone.
+  auto part = [&s](const char* id, const std::string& html) {
+    s += std::string("<section id=\"") + id + "\">\n" + html + "</section>\n";
+  };
+  part("part-summary", SummaryTable(c));
+  part("part-compare", Comparison(c, PlayAutomatic(c), group));
+  part("part-statements", Statements(c));
+  const Marking marking(c);
+  part("part-charts", Charts(c, marking));
+  part("part-costs", MoneyWent(c));
+  part("part-chronicle", Chronicle(c, marking));
   s += Tables(c);
   s += "<footer>Запись курса: формат " + std::string(kFormatName) + ", версия " +
        std::to_string(kFormatVersion) + "." + std::to_string(kFormatMinor) + ". Суммы в долларах; доли рынка в процентах.</footer>\n";

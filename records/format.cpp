@@ -2,6 +2,7 @@
 // a month, then the game record image as hex. Every line carries "type".
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -50,6 +51,7 @@ Json MonthJson(const Month& e) {
       j[f.key] = a;
     }
   }
+  j["memos"] = e.memos;
   return j;
 }
 
@@ -90,13 +92,33 @@ struct Reader {
   }
 };
 
+// The memo numbers of a month: none in older records.
+constexpr int kMaxMemoNumber = 99;
+void MemosFrom(Reader& r, std::vector<int>& memos) {
+  auto it = r.j.find("memos");
+  if (it == r.j.end()) return;
+  if (!it->is_array() || it->size() > 64) {
+    if (r.missing.empty()) r.missing = "memos";
+    return;
+  }
+  for (const Parsed& v : *it) {
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > kMaxMemoNumber) {
+      if (r.missing.empty()) r.missing = "memos";
+      return;
+    }
+    memos.push_back(v.get<int>());
+  }
+}
+
 Month MonthFrom(Reader& r) {
   Month e;
   e.month = r.Int("month");
   e.year = r.Int("year");
   e.monthOfYear = r.Int("monthOfYear");
+  MemosFrom(r, e.memos);
   for (const MonthField& f : MonthFields()) {
     double* v = f.Values(e);
+    if (f.added && !r.j.contains(f.key)) continue;
     if (f.kind == FieldKind::SalesForce) {
       *v = r.Str(f.key) == "staff" ? 1 : 0;
     } else if (f.scalar) {
@@ -193,8 +215,23 @@ std::string FormatImage(const std::array<uint8_t, kGameRecordSize>& image) {
          ToHex(image) + "\"}\n";
 }
 
+std::string FormatStart(const Course& c) {
+  std::string out;
+  if (c.before) {
+    Json j = MonthJson(*c.before);
+    j["type"] = "before";
+    out += j.dump(-1, ' ', false, kReplace) + "\n";
+  }
+  if (c.origin)
+    out += "{\"type\":\"origin\",\"size\":" + std::to_string(kGameRecordSize) +
+           ",\"random\":" + std::to_string(c.origin->random) +
+           ",\"classSeed\":" + std::to_string(c.origin->classSeed) + ",\"hex\":\"" +
+           ToHex(c.origin->image) + "\"}\n";
+  return out;
+}
+
 std::string Format(const Course& c) {
-  std::string out = FormatHeader(c);
+  std::string out = FormatHeader(c) + FormatStart(c);
   for (const Month& e : c.months) out += FormatMonth(e);
   if (c.image) out += FormatImage(*c.image);
   return out;
@@ -265,12 +302,16 @@ bool ParseLines(const std::string& text, Course& c, std::string& error) {
         return false;
       }
       haveHeader = true;
-    } else if (type == "month") {
+    } else if (type == "month" || type == "before") {
       Reader r{j, {}};
       Month e = MonthFrom(r);
       if (!r.missing.empty()) {
         error = Line(n) + "нет поля \"" + r.missing + "\"";
         return false;
+      }
+      if (type == "before") {
+        c.before = e;
+        continue;
       }
       if (e.month < 1 || e.month >= series::kLength ||
           (!c.months.empty() && e.month <= c.months.back().month)) {
@@ -278,6 +319,21 @@ bool ParseLines(const std::string& text, Course& c, std::string& error) {
         return false;
       }
       c.months.push_back(e);
+    } else if (type == "origin") {
+      Origin o;
+      auto word = [&j](const char* key, uint32_t& v) {
+        const Json& w = j[key];
+        if (w.is_null()) return true;  // not written: 0
+        if (!w.is_number_unsigned() || w.get<uint64_t>() > UINT32_MAX) return false;
+        v = static_cast<uint32_t>(w.get<uint64_t>());
+        return true;
+      };
+      if (!j["random"].is_number() || !word("random", o.random) || !word("classSeed", o.classSeed) ||
+          !j["hex"].is_string() || !FromHex(j["hex"].get<std::string>(), o.image)) {
+        error = Line(n) + "начало курса повреждено";
+        return false;
+      }
+      c.origin = o;
     } else if (type == "image") {
       std::array<uint8_t, kGameRecordSize> bytes{};
       if (!j["hex"].is_string() || !FromHex(j["hex"].get<std::string>(), bytes)) {

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kWidth = 760, kHeight = 270;
 constexpr int kLeft = 70, kRight = 70, kTop = 34, kBottom = 40;
+// The rows of marks under the plot: the gap above them and their height.
+constexpr int kMarkTop = 4, kMarkRow = 15;
 
 std::string Num(double v) {
   char s[32];
@@ -80,6 +82,9 @@ std::string Tick(double v) {
   return s;
 }
 
+template <typename X>
+std::string Marks(const Chart& c, X x, int top);
+
 }  // namespace
 
 std::string Esc(std::string_view text) {
@@ -122,11 +127,15 @@ std::string Svg(const Chart& c) {
   const size_t points = c.xLabels.size();
   const Axis left = AxisOf(c, false), right = AxisOf(c, true);
   const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
+  // The rows of marks take the place of the bottom margin below the month labels.
+  const int marksTop = kTop + static_cast<int>(plotH) + 22;
+  const int height =
+      c.markRows.empty() ? kHeight : marksTop + kMarkTop + kMarkRow * static_cast<int>(c.markRows.size()) + 4;
   auto x = [&](size_t i) { return kLeft + (points > 1 ? plotW * i / (points - 1) : plotW / 2); };
   auto y = [&](const Axis& a, double v) { return kTop + plotH * (a.hi - v) / (a.hi - a.lo); };
 
   std::string s = "<figure class=\"chart\"><figcaption>" + Esc(c.title) + "</figcaption>";
-  s += "<svg viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+  s += "<svg viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(height) +
        "\" role=\"img\" aria-label=\"" + Esc(c.title) + "\">";
   // Grid and the left axis.
   for (double v : left.Ticks()) {
@@ -156,6 +165,11 @@ std::string Svg(const Chart& c) {
     s += "<text class=\"tick\" x=\"" + Num(x(i)) + "\" y=\"" + Num(kTop + plotH + 16) +
          "\" text-anchor=\"middle\">" + Esc(c.xLabels[i]) + "</text>";
   }
+  for (size_t i : c.guides) {
+    if (i >= points) continue;
+    s += "<line class=\"guide\" x1=\"" + Num(x(i)) + "\" x2=\"" + Num(x(i)) + "\" y1=\"" + Num(kTop) +
+         "\" y2=\"" + Num(kTop + plotH) + "\"/>";
+  }
   s += "<rect class=\"frame\" x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" +
        Num(plotW) + "\" height=\"" + Num(plotH) + "\"/>";
   // The lines.
@@ -174,6 +188,7 @@ std::string Svg(const Chart& c) {
       s += "<circle r=\"3\" fill=\"" + l.colour + "\" cx=\"" + Num(x(0)) + "\" cy=\"" +
            Num(y(a, l.values[0])) + "\"/>";
   }
+  s += Marks(c, x, marksTop);
   s += "</svg><div class=\"legend\">";
   for (const Line& l : c.lines)
     s += "<span><i style=\"border-color:" + l.colour + (l.dashed ? ";border-style:dashed" : "") +
@@ -210,12 +225,25 @@ std::string PageStart(const std::string& title) {
          "figure.chart svg { width: 100%; height: auto; display: block; }\n"
          "svg .grid { stroke: #e3e3e3; } svg .zero { stroke: #888; }\n"
          "svg .frame { fill: none; stroke: #999; } svg text { font-size: 11px; fill: #333; }\n"
-         "svg .unit { font-size: 11px; fill: #555; }\n"
+         "svg .unit { font-size: 11px; fill: #555; } svg .row { font-size: 9.5px; fill: #444; }\n"
+         "svg .guide { stroke: #b9a6d6; stroke-dasharray: 2 3; }\n"
          ".legend span { margin-right: 1.2em; white-space: nowrap; font-size: 9pt; }\n"
          ".legend i { display: inline-block; width: 18px; border-top: 3px solid; margin-right: 4px;"
          " vertical-align: middle; }\n"
          ".neg { color: #b00; }\n"
          "footer { margin-top: 2em; color: #666; font-size: 8.5pt; }\n"
+         "p.note { color: #444; font-size: 9pt; margin: .2em 0 .6em; }\n"
+         "table.compare { width: auto; font-size: 8.5pt; } table.compare tr.t td, table.compare tr.t th"
+         " { font-weight: 700; background: #fff7e0; } table.compare tr.group th,"
+         " table.compare tr.group td { background: #f4f4f4; font-weight: 400; color: #333; }\n"
+         "table.chronicle { width: 100%; font-size: 8.5pt; table-layout: fixed; } table.chronicle td"
+         " { padding: 2px 5px; } table.chronicle th:nth-child(1) { width: 9%; }"
+         " table.chronicle th:nth-child(2) { width: 29%; } table.chronicle th:nth-child(3) { width: 25%; }\n"
+         "table.compare td[data-k=status], table.compare tbody th { white-space: nowrap; }\n"
+         "table.chronicle ul { margin: 0; padding-left: 1.1em; } table.chronicle td:first-child"
+         " { white-space: nowrap; }\n"
+         "table.chronicle ul.ev { list-style: none; padding-left: 0; } ul.ev li { border-left: 4px solid;"
+         " padding-left: 5px; margin: 1px 0; } td.memos { color: #555; }\n"
          "table.months th { font-weight: 600; }\n"
          "@media print { body { margin: 0; max-width: none; } .pagebreak { break-before: page; }\n"
          "  section.wide { page: wide; } table.months { font-size: 6.5pt; } }\n"
@@ -223,5 +251,31 @@ std::string PageStart(const std::string& title) {
 }
 
 std::string PageEnd() { return "</body>\n</html>\n"; }
+
+namespace {
+
+// The rows of marks from `top` down: each row's name, a guide line and the
+// marks on it, each with its title.
+template <typename X>
+std::string Marks(const Chart& c, X x, int top) {
+  std::string s;
+  for (size_t r = 0; r < c.markRows.size(); ++r) {
+    const double y = top + kMarkTop + kMarkRow * (r + 0.5);
+    s += "<text class=\"row\" x=\"" + Num(kLeft - 6) + "\" y=\"" + Num(y) +
+         "\" text-anchor=\"end\" dominant-baseline=\"middle\">" + Esc(c.markRows[r]) + "</text>";
+    s += "<line class=\"grid\" x1=\"" + Num(kLeft) + "\" x2=\"" + Num(kWidth - kRight) +
+         "\" y1=\"" + Num(y) + "\" y2=\"" + Num(y) + "\"/>";
+  }
+  for (const Mark& m : c.marks) {
+    if (m.row >= c.markRows.size() || m.index >= c.xLabels.size()) continue;
+    const double y = top + kMarkTop + kMarkRow * (m.row + 0.5);
+    s += "<rect class=\"mark\" data-point=\"" + std::to_string(m.index) + "\" x=\"" +
+         Num(x(m.index) - 3) + "\" y=\"" + Num(y - 5) + "\" width=\"6\" height=\"10\" fill=\"" +
+         m.colour + "\"><title>" + Esc(m.title) + "</title></rect>";
+  }
+  return s;
+}
+
+}  // namespace
 
 }  // namespace course::html

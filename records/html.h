@@ -26,11 +26,23 @@ struct Line {
   bool dashed = false;
 };
 
+// A mark in a row under the plot, at one point of the x axis: a decision
+// taken or an event in that month.
+struct Mark {
+  size_t index = 0;
+  size_t row = 0;
+  std::string colour;
+  std::string title;  // shown when pointed at
+};
+
 struct Chart {
   std::string title;
   std::string leftUnit, rightUnit;  // axis captions; rightUnit empty: one axis
   std::vector<std::string> xLabels;  // one a point; empty labels are not drawn
   std::vector<Line> lines;
+  std::vector<std::string> markRows = {};  // the rows of marks, named on the left
+  std::vector<Mark> marks = {};
+  std::vector<size_t> guides = {};  // points with a faint vertical line through the plot
 };
 
 // The chart as one <figure> holding an <svg>.

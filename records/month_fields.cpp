@@ -7,6 +7,10 @@ MonthField One(const char* key, FieldKind kind, double Month::*value, const char
   return {key, kind, value, nullptr, 1, {title}};
 }
 
+MonthField Added(const char* key, double Month::*value, const char* title) {
+  return {key, FieldKind::Money, value, nullptr, 1, {title}, true};
+}
+
 }  // namespace
 
 const std::vector<MonthField>& MonthFields() {
@@ -59,6 +63,13 @@ const std::vector<MonthField>& MonthFields() {
       One("inventoryValue", K::Money, &Month::inventoryValue, "Товарно-материальные запасы"),
       One("retainedEarnings", K::Money, &Month::retainedEarnings, "Нераспределенная прибыль"),
       One("crisisMonths", K::Number, &Month::crisisMonths, "Месяцев кризиса"),
+      Added("newLoans", &Month::newLoans, "Новые займы"),
+      Added("materialsAndWages", &Month::materialsAndWages, "Материалы и зарплата"),
+      Added("productionOverheads", &Month::productionOverheads, "Производ. накладные расходы"),
+      Added("administrative", &Month::administrative, "Административные расходы"),
+      Added("selling", &Month::selling, "Торговые расходы"),
+      Added("otherExpenses", &Month::otherExpenses, "Прочие расходы"),
+      Added("interestIncome", &Month::interestIncome, "Процентный доход"),
   };
   return kFields;
 }

@@ -24,6 +24,8 @@ struct MonthField {
   double* (*items)(Month& m);
   int count;
   std::vector<const char*> titles;  // Russian; one a value
+  // Added to the record later: a month of an older record without it reads as 0.
+  bool added = false;
 
   double* Values(Month& m) const { return scalar ? &(m.*scalar) : items(m); }
   const double* Values(const Month& m) const { return Values(const_cast<Month&>(m)); }

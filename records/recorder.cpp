@@ -73,10 +73,12 @@ std::string Recorder::path() const {
 }
 
 void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool newGame,
-                     const std::string& environment, std::time_t now) {
+                     const std::string& environment, std::time_t now,
+                     const std::optional<Origin>& origin) {
   name_.clear();
   course_ = Course{};
   monthLines_.clear();
+  start_.clear();
   folder_ = platform::Folder::Open(dataFolder).Sub(kCoursesFolder, true);
   if (!folder_.ok()) return;
   const Header fresh = HeaderOf(g, OwnEnvironmentName(dataFolder, environment));
@@ -115,6 +117,9 @@ void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool ne
 
   course_.header = fresh;
   course_.header.started = course_.header.lastPlayed = IsoTime(now);
+  course_.before = CaptureMonth(g);
+  course_.before->memos.clear();
+  if (newGame) course_.origin = origin;
   course_.image = ImageOf(g);
   const std::string stem = FileStem(fresh.player, fresh.slot, now);
   for (int n = 1; n < 1000 && name_.empty(); ++n) {
@@ -177,6 +182,8 @@ std::string Recorder::Text() {
   for (size_t i = monthLines_.size(); i < course_.months.size(); ++i)
     monthLines_.push_back(FormatMonth(course_.months[i]));
   std::string out = FormatHeader(course_);
+  if (start_.empty()) start_ = FormatStart(course_);
+  out += start_;
   for (const std::string& line : monthLines_) out += line;
   if (course_.image) out += FormatImage(*course_.image);
   return out;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ class Recorder {
   // marked abandoned: its save is gone). A loaded game continues the record it
   // belongs to (ContinuesCourse), or begins a new one when none is found; a
   // record ahead of the game loses the months the game will play again.
+  // `origin`, for a new game, is where it began (kept so that the report can
+  // play the automatic players on the same market).
   void Begin(const std::string& dataFolder, const GameRecord& g, bool newGame,
-             const std::string& environment, std::time_t now);
+             const std::string& environment, std::time_t now,
+             const std::optional<Origin>& origin = std::nullopt);
   // After every month simulated: the month is added and the record replaced.
   void MonthDone(const GameRecord& g, std::time_t now);
   // The end of the course: the record with its ending, and the HTML report
@@ -49,6 +53,7 @@ class Recorder {
   std::string name_;  // the record's file name inside courses/
   Course course_;
   std::vector<std::string> monthLines_;  // course_.months as written, kept for the next write
+  std::string start_;  // the lines of course_.before and course_.origin, made once
 };
 
 // The file name stem of a course: the player's name, the slot and the start

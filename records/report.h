@@ -9,9 +9,14 @@
 
 namespace course {
 
-// The course report: summary, the final income statement, balance sheet and
-// cash-flow report, charts over the course and the table of its months.
-std::string CourseReport(const Course& c);
+struct ClassFigures;
+
+// The course report: summary, the course beside the automatic players on the
+// same market (and beside the class, when `group` is given), the final income
+// statement, balance sheet and cash-flow report, charts over the course with
+// the decisions and events marked, where the money went, the chronicle of
+// decisions and events, and the tables of its months.
+std::string CourseReport(const Course& c, const ClassFigures* group = nullptr);
 
 // The class report: the ranking table (in the order given) and the charts
 // comparing every course's profit and market share over the months.

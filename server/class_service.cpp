@@ -5,18 +5,22 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "data/pace.h"
 #include "platform/files.h"
+#include "records/html.h"
 #include "records/report.h"
+#include "records/teaching.h"
 #include "records/xlsx/workbook.h"
 #include "server/audit_log.h"
 #include "server/game_host.h"
@@ -646,17 +650,44 @@ struct Service::Impl {
                       {"scoring", ScoringJson(rule, pick)}});
   }
 
-  static Reply Report(const ClassFolder& folder, RecordCache& records, const Student& s) {
+  // The student's latest course with the class beside it: every student's latest course.
+  static Reply Report(const ClassFolder& folder, RecordCache& records, const Student& s,
+                      const std::vector<Student>& students) {
     const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(s)));
     if (!f) return Error(404, "Курсов еще нет · No course yet");
     course::Course c = f->course;
     c.header.player = s.name;
+    std::vector<course::Summary> summaries;
+    for (const Student& other : students)
+      if (const course::Found* o = LatestCourse(records.Of(folder.StudentFolder(other))))
+        summaries.push_back(o->summary);
+    const course::ClassFigures group = course::FiguresOf(summaries);
     Reply r;
     r.contentType = "text/html; charset=utf-8";
-    r.body = course::CourseReport(c);
+    r.body = course::CourseReport(c, &group);
     r.headers.push_back({"Content-Security-Policy", kReportPolicy});
     r.headers.push_back({"X-Frame-Options", "SAMEORIGIN"});  // shown in the dashboard's frame
     return r;
+  }
+
+  // The decisions of the student's latest course that changed, month by month.
+  static Reply Decisions(const ClassFolder& folder, RecordCache& records, const Student& s) {
+    const course::Found* f = LatestCourse(records.Of(folder.StudentFolder(s)));
+    if (!f) return Error(404, "Курсов еще нет · No course yet");
+    const course::Course& c = f->course;
+    json months = json::array();
+    size_t at = 0;  // the month entry of the changes being listed
+    for (const course::Change& ch : course::DecisionChanges(c)) {
+      while (at < c.months.size() && c.months[at].month < ch.month) ++at;
+      if (months.empty() || months.back()["month"] != ch.month) {
+        const course::Month& e = c.months[std::min(at, c.months.size() - 1)];
+        months.push_back({{"month", ch.month},
+                          {"label", course::html::MonthLabel(e.year, e.monthOfYear)},
+                          {"changes", json::array()}});
+      }
+      months.back()["changes"].push_back({{"key", ch.key}, {"title", ch.title}, {"from", ch.from}, {"to", ch.to}});
+    }
+    return Json(200, {{"student", s.name}, {"months", months}});
   }
 
   // The class's courses as an export shows them: the gradebook (one row a
@@ -863,10 +894,11 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
     return true;
   }
   // The rest is the instructor's.
-  enum class Route { kClass, kReport, kCsv, kXlsx, kPace, kMessage, kScore, kNone };
+  enum class Route { kClass, kReport, kDecisions, kCsv, kXlsx, kPace, kMessage, kScore, kNone };
   Route route = Route::kNone;
   if (path == "/api/instructor/class" && get) route = Route::kClass;
   else if (path == "/instructor/report" && get) route = Route::kReport;
+  else if (path == "/api/instructor/decisions" && get) route = Route::kDecisions;
   else if (path == "/instructor/export.csv" && get) route = Route::kCsv;
   else if (path == "/instructor/export.xlsx" && get) route = Route::kXlsx;
   else if (path == "/api/instructor/pace" && post) route = Route::kPace;
@@ -874,7 +906,8 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   else if (path == "/api/instructor/score" && post) route = Route::kScore;
   // ?student=ID, nothing else.
   int64_t reportOf = -1;
-  if (route == Route::kReport) {
+  const bool ofStudent = route == Route::kReport || route == Route::kDecisions;
+  if (ofStudent) {
     const std::string key = "student=";
     if (query.compare(0, key.size(), key) == 0 && query.size() > key.size() && query.size() <= key.size() + 12 &&
         query.find_first_not_of("0123456789", key.size()) == std::string::npos)
@@ -882,16 +915,17 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
   }
   c.Ask(
       tokens,
-      [route, reportOf](Store& s, Seen& seen) {
+      [route, reportOf, ofStudent](Store& s, Seen& seen) {
         if (!seen.who.instructor) return;
-        if (route == Route::kClass || route == Route::kCsv || route == Route::kXlsx || route == Route::kPace)
+        if (route == Route::kClass || route == Route::kReport || route == Route::kCsv || route == Route::kXlsx ||
+            route == Route::kPace)
           seen.students = s.Students();
         if (route == Route::kClass) seen.notice = s.Setting("notice");
         if (route == Route::kClass || route == Route::kCsv || route == Route::kXlsx) {
           seen.score = s.Setting("score");
           seen.gradebook = s.Setting("gradebook");
         }
-        if (route == Route::kReport && reportOf >= 0) seen.student = s.StudentById(reportOf);
+        if (ofStudent && reportOf >= 0) seen.student = s.StudentById(reportOf);
         seen.error = s.LastError();
       },
       [&c, respond, route, reportOf, query, body](Seen seen) {
@@ -912,10 +946,17 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
                 respond);
           }
           case Route::kReport:
+          case Route::kDecisions:
             if (reportOf < 0) return respond(Error(400, "student=NUMBER wanted"));
             if (!seen.student) return respond(Error(404, "no such student"));
-            return c.OnFiles([folder, records, s = *seen.student] { return Impl::Report(folder, *records, s); },
-                             respond);
+            if (route == Route::kDecisions)
+              return c.OnFiles([folder, records, s = *seen.student] { return Impl::Decisions(folder, *records, s); },
+                               respond);
+            return c.OnFiles(
+                [folder, records, s = *seen.student, students = std::move(seen.students)] {
+                  return Impl::Report(folder, *records, s, students);
+                },
+                respond);
           case Route::kCsv:
           case Route::kXlsx: {
             // The courses are gathered where the records are kept; the file

@@ -3,6 +3,7 @@
 #include <array>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data/game_record.h"
@@ -253,12 +254,16 @@ SessionEnd PlayMonths(Game& game, course::Recorder& record) {
 void RunSession(Game& game, const std::string& environment) {
   OpenTextFiles();
   const bool newGame = game.record.monthCounter == 0;
+  // A new game as generated: where the record says the course began.
+  std::optional<course::Origin> origin;
+  if (newGame)
+    origin = course::Origin{course::ImageOf(game.record), game.random.State(), game.classSeed};
   StartCourse(game, ShowWarmUpHistory);
   // The course record begins once the warm-up is done; a loaded game finds the
   // record it continues.
   course::Recorder record;
   record.Begin(".", game.record, newGame, newGame ? environment : std::string(),
-               std::time(nullptr));
+               std::time(nullptr), origin);
   // The course summary sums the record's exact figures of the months played.
   SetMonthFigures([&record](int month, double& revenue, double& profit) {
     if (!record.active()) return false;

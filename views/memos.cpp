@@ -10,6 +10,7 @@
 #include "platform/cp866.h"
 #include "sim/cash_forecast.h"
 #include "sim/game.h"
+#include "sim/memo_subjects.h"
 #include "sim/series.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
@@ -24,51 +25,51 @@
 namespace {
 
 struct MemoKind {
-  const char* subject;  // UTF-8 source; the "p" in memo 2's subject is the Latin letter
   int dept;
   bool urgent;
 };
 
+// By memo number; the subjects are the simulation's (sim/memo_subjects.h).
 const MemoKind kKinds[memo::kCount] = {
-    {"Общий экономический обзор", 2, false},
-    {"Тенденции рынка товаров", 5, false},
-    {"Тенденции рынка матеpиалов", 3, false},
-    {"Потерянные заказы", 5, true},
-    {"Повторные заказы", 3, false},
-    {"Дефициты материалов", 3, false},
-    {"Дефициты полуфабрикатов", 3, false},
-    {"Предупреждение о браке", 0, true},
-    {"Удельные затраты раб.времени", 6, false},
-    {"Уникальность продукции", 1, false},
-    {"Удовлетворенность потребителей", 0, false},
-    {"Качество поставок", 0, true},
-    {"Прекращение поставок", 2, false},
-    {"Остановка линии", 0, true},
-    {"Поломка оборудования", 6, true},
-    {"Производственные мощности", 4, false},
-    {"Простои", 2, true},
-    {"Денежный кризис", 2, true},
-    {"Возврат займов", 2, false},
-    {"Снижение цены", 5, true},
-    {"Доля рынка", 6, false},
-    {"Увеличение прибыли", 2, false},
-    {"Использование кредита", 2, false},
-    {"Уменьшение запасов", 3, false},
-    {"Увеличение рекламы", 5, false},
-    {"Цена продажи", 5, false},
-    {"Превышение кредита", 2, false},
-    {"Убытки", 2, false},
-    {"Резервные запасы", 3, false},
-    {"Предупреждение о дефиците", 3, true},
-    {"Кредитный лимит", 2, false},
-    {"Научно-технический прорыв", 1, true},
-    {"Результаты исследования рынка", 5, true},
-    {"Результаты продвижения товара", 5, false},
-    {"Новый поставщик", 3, false},
-    {"Торговые служащие", 5, true},
-    {"Торговые агенты", 5, true},
-    {"Банкротство", 2, false},
-    {"Подведение итогов", 2, false},
+    {2, false},  // Общий экономический обзор
+    {5, false},  // Тенденции рынка товаров
+    {3, false},  // Тенденции рынка матеpиалов
+    {5, true},  // Потерянные заказы
+    {3, false},  // Повторные заказы
+    {3, false},  // Дефициты материалов
+    {3, false},  // Дефициты полуфабрикатов
+    {0, true},  // Предупреждение о браке
+    {6, false},  // Удельные затраты раб.времени
+    {1, false},  // Уникальность продукции
+    {0, false},  // Удовлетворенность потребителей
+    {0, true},  // Качество поставок
+    {2, false},  // Прекращение поставок
+    {0, true},  // Остановка линии
+    {6, true},  // Поломка оборудования
+    {4, false},  // Производственные мощности
+    {2, true},  // Простои
+    {2, true},  // Денежный кризис
+    {2, false},  // Возврат займов
+    {5, true},  // Снижение цены
+    {6, false},  // Доля рынка
+    {2, false},  // Увеличение прибыли
+    {2, false},  // Использование кредита
+    {3, false},  // Уменьшение запасов
+    {5, false},  // Увеличение рекламы
+    {5, false},  // Цена продажи
+    {2, false},  // Превышение кредита
+    {2, false},  // Убытки
+    {3, false},  // Резервные запасы
+    {3, true},  // Предупреждение о дефиците
+    {2, false},  // Кредитный лимит
+    {1, true},  // Научно-технический прорыв
+    {5, true},  // Результаты исследования рынка
+    {5, false},  // Результаты продвижения товара
+    {3, false},  // Новый поставщик
+    {5, true},  // Торговые служащие
+    {5, true},  // Торговые агенты
+    {2, false},  // Банкротство
+    {2, false},  // Подведение итогов
 };
 
 const char* const kDepartments[7] = {
@@ -535,7 +536,7 @@ std::vector<int> QueuedMemos() {
 
 void SetMonthFigures(MonthFigures figures) { Figures() = std::move(figures); }
 
-std::string MemoSubject(int memo) { return KnownMemo(memo) ? CP(kKinds[memo].subject) : ""; }
+std::string MemoSubject(int memo) { return KnownMemo(memo) ? CP(MemoSubjectText(memo)) : ""; }
 int MemoDepartment(int memo) { return KnownMemo(memo) ? kKinds[memo].dept : 2; }
 bool MemoIsUrgent(int memo) { return KnownMemo(memo) && kKinds[memo].urgent; }
 std::string DepartmentWords(int dept) {

@@ -144,9 +144,33 @@
     $("report-none").hidden = !none;
     $("report-frame").hidden = none;
     if (!none) $("report-frame").src = url;
+    $("decisions").hidden = none;
+    if (!none) showDecisions(s.id);
     drawRows();
     $("report").scrollIntoView({ behavior: "smooth", block: "start" });
   }
+  // The student's decision history: each month with what changed in it.
+  async function showDecisions(id) {
+    const list = $("decisions-list");
+    list.textContent = "";
+    $("decisions-none").hidden = true;
+    try {
+      const res = await api("/api/instructor/decisions?student=" + encodeURIComponent(id));
+      if (!res.ok || String(openId) !== String(id)) return;
+      const data = await res.json();
+      for (const m of data.months || []) {
+        const li = document.createElement("li");
+        li.dataset.month = m.month;
+        const when = document.createElement("span");
+        when.className = "when";
+        when.textContent = m.label;
+        li.append(when, m.changes.map((c) => c.title + ": " + (c.from ? c.from + " → " : "") + c.to).join("; "));
+        list.appendChild(li);
+      }
+      $("decisions-none").hidden = list.childElementCount > 0;
+    } catch (e) { /* the report below still shows them */ }
+  }
+
   $("report-close").addEventListener("click", () => {
     openId = null;
     $("report").hidden = true;

@@ -225,6 +225,10 @@ def main():
         row.click()
         frame = d.find_element(By.ID, "report-frame")
         check(until(lambda: frame.is_displayed()), "the report's frame is shown")
+        # Anna's month kept the decisions the game began with: her history says so.
+        check(until(lambda: d.find_element(By.ID, "decisions").is_displayed() and
+                    d.find_element(By.ID, "decisions-none").is_displayed()),
+              "the decision history is shown, with no change in Anna's month")
         d.switch_to.frame(frame)
         check(until(lambda: d.find_elements(By.CSS_SELECTOR, "#sum-player")), "the report is in the frame")
         check(d.find_element(By.CSS_SELECTOR, "#sum-player").text == anna.name, "the report is Anna's")

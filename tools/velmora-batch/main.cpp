@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-batch: the environment %s cannot be read\n", o.env.c_str());
     return 1;
   }
+  const course::Origin origin{course::ImageOf(game->record), game->random.State(), game->classSeed};
   StartCourse(*game);
   const GameRecord& g = game->record;
   std::printf("course %s, months %d to %d, strategy %s\n", cp866::ToUtf8(g.companyName).c_str(),
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
   course::Recorder recorder;
   if (!o.record.empty()) {
     recorder.Begin(o.record, g, true, std::filesystem::path(o.env).filename().string(),
-                   std::time(nullptr));
+                   std::time(nullptr), origin);
     if (!recorder.active()) {
       std::fprintf(stderr, "velmora-batch: cannot write a course record in %s/%s\n",
                    o.record.c_str(), course::kCoursesFolder);
