@@ -79,8 +79,9 @@ void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool ne
   course_ = Course{};
   monthLines_.clear();
   start_.clear();
+  failing_ = told_ = false;
   folder_ = platform::Folder::Open(dataFolder).Sub(kCoursesFolder, true);
-  if (!folder_.ok()) return;
+  if (!folder_.ok()) return Failed();
   const Header fresh = HeaderOf(g, OwnEnvironmentName(dataFolder, environment));
 
   if (!newGame) {
@@ -128,7 +129,8 @@ void Recorder::Begin(const std::string& dataFolder, const GameRecord& g, bool ne
     name += kRecordSuffix;
     if (folder_.CreateNew(name)) name_ = name;
   }
-  if (!name_.empty()) Write();
+  if (name_.empty()) return Failed();
+  Write();
 }
 
 void Recorder::AbandonOthers(const Header& h) {
@@ -189,6 +191,19 @@ std::string Recorder::Text() {
   return out;
 }
 
-bool Recorder::Write() { return folder_.Replace(name_, Text()); }
+bool Recorder::Write() {
+  if (!folder_.Replace(name_, Text())) {
+    Failed();
+    return false;
+  }
+  failing_ = told_ = false;
+  return true;
+}
+
+bool Recorder::TakeNewFailure() {
+  if (!failing_ || told_) return false;
+  told_ = true;
+  return true;
+}
 
 }  // namespace course

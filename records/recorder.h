@@ -41,12 +41,17 @@ class Recorder {
   std::string Finish(const GameRecord& g, Status how, std::time_t now);
 
   bool active() const { return folder_.ok() && !name_.empty(); }
+  // True once when the record stops being written (no courses/ folder, no
+  // file, a write that failed), so that the player is told once, not every
+  // month; a write that works again lets a later failure be told as well.
+  bool TakeNewFailure();
   // "courses/NAME.jsonl", or "" when no record is being written.
   std::string path() const;
   const Course& course() const { return course_; }
 
  private:
   bool Write();
+  void Failed() { failing_ = true; }
   void AbandonOthers(const Header& h);
   std::string Text();
   platform::Folder folder_;
@@ -54,6 +59,7 @@ class Recorder {
   Course course_;
   std::vector<std::string> monthLines_;  // course_.months as written, kept for the next write
   std::string start_;  // the lines of course_.before and course_.origin, made once
+  bool failing_ = false, told_ = false;
 };
 
 // The file name stem of a course: the player's name, the slot and the start

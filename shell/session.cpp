@@ -50,8 +50,16 @@ void KeepGame(Game& game) {
 // program ended between the two leaves the save one month behind its record,
 // which the recorder takes back to the save's month (no second record of the
 // course); the other order would leave the month out of the record.
+// A course record that cannot be written is left aside and play goes on; the
+// player is told once, since the instructor grades from that record.
+void TellRecordFailure(course::Recorder& record) {
+  if (record.TakeNewFailure())
+    ShowError(CP(" Ход курса не записан в папку courses (место на диске?); игра идет дальше. "));
+}
+
 void MonthDone(Game& game, course::Recorder& record) {
   record.MonthDone(game.record, std::time(nullptr));
+  TellRecordFailure(record);
   KeepGame(game);
 }
 
@@ -264,6 +272,7 @@ void RunSession(Game& game, const std::string& environment) {
   course::Recorder record;
   record.Begin(".", game.record, newGame, newGame ? environment : std::string(),
                std::time(nullptr), origin);
+  TellRecordFailure(record);
   // The course summary sums the record's exact figures of the months played.
   SetMonthFigures([&record](int month, double& revenue, double& profit) {
     if (!record.active()) return false;

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/cp866.h"
+#include "platform/files.h"
 #include "records/collection.h"
 #include "records/recorder.h"
 #include "tests/support/screen_fixture.h"
@@ -240,6 +242,45 @@ TEST_F(RecorderTest, NothingIsWrittenThroughASymlinkedCoursesFolder) {
   EXPECT_FALSE(r.active());
   EXPECT_EQ(r.Finish(Game("Иванов", 1, 6), course::Status::Over, 1767612672), "");
   EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// A record that cannot be written is told once when writing stops working,
+// not every month, and once more if it stops again after working.
+TEST_F(RecorderTest, ARecordThatCannotBeWrittenIsToldOnce) {
+  {
+    dir.Write("courses", "a file where the folder should be");
+    course::Recorder r;
+    r.Begin(".", Game("Иванов", 1, 3), true, "NORMAL.ENV", 1767612612);
+    EXPECT_TRUE(r.TakeNewFailure());
+    r.MonthDone(Game("Иванов", 1, 4), 1767612672);
+    EXPECT_FALSE(r.TakeNewFailure());
+    fs::remove("courses");
+  }
+  course::Recorder r;
+  r.Begin(".", Game("Иванов", 1, 3), true, "NORMAL.ENV", 1767612612);
+  ASSERT_TRUE(r.active());
+  EXPECT_FALSE(r.TakeNewFailure());
+  const platform::FileOps real = platform::Files();
+  platform::Files().write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  const bool told[] = {true, false, false};
+  for (int m = 4; m <= 6; ++m) {
+    r.MonthDone(Game("Иванов", 1, m), 1767612612 + m);
+    EXPECT_EQ(r.TakeNewFailure(), told[m - 4]) << "month " << m;
+  }
+  platform::Files() = real;
+  r.MonthDone(Game("Иванов", 1, 7), 1767612700);
+  EXPECT_FALSE(r.TakeNewFailure());
+  EXPECT_EQ(Read(fs::path(r.path()).filename()).months.back().month, 7);  // all kept months written
+  platform::Files().write = [](int, const void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  r.MonthDone(Game("Иванов", 1, 8), 1767612760);
+  platform::Files() = real;
+  EXPECT_TRUE(r.TakeNewFailure());
 }
 
 // Month 1 is January of the base year; month 12 its December.
