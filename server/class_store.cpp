@@ -584,8 +584,12 @@ bool Store::SetAuditCount(int64_t id, int count, std::string& error) {
 void Store::PruneAudit(int64_t keepRows, int keepDays) {
   Statement s(db_, "DELETE FROM audit WHERE id <= (SELECT max(id) FROM audit) - ? "
                    "OR at < strftime('%Y-%m-%dT%H:%M:%SZ', 'now', ?)");
+  // SQLite's modifier "-N days" (built by appending: GCC 12 at -O3 warns
+  // wrongly about "-" + std::string).
+  std::string age = std::to_string(-static_cast<int64_t>(keepDays));
+  age += " days";
   std::string ignored;
-  s.Bind(keepRows).Bind("-" + std::to_string(keepDays) + " days").Done(ignored);
+  s.Bind(keepRows).Bind(age).Done(ignored);
 }
 
 }  // namespace classroom
