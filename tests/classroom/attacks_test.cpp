@@ -261,7 +261,8 @@ TEST(ClassAttacks, ALoopOfRefusedLoginsKeepsTheAuditLogSmall) {
   std::atomic<int> next{0}, refusals{0};
   std::vector<std::thread> pool;
   const auto start = Clock::now();
-  for (int th = 0; th < 8; ++th)
+  constexpr int kThreads = 8;
+  for (int th = 0; th < kThreads; ++th)
     pool.emplace_back([&] {
       for (int i = next++; i < 3000 && Clock::now() - start < 20s; i = next++) {
         const int status = t.attacker.Post("/api/login", "{\"name\":\"guess" + std::to_string(i) +
@@ -281,8 +282,10 @@ TEST(ClassAttacks, ALoopOfRefusedLoginsKeepsTheAuditLogSmall) {
   std::printf("%d refused logins in %lld ms: %d audit lines counting %d, class.db and its log %ju bytes\n",
               refusals.load(), loopMs, rows, counted, static_cast<uintmax_t>(size));
   EXPECT_EQ(refusals.load(), counted) << "every refusal counted once";
-  // 30 failures (one line each, the names differ), then a line a minute.
-  EXPECT_LE(rows, 30 + 2 * (1 + loopMs / 60000) + 1);
+  // 30 failures (one line each, the names differ), then a line a minute;
+  // the attempts already in flight when the address is held (one a thread
+  // at the most; a slow build sees them) still count under their names.
+  EXPECT_LE(rows, 30 + (kThreads - 1) + 2 * (1 + loopMs / 60000) + 1);
 }
 
 // Ends sessions while their game's page is open.
