@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 #include "server/secrets.h"
 
 namespace classroom {
@@ -131,26 +132,6 @@ void AppendLower(std::string& out, char32_t c) {
   cp866::AppendUtf8(out, c);
 }
 
-// The code points of valid UTF-8, or false.
-bool Decode(const std::string& s, std::u32string& out) {
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (n < 0 || i + n >= s.size() + (n == 0 ? 1 : 0)) return false;
-    char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= n; ++k) {
-      const unsigned char cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb >> 6) != 2) return false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    out += c;
-    i += n + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string StudentKey(int64_t id) {
@@ -160,7 +141,7 @@ std::string StudentKey(int64_t id) {
 
 std::string NameKey(const std::string& name) {
   std::u32string cs;
-  if (!Decode(name, cs)) return name;
+  if (!utf8::Decode(name, cs)) return name;
   size_t a = 0, b = cs.size();
   while (a < b && cs[a] == U' ') ++a;
   while (b > a && cs[b - 1] == U' ') --b;
@@ -171,7 +152,7 @@ std::string NameKey(const std::string& name) {
 
 bool ValidText(const std::string& text, size_t maxPoints, std::string& why) {
   std::u32string cs;
-  if (!Decode(text, cs)) {
+  if (!utf8::Decode(text, cs)) {
     why = "not valid UTF-8";
     return false;
   }
@@ -217,7 +198,7 @@ bool ValidName(const std::string& name, std::string& why) {
     return false;
   }
   std::u32string cs;
-  Decode(name, cs);
+  utf8::Decode(name, cs);
   for (char32_t c : cs)
     if (Hidden(c)) {
       char code[16];
