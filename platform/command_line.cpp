@@ -53,7 +53,7 @@ bool ParseDecimal(std::string_view text, double low, double high, double& out) {
   return true;
 }
 
-Reader::Reader(int argc, char** argv, Language language, int first)
+Reader::Reader(int argc, const char* const* argv, Language language, int first)
     : argc_(argc), argv_(argv), language_(language), next_(first) {}
 
 bool Reader::Next() {

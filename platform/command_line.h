@@ -21,7 +21,7 @@ bool ParseDecimal(std::string_view text, double low, double high, double& out);
 class Reader {
  public:
   // Reads argv[first..argc).
-  Reader(int argc, char** argv, Language language, int first = 1);
+  Reader(int argc, const char* const* argv, Language language, int first = 1);
 
   // Moves to the next argument; false after the last.
   bool Next();
@@ -54,7 +54,7 @@ class Reader {
 
  private:
   int argc_;
-  char** argv_;
+  const char* const* argv_;
   Language language_;
   int next_;
   std::string arg_, error_;

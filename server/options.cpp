@@ -2,22 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/command_line.h"
 #include "server/class_cli.h"
 
 namespace server {
 namespace {
 
 // The longest grace period: a day.
-constexpr long kMaxGraceSeconds = 24 * 3600;
+constexpr int kMaxGraceSeconds = 24 * 3600;
 // An idle connection kept longer than an hour only holds a descriptor.
-constexpr long kMaxIdleSeconds = 3600;
-
-bool ParseNumber(const std::string& s, long max, long& out) {
-  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  out = std::strtol(s.c_str(), nullptr, 10);
-  return out <= max;
-}
+constexpr int kMaxIdleSeconds = 3600;
 
 }  // namespace
 
@@ -31,8 +25,12 @@ bool ParseListen(const std::string& text, std::string& address, unsigned short& 
   } else if (host.find(':') != std::string::npos) {
     return false;  // an IPv6 address needs its brackets
   }
-  long p;
-  if (!ParseNumber(text.substr(colon + 1), 65535, p)) return false;
+  // The port is digits only: an address is one word, with no blanks or sign in it.
+  const std::string digits = text.substr(colon + 1);
+  long long p;
+  if (digits.find_first_not_of("0123456789") != std::string::npos ||
+      !cli::ParseWhole(digits, 0, 65535, p))
+    return false;
   address = host;
   port = static_cast<unsigned short>(p);
   return true;
@@ -72,67 +70,51 @@ std::string Usage() {
 Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
   const char* noColor = std::getenv("NO_COLOR");
   if (noColor && *noColor) o.colour = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
+  cli::Reader in(argc, argv, cli::Language::Both);
+  auto refused = [&] {
+    error = in.Error();
+    return Parsed::kError;
+  };
+  while (in.Next()) {
     std::string v;
-    if (a == "--help" || a == "-h") return Parsed::kHelp;
-    if (a == "--version" || a == "-V") return Parsed::kVersion;
-    if (a == "--mono") {
+    if (in.Is("--help") || in.Is("-h")) return Parsed::kHelp;
+    if (in.Is("--version") || in.Is("-V")) return Parsed::kVersion;
+    if (in.Is("--mono")) {
       o.colour = false;
-    } else if (a == "--dir") {
-      if (!value(o.dir)) return Parsed::kError;
+    } else if (in.Is("--dir")) {
+      if (!in.Value(o.dir)) return refused();
       if (o.dir.empty()) {
         error = "--dir needs a folder";
         return Parsed::kError;
       }
-    } else if (a == "--class") {
-      if (!value(o.classFolder)) return Parsed::kError;
+    } else if (in.Is("--class")) {
+      if (!in.Value(o.classFolder)) return refused();
       if (o.classFolder.empty()) {
         error = "--class needs a folder";
         return Parsed::kError;
       }
-    } else if (a == "--host") {
-      if (!value(v)) return Parsed::kError;
+    } else if (in.Is("--host")) {
+      if (!in.Value(v)) return refused();
       if (v.empty() || v.size() > 255 || v.find_first_of(" \t/@") != std::string::npos) {
         error = "--host wants a name as browsers send it, e.g. velmora.school.example:443";
         return Parsed::kError;
       }
       o.hosts.push_back(v);
-    } else if (a == "--behind-proxy") {
+    } else if (in.Is("--behind-proxy")) {
       o.behindProxy = true;
-    } else if (a == "--listen") {
-      if (!value(v)) return Parsed::kError;
+    } else if (in.Is("--listen")) {
+      if (!in.Value(v)) return refused();
       if (!ParseListen(v, o.address, o.port)) {
-        error = "--listen wants ADDR:PORT (e.g. 127.0.0.1:8866 or [::1]:8866), not '" + v + "'";
+        error = "--listen wants ADDR:PORT (e.g. 127.0.0.1:8866 or [::1]:8866), not \"" + v + "\"";
         return Parsed::kError;
       }
-    } else if (a == "--grace") {
-      if (!value(v)) return Parsed::kError;
-      long g;
-      if (!ParseNumber(v, kMaxGraceSeconds, g)) {
-        error = "--grace wants a number of seconds up to 86400, not '" + v + "'";
-        return Parsed::kError;
-      }
-      o.graceSeconds = static_cast<int>(g);
-    } else if (a == "--idle") {
-      if (!value(v)) return Parsed::kError;
-      long idle;
-      if (!ParseNumber(v, kMaxIdleSeconds, idle) || idle < 1) {
-        error = "--idle wants a number of seconds from 1 to 3600, not '" + v + "'";
-        return Parsed::kError;
-      }
-      o.idleSeconds = static_cast<int>(idle);
+    } else if (in.Is("--grace")) {
+      if (!in.Whole(o.graceSeconds, 0, kMaxGraceSeconds)) return refused();
+    } else if (in.Is("--idle")) {
+      if (!in.Whole(o.idleSeconds, 1, kMaxIdleSeconds)) return refused();
     } else {
-      error = "неизвестный ключ / unknown option " + a;
-      return Parsed::kError;
+      in.Unknown();
+      return refused();
     }
   }
   if (!o.classFolder.empty() && !o.dir.empty()) {

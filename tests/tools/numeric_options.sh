@@ -3,7 +3,7 @@
 # must refuse. A value taken is followed by an unknown option, so the tool stops
 # at that (exit 2, the unknown option named) without running; a value refused
 # stops it first, with exit 2 and a message naming the option and the value.
-#   tests/tools/numeric_options.sh TOOL...   (velmora-shot may be missing)
+#   tests/tools/numeric_options.sh TOOL...   (the optional ones may be missing)
 set -uo pipefail
 failures=0 checked=0
 err=$(mktemp)
@@ -27,6 +27,17 @@ cases=(
   "ptybench --timeout 1 600 | 1s 0 601"
   "velmora-shot --page 1 3 | 1x 0 -1"
 )
+# Tools built only when their libraries are found; missing, they are skipped.
+optional=" velmora-shot "
+
+# velmora-server (with Boost, SQLite and libsodium); the port of --listen is
+# digits only, as an address is one word.
+optional+=" velmora-server "
+cases+=(
+  "velmora-server --grace 0 86400 ' 30' +5 | 30s -1 86401 '' 1e3 0x10"
+  "velmora-server --idle 1 3600 | 0 3601 2x ''"
+  "velmora-server --listen 127.0.0.1:0 '[::1]:65535' | 127.0.0.1:1x 127.0.0.1:65536 127.0.0.1:+80 '127.0.0.1: 80' 127.0.0.1: :80 ''"
+)
 
 for row in "${cases[@]}"; do
   eval "words=(${row%%|*})"
@@ -35,7 +46,7 @@ for row in "${cases[@]}"; do
   path=
   for given in "$@"; do [ "$(basename "$given")" = "$tool" ] && path=$given; done
   if [ -z "$path" ]; then
-    [ "$tool" = velmora-shot ] && continue  # built only with zlib
+    case "$optional" in *" $tool "*) continue ;; esac
     echo "FAILED: $tool not given" >&2
     failures=$((failures + 1))
     continue
