@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,20 @@ void CloseOnExecFrom(int low) {
   CloseOnExecFrom(3);
   for (const auto& [to, from] : r.fds) fcntl(to, F_SETFD, 0);
   if (!r.dir.empty() && chdir(r.dir.c_str()) != 0) fail(2);
+  // Signals were blocked across fork: a handler of this process must not run
+  // in the child, so each one goes back to default before they are let in.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction was;
+    if (sigaction(sig, nullptr, &was) != 0) continue;
+    if ((was.sa_flags & SA_SIGINFO) || (was.sa_handler != SIG_DFL && was.sa_handler != SIG_IGN))
+      sigaction(sig, &dfl, nullptr);
+  }
+  for (int sig : r.defaultSignals) sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   execve(argv[0], argv, envp);
   fail(3);
   _exit(127);  // fail does not return
@@ -86,9 +101,13 @@ Spawned Spawn(const SpawnRequest& r) {
     out.error = std::string("cannot start ") + r.argv[0] + ": " + std::strerror(errno);
     return out;
   }
+  sigset_t all, mask;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &mask);
   const pid_t pid = fork();
   if (pid == 0) Child(r, argv.data(), envp.data(), report[1], top);
   const int forkErrno = errno;
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   close(report[1]);
   if (pid < 0) {
     close(report[0]);

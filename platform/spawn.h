@@ -1,6 +1,7 @@
 // Starts a program as a child process: its descriptors are only the ones asked
 // for, it leads a process group of its own (so that a kill reaches what it
-// starts in turn), and a failure to start comes back with its cause.
+// starts in turn), it has no signal blocked, and a failure to start comes back
+// with its cause.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +22,10 @@ struct SpawnRequest {
   // no other descriptor reaches the child.
   std::vector<std::pair<int, int>> fds;
   bool ownGroup = true;
+  // Signals put back to their default action in the child: one this process
+  // ignores would stay ignored across exec. Handlers are reset anyway, and the
+  // child starts with no signal blocked.
+  std::vector<int> defaultSignals;
 };
 
 struct Spawned {

@@ -1,34 +1,21 @@
 #include "server/game_process.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <vector>
 
+#include "platform/spawn.h"
 #include "platform/stream.h"
 #include "tools/datafolder/datafolder.h"
-
-extern char** environ;
 
 namespace server {
 namespace {
 
 // The descriptor number the game finds its socket on.
 constexpr int kGameFd = 3;
-
-// The server's environment without its own stream variable, plus the game's.
-std::vector<std::string> GameEnvironment() {
-  const std::string prefix = std::string(platform::kStreamFdVariable) + "=";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
-  env.push_back(prefix + std::to_string(kGameFd));
-  return env;
-}
 
 }  // namespace
 
@@ -41,55 +28,24 @@ bool StartGame(const GameLaunch& launch, const std::string& folder, StartedGame&
     error = std::string("socketpair: ") + std::strerror(errno);
     return false;
   }
-  // The child's end is moved above the standard descriptors so that dup2 onto
-  // kGameFd always makes a copy without close-on-exec.
-  int childEnd = fcntl(sv[1], F_DUPFD_CLOEXEC, 10);
+  // Nothing else of the server's reaches the game: whatever another thread
+  // opened meanwhile is closed at exec all the same (a browser's connection
+  // held by a game would never close). Its own process group keeps a Ctrl+C
+  // at the server's terminal from reaching it; the server hangs it up.
+  platform::SpawnRequest r;
+  r.argv = {launch.program};
+  r.dir = folder;
+  r.env = {{platform::kStreamFdVariable, std::to_string(kGameFd)}};
+  r.fds = {{0, -1}, {1, -1}, {kGameFd, sv[1]}};
+  r.defaultSignals = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGCHLD, SIGQUIT};
+  const platform::Spawned game = platform::Spawn(r);
   close(sv[1]);
-  if (childEnd < 0) {
+  if (game.pid < 0) {
     close(sv[0]);
-    error = std::string("fcntl: ") + std::strerror(errno);
+    error = game.error;
     return false;
   }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, childEnd, kGameFd);
-  // Nothing else of the server's: its descriptors are close-on-exec, and
-  // whatever another thread opened meanwhile is closed here all the same (a
-  // browser's connection held by a game would never close).
-  posix_spawn_file_actions_addclosefrom_np(&actions, kGameFd + 1);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGCHLD, SIGQUIT}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                      POSIX_SPAWN_SETPGROUP);
-
-  std::vector<std::string> env = GameEnvironment();
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string name = "velmora-game";
-  char* argv[] = {name.data(), nullptr};
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, launch.program.c_str(), &actions, &attr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  close(childEnd);
-  if (rc != 0) {
-    close(sv[0]);
-    error = "cannot start " + launch.program + ": " + std::strerror(rc);
-    return false;
-  }
-  out.pid = pid;
+  out.pid = game.pid;
   out.fd = sv[0];
   return true;
 }

@@ -9,6 +9,7 @@
 #include "server/secrets.h"
 #include "tests/classroom/class_fixture.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ TEST(ClassCommands, InitRefusesAFolderInUse) {
   tmp.Write("used/notes.txt", "mine");
   tmp.Write("file", "mine");
   ASSERT_EQ(0, Command({"init", cls}).exit);
-  const std::string db = servertest::ReadFile(cls + "/class.db");
+  const std::string db = testkit::ReadFile(cls + "/class.db");
   for (const std::string& target : {used, file, cls}) {
     SCOPED_TRACE(target);
     Ran r = Command({"init", target});
@@ -35,7 +36,7 @@ TEST(ClassCommands, InitRefusesAFolderInUse) {
   EXPECT_EQ("mine", tmp.Read("used/notes.txt"));
   EXPECT_FALSE(fs::exists(used + "/class.db"));
   EXPECT_EQ("mine", tmp.Read("file"));
-  EXPECT_EQ(db, servertest::ReadFile(cls + "/class.db"));
+  EXPECT_EQ(db, testkit::ReadFile(cls + "/class.db"));
   // An empty folder may become a class.
   fs::create_directory(tmp.path() + "/empty");
   EXPECT_EQ(0, Command({"init", tmp.path() + "/empty"}).exit);

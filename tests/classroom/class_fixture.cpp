@@ -1,6 +1,7 @@
 #include "tests/classroom/class_fixture.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
@@ -15,54 +16,38 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "platform/spawn.h"
 #include "server/class_store.h"
 #include "server/secrets.h"
+#include "tests/support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace classtest {
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 Ran Command(const std::vector<std::string>& args, const std::string& input) {
   char in[] = "/tmp/velmora-class-in-XXXXXX", out[] = "/tmp/velmora-class-out-XXXXXX",
        err[] = "/tmp/velmora-class-err-XXXXXX";
-  int inFd = mkstemp(in), outFd = mkstemp(out), errFd = mkstemp(err);
+  int inFd = mkostemp(in, O_CLOEXEC), outFd = mkostemp(out, O_CLOEXEC), errFd = mkostemp(err, O_CLOEXEC);
   if (inFd < 0 || outFd < 0 || errFd < 0) throw std::runtime_error("no temporary files");
   if (write(inFd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
     throw std::runtime_error("cannot write the input");
   lseek(inFd, 0, SEEK_SET);
-  std::vector<std::string> argv{VELMORA_BINARY_DIR "/server/velmora-server"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(inFd, 0);
-    dup2(outFd, 1);
-    dup2(errFd, 2);
-    std::vector<char*> v;
-    for (auto& a : argv) v.push_back(a.data());
-    v.push_back(nullptr);
-    execv(v[0], v.data());
-    _exit(127);
-  }
+  platform::SpawnRequest run;
+  run.argv = {VELMORA_BINARY_DIR "/server/velmora-server"};
+  run.argv.insert(run.argv.end(), args.begin(), args.end());
+  run.fds = {{0, inFd}, {1, outFd}, {2, errFd}};
+  run.ownGroup = false;
+  const platform::Spawned started = platform::Spawn(run);
+  if (started.pid < 0) throw std::runtime_error(started.error);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.pid, &status, 0);
   Ran r;
   r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = Slurp(out);
-  r.err = Slurp(err);
+  r.out = testkit::ReadFile(out);
+  r.err = testkit::ReadFile(err);
   for (int fd : {inFd, outFd, errFd}) close(fd);
   for (const char* p : {in, out, err}) unlink(p);
   return r;
@@ -261,7 +246,7 @@ Picture Take(const ClassDir& c) {
     if (e.is_directory()) {
       p.files[rel] = "folder";
     } else {
-      const std::string bytes = Slurp(e.path().string());
+      const std::string bytes = testkit::ReadFile(e.path().string());
       p.files[rel] = std::to_string(bytes.size()) + " " + secrets::TokenDigest(bytes);
     }
   }
@@ -310,7 +295,7 @@ bool Tmpfs::ReadOnly() {
 
 bool FoundInFiles(const std::string& folder, const std::string& text) {
   for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file() && Slurp(e.path().string()).find(text) != std::string::npos) return true;
+    if (e.is_regular_file() && testkit::ReadFile(e.path().string()).find(text) != std::string::npos) return true;
   return false;
 }
 

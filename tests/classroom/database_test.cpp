@@ -13,6 +13,7 @@
 #include "tests/classroom/class_fixture.h"
 #include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -81,11 +82,11 @@ TEST(ClassDatabase, ANewerOrForeignDatabaseIsRefusedAndLeftAlone) {
     testkit::TempDir tmp;
     const std::string db = tmp.path() + "/class.db";
     ASSERT_TRUE(MakeDatabase(db, c.sql));
-    const std::string before = servertest::ReadFile(db);
+    const std::string before = testkit::ReadFile(db);
     std::string error;
     EXPECT_FALSE(classroom::Store::Open(tmp.path(), false, error));
     EXPECT_NE(std::string::npos, error.find(c.said)) << error;
-    EXPECT_EQ(before, servertest::ReadFile(db));
+    EXPECT_EQ(before, testkit::ReadFile(db));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "tests/classroom/class_fixture.h"
 #include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/session_keys.h"
 
 namespace fs = std::filesystem;
@@ -113,8 +114,8 @@ TEST(ClassGames, EachStudentReachesOnlyTheirOwnGameAndFolder) {
   // The players' files are where their own games wrote them, each player
   // named as the account is.
   const std::string anna = cp866::FromUtf8("Анна"), boris = cp866::FromUtf8("Борис");
-  const std::string rosterA = servertest::ReadFile(t.c.StudentFolder(1) + "/PLAYER.DAT"),
-                    rosterB = servertest::ReadFile(t.c.StudentFolder(2) + "/PLAYER.DAT");
+  const std::string rosterA = testkit::ReadFile(t.c.StudentFolder(1) + "/PLAYER.DAT"),
+                    rosterB = testkit::ReadFile(t.c.StudentFolder(2) + "/PLAYER.DAT");
   EXPECT_NE(std::string::npos, rosterA.find(anna));
   EXPECT_EQ(std::string::npos, rosterA.find(boris));
   EXPECT_NE(std::string::npos, rosterB.find(boris));
@@ -144,7 +145,7 @@ TEST(ClassGames, ASecondLoginTakesTheGameOverFromTheOlderTab) {
 TEST(ClassGames, TheClassEnvironmentIsCopiedInBeforeEveryStart) {
   ClassDir c;
   const std::string code = c.AddStudent("Анна");
-  const std::string krizis = servertest::ReadFile(VELMORA_DATA_DIR "/KRIZIS.ENV");
+  const std::string krizis = testkit::ReadFile(VELMORA_DATA_DIR "/KRIZIS.ENV");
   ASSERT_FALSE(krizis.empty());
   std::ofstream(c.root() + "/MUSTUSE.ENV", std::ios::binary) << krizis;
   ServerProcess server({"--class", c.root()});
@@ -153,15 +154,15 @@ TEST(ClassGames, TheClassEnvironmentIsCopiedInBeforeEveryStart) {
   const std::string mine = c.StudentFolder(1) + "/MUSTUSE.ENV";
   // The student's own copy changed, or gone (as a student's game could do to
   // its own folder): the next start has the class's again.
-  std::ofstream(mine, std::ios::binary) << servertest::ReadFile(VELMORA_DATA_DIR "/ROST.ENV");
+  std::ofstream(mine, std::ios::binary) << testkit::ReadFile(VELMORA_DATA_DIR "/ROST.ENV");
   {
     Client a(server.port(), "default", cookie);
     ASSERT_TRUE(a.UntilReady());
-    EXPECT_EQ(krizis, servertest::ReadFile(mine));
+    EXPECT_EQ(krizis, testkit::ReadFile(mine));
     // The class's seed file, made with the class, goes in with it: one market for all.
-    const std::string seeds = servertest::ReadFile(c.root() + "/class.rnd");
+    const std::string seeds = testkit::ReadFile(c.root() + "/class.rnd");
     EXPECT_EQ(4u, seeds.size());
-    EXPECT_EQ(seeds, servertest::ReadFile(c.StudentFolder(1) + "/class.rnd"));
+    EXPECT_EQ(seeds, testkit::ReadFile(c.StudentFolder(1) + "/class.rnd"));
     // No choice of environment: from the title straight to the main screen.
     ASSERT_TRUE(a.Play(testkit::ScriptKeys("Enter"), [&] { return OnMainScreen(a); }))
         << Screen(a.page);
@@ -173,7 +174,7 @@ TEST(ClassGames, TheClassEnvironmentIsCopiedInBeforeEveryStart) {
   {
     Client a(server.port(), "default", cookie);
     ASSERT_TRUE(a.UntilReady());
-    EXPECT_EQ(krizis, servertest::ReadFile(mine));
+    EXPECT_EQ(krizis, testkit::ReadFile(mine));
   }
   // The course record names the class's environment by its own name.
   const std::string instructor = InstructorLogin(http);
@@ -209,7 +210,7 @@ void RecordCourse(const std::string& folder, const char* player, std::time_t sta
 TEST(ClassExports, EveryStudentOnceByTheInstructorsScoreAndRule) {
   ClassDir c;
   for (const char* name : {"Анна", "Борис", "Вера"}) c.AddStudent(name);
-  const std::string krizis = servertest::ReadFile(VELMORA_DATA_DIR "/KRIZIS.ENV");
+  const std::string krizis = testkit::ReadFile(VELMORA_DATA_DIR "/KRIZIS.ENV");
   for (int n : {1, 2}) std::ofstream(c.StudentFolder(n) + "/MUSTUSE.ENV", std::ios::binary) << krizis;
   // Анна finished a course, then went bankrupt in a later one with more profit.
   RecordCourse(c.StudentFolder(1), "АННА", 1767612612, 2e6, course::Status::Over);

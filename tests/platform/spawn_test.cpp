@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,33 @@ TEST(Spawn, TheChildLeadsItsOwnGroupUnlessToldNot) {
     kill(s.pid, SIGKILL);
     Wait(s.pid);
   }
+}
+
+// A signal's bit in a /proc/PID/status mask ("SigIgn:\t0000000000001000").
+bool InMask(const std::string& status, const std::string& mask, int sig) {
+  const size_t at = status.find(mask + ":");
+  if (at == std::string::npos) return false;
+  return (std::stoull(status.substr(at + mask.size() + 1), nullptr, 16) >> (sig - 1)) & 1;
+}
+
+TEST(Spawn, TheChildStartsWithNoSignalBlockedAndTheDefaultsAskedFor) {
+  struct sigaction ignore {}, pipeWas, usr1Was;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &pipeWas);
+  sigaction(SIGUSR1, &ignore, &usr1Was);
+  sigset_t usr2, mask;
+  sigemptyset(&usr2);
+  sigaddset(&usr2, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &usr2, &mask);
+  platform::SpawnRequest r;
+  r.defaultSignals = {SIGPIPE};
+  const std::string status = Shell("exec grep -E '^Sig(Blk|Ign)' /proc/self/status", r);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGPIPE, &pipeWas, nullptr);
+  sigaction(SIGUSR1, &usr1Was, nullptr);
+  EXPECT_FALSE(InMask(status, "SigIgn", SIGPIPE)) << status;
+  EXPECT_TRUE(InMask(status, "SigIgn", SIGUSR1)) << status;  // not asked for: stays ignored
+  EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
 }
 
 TEST(Spawn, FailuresComeBackWithTheirCause) {

@@ -1,6 +1,7 @@
 // A game gets only its standard streams and its socket: the server's
 // listening socket and its browsers' connections stay the server's, so that a
 // connection the server closes is closed for the browser too.
+#include <signal.h>
 #include <unistd.h>
 
 #include <boost/asio.hpp>
@@ -86,6 +87,38 @@ TEST(ServerDescriptors, AGameHasOnlyItsStreamsAndItsSocket) {
   EXPECT_EQ(3, sockets.begin()->first);
   EXPECT_EQ("/dev/null", game.at(0));
   EXPECT_EQ("/dev/null", game.at(1));
+}
+
+// A signal's bit in one of the masks of /proc/PID/status ("SigCgt:\t0000000000004003").
+bool InMask(pid_t pid, const std::string& mask, int sig) {
+  const std::string status = testkit::ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\n" + mask + ":");
+  return at != std::string::npos &&
+         ((std::stoull(status.substr(at + mask.size() + 2), nullptr, 16) >> (sig - 1)) & 1);
+}
+
+// A server started with SIGQUIT ignored (as a background job of a script is)
+// still starts its games with their signals at the defaults: each game catches
+// its stop signals (to save before it ends), a quit ends it, it has no signal
+// blocked, and it leads its own process group (a Ctrl+C at the server's
+// terminal reaches only the server, which hangs its games up).
+TEST(ServerDescriptors, AGameStartsWithItsOwnGroupAndTheDefaultSignals) {
+  testkit::TempDir tmp;
+  struct sigaction ignore {}, quitWas;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGQUIT, &ignore, &quitWas);
+  ServerProcess server({"--dir", tmp.path() + "/p"});
+  sigaction(SIGQUIT, &quitWas, nullptr);
+  ASSERT_TRUE(InMask(server.pid(), "SigIgn", SIGQUIT));
+  Client page(server.port());
+  ASSERT_TRUE(page.UntilReady());
+  const auto games = server.Games();
+  ASSERT_EQ(1u, games.size());
+  const pid_t game = games[0];
+  EXPECT_EQ(game, getpgid(game));
+  EXPECT_FALSE(InMask(game, "SigIgn", SIGQUIT));
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) EXPECT_FALSE(InMask(game, "SigBlk", sig)) << sig;
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) EXPECT_TRUE(InMask(game, "SigCgt", sig)) << sig;
 }
 
 TEST(ServerDescriptors, AnIdleConnectionClosesEvenWithAGameRunning) {

@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/cp866.h"
+#include "platform/spawn.h"
+#include "tests/support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 namespace net = boost::asio;
@@ -24,13 +25,6 @@ using tcp = net::ip::tcp;
 
 namespace servertest {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void CopyData(const std::string& to) {
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(VELMORA_DATA_DIR))
@@ -39,23 +33,24 @@ void CopyData(const std::string& to) {
 
 ServerProcess::ServerProcess(std::vector<std::string> args) {
   char logTemplate[] = "/tmp/velmora-server-log-XXXXXX";
-  int logFd = mkstemp(logTemplate);
+  int logFd = mkostemp(logTemplate, O_CLOEXEC);
   logPath_ = logTemplate;
   int out[2];
-  if (logFd < 0 || pipe(out) != 0) throw std::runtime_error("no pipe");
-  args.insert(args.begin(), {VELMORA_BINARY_DIR "/server/velmora-server", "--listen", "127.0.0.1:0"});
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(out[1], 1);
-    dup2(logFd, 2);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  if (logFd < 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  // In this process group, so that a Ctrl+C at the tests stops it too.
+  platform::SpawnRequest r;
+  r.argv = {VELMORA_BINARY_DIR "/server/velmora-server", "--listen", "127.0.0.1:0"};
+  r.argv.insert(r.argv.end(), args.begin(), args.end());
+  r.fds = {{1, out[1]}, {2, logFd}};
+  r.ownGroup = false;
+  const platform::Spawned started = platform::Spawn(r);
   close(out[1]);
   close(logFd);
+  if (started.pid < 0) {
+    close(out[0]);
+    throw std::runtime_error(started.error);
+  }
+  pid_ = started.pid;
   // The first line holds the address: ...http://127.0.0.1:PORT/
   std::string line;
   char c;
@@ -85,14 +80,14 @@ bool ServerProcess::Alive() const {
   return waitpid(pid_, &status, WNOHANG) == 0;
 }
 
-std::string ServerProcess::Log() const { return ReadFile(logPath_); }
+std::string ServerProcess::Log() const { return testkit::ReadFile(logPath_); }
 
 std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::vector<pid_t> kids;
   std::error_code ec;
   for (fs::directory_iterator t("/proc/" + std::to_string(pid) + "/task", ec), end; !ec && t != end;
        t.increment(ec)) {
-    std::istringstream in(ReadFile(t->path().string() + "/children"));
+    std::istringstream in(testkit::ReadFile(t->path().string() + "/children"));
     for (pid_t p; in >> p;) kids.push_back(p);
   }
   std::sort(kids.begin(), kids.end());

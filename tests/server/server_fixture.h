@@ -20,7 +20,6 @@
 
 namespace servertest {
 
-std::string ReadFile(const std::string& path);
 // Copies the bundled data files into a new folder.
 void CopyData(const std::string& to);
 // The child processes of every thread of `pid`, in order.

@@ -32,10 +32,10 @@ TEST(ServerSession, PlaysACourseAndSavesAsTheScriptDoes) {
                           scripted + " " + tmp.path() + "/course.txt >/dev/null";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  std::string save = servertest::ReadFile(played + "/one.sav");
+  std::string save = testkit::ReadFile(played + "/one.sav");
   EXPECT_EQ(9350u, save.size());
-  EXPECT_EQ(servertest::ReadFile(scripted + "/one.sav"), save);
-  EXPECT_EQ(servertest::ReadFile(scripted + "/PLAYER.DAT"), servertest::ReadFile(played + "/PLAYER.DAT"));
+  EXPECT_EQ(testkit::ReadFile(scripted + "/one.sav"), save);
+  EXPECT_EQ(testkit::ReadFile(scripted + "/PLAYER.DAT"), testkit::ReadFile(played + "/PLAYER.DAT"));
 }
 
 }  // namespace
