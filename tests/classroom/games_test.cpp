@@ -369,29 +369,16 @@ TEST(ClassSecurity, BadFramesCloseTheStudentsPageOnlyAndChangeNothing) {
     ASSERT_TRUE(NewGame(a));
   }
   const Picture before = Take(t.c);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool binary;
-    int code;
-  };
-  const Case cases[] = {
+  const servertest::BadFrame cases[] = {
       {"text frame", "{\"keys\":[13]}", false, 1003},
       {"not a keys message", std::string("\x01\x00\x00", 3), true, 1002},
       {"cut message", std::string("\x81\x04\x00\x1c\x0d", 5), true, 1002},
       {"oversized frame", std::string(64 * 1024, '\x81'), true, 1009},
   };
-  for (const Case& k : cases) {
+  for (const auto& k : cases) {
     Client a(t.server.port(), "default", t.a);
     ASSERT_TRUE(a.UntilReady()) << k.what;
-    a.SendRaw(k.bytes, k.binary);
-    stream::Message m;
-    while (a.Receive(m, 5s)) {
-    }
-    EXPECT_TRUE(a.closed.closed || (k.code == 1009 && a.closed.lost)) << k.what;
-    if (a.closed.closed) {
-      EXPECT_EQ(k.code, a.closed.code) << k.what;
-    }
+    EXPECT_EQ("", servertest::ClosesWith(a, k)) << k.what;
   }
   // Bytes that are no WebSocket frame at all right after the upgrade (an
   // unmasked frame, then junk).

@@ -117,13 +117,7 @@ TEST(ServerFaults, ASecondPageTakesTheGameOver) {
 TEST(ServerFaults, BadFramesCloseThePageOnly) {
   testkit::TempDir tmp;
   ServerProcess server({"--dir", tmp.path() + "/p"});
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool binary;
-    int code;
-  };
-  const Case cases[] = {
+  const servertest::BadFrame cases[] = {
       {"text frame", "hello", false, 1003},
       {"not a keys message", std::string("\x01\x00\x00", 3), true, 1002},
       {"odd keys body", std::string("\x81\x01\x00\x05", 4), true, 1002},
@@ -134,17 +128,7 @@ TEST(ServerFaults, BadFramesCloseThePageOnly) {
   for (const auto& c : cases) {
     Client client(server.port());
     ASSERT_TRUE(client.UntilReady()) << c.what;
-    client.SendRaw(c.bytes, c.binary);
-    stream::Message m;
-    while (client.Receive(m, 5s)) {
-    }
-    // The server closes with the code; for a frame it stopped reading half-way the
-    // close may arrive as a reset instead, the unread bytes still in flight.
-    bool resetAllowed = c.code == 1009;
-    EXPECT_TRUE(client.closed.closed || (resetAllowed && client.closed.lost)) << c.what;
-    if (client.closed.closed) {
-      EXPECT_EQ(c.code, client.closed.code) << c.what;
-    }
+    EXPECT_EQ("", servertest::ClosesWith(client, c)) << c.what;
   }
   ExpectServes(server);
   EXPECT_EQ(1u, server.Games().size());

@@ -235,6 +235,20 @@ bool Client::Play(const std::vector<platform::Key>& keys, const std::function<bo
   return false;
 }
 
+std::string ClosesWith(Client& client, const BadFrame& frame) {
+  const int code = frame.code;
+  client.SendRaw(frame.bytes, frame.binary);
+  stream::Message m;
+  while (client.Receive(m, std::chrono::seconds(5))) {
+  }
+  const Closed& c = client.closed;
+  if (c.closed) return c.code == code ? "" : "closed with " + std::to_string(c.code);
+  // For a frame it stopped reading half-way the close may arrive as a reset
+  // instead, the unread bytes still in flight.
+  if (c.lost && code == 1009) return "";
+  return c.lost ? "connection lost" : "not closed";
+}
+
 std::string Row(const platform::Page& page, int row) {
   std::string s;
   for (int c = 1; c <= platform::kCols; ++c) cp866::AppendUtf8(s, cp866::ToUnicode(page.at(row, c).ch));

@@ -91,6 +91,17 @@ class Client {
   void Handle(const stream::Message& m);
 };
 
+// A frame the server must refuse, and the close code it refuses it with.
+struct BadFrame {
+  const char* what;
+  std::string bytes;
+  bool binary;
+  int code;
+};
+// Sends the frame and reads until the server closes: "" when it closed with
+// the frame's code, else what happened instead.
+std::string ClosesWith(Client& client, const BadFrame& frame);
+
 // The text of a page row (1-based), UTF-8.
 std::string Row(const platform::Page& page, int row);
 bool PageHas(const platform::Page& page, const std::string& utf8);
