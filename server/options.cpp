@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/command_line.h"
-#include "server/class_cli.h"
 
 namespace server {
 namespace {
@@ -36,13 +35,12 @@ bool ParseListen(const std::string& text, std::string& address, unsigned short& 
   return true;
 }
 
-std::string Usage() {
+std::string Usage(const std::string& commands, const std::string& options) {
   return "velmora-server — игра VELMORA в браузере / the VELMORA game in a web browser\n"
          "\n"
          "Использование / Usage: velmora-server [--dir DIR] [--listen ADDR:PORT] [--grace SECONDS]\n"
          "                                      [--idle SECONDS] [--mono] [--help] [--version]\n"
-         "Класс / A class:\n" +
-         classroom::CommandsUsage() +
+         + commands +
          "\n"
          "  --dir DIR          папка данных игрока / the player's data folder\n"
          "                     (default: $VELMORA_DIR, $XDG_DATA_HOME/velmora or\n"
@@ -53,9 +51,8 @@ std::string Usage() {
          "                     for its page to come back before it is hung up (default 180)\n"
          "  --idle SECONDS     сколько ждет соединение без запроса / how long a connection\n"
          "                     may wait for its next request before it is closed (default 30)\n"
-         "  --mono             монохромный экран / monochrome screen (also with NO_COLOR)\n"
-         "  --class CLASS      папка класса / serve the students of a class folder; the\n"
-         "                     dashboard is at /instructor\n"
+         "  --mono             монохромный экран / monochrome screen (also with NO_COLOR)\n" +
+         options +
          "  --host NAME[:PORT] имя сервера / a Host name the server is reached by (repeat it);\n"
          "                     with --listen 0.0.0.0:PORT only these are accepted\n"
          "  --behind-proxy     TLS ends at a reverse proxy on this machine: Secure cookies,\n"
@@ -67,7 +64,8 @@ std::string Usage() {
          "$VELMORA_BUNDLED (default: ../share/velmora).\n";
 }
 
-Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& error,
+                    const MoreOptions& more) {
   const char* noColor = std::getenv("NO_COLOR");
   if (noColor && *noColor) o.colour = false;
   cli::Reader in(argc, argv, cli::Language::Both);
@@ -85,12 +83,6 @@ Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& 
       if (!in.Value(o.dir)) return refused();
       if (o.dir.empty()) {
         error = "--dir needs a folder";
-        return Parsed::kError;
-      }
-    } else if (in.Is("--class")) {
-      if (!in.Value(o.classFolder)) return refused();
-      if (o.classFolder.empty()) {
-        error = "--class needs a folder";
         return Parsed::kError;
       }
     } else if (in.Is("--host")) {
@@ -112,14 +104,9 @@ Parsed ParseOptions(int argc, const char* const* argv, Options& o, std::string& 
       if (!in.Whole(o.graceSeconds, 0, kMaxGraceSeconds)) return refused();
     } else if (in.Is("--idle")) {
       if (!in.Whole(o.idleSeconds, 1, kMaxIdleSeconds)) return refused();
-    } else {
-      in.Unknown();
+    } else if (!(more ? more(in) : in.Unknown())) {
       return refused();
     }
-  }
-  if (!o.classFolder.empty() && !o.dir.empty()) {
-    error = "--class and --dir exclude each other";
-    return Parsed::kError;
   }
   return Parsed::kRun;
 }

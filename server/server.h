@@ -39,9 +39,6 @@ struct Config {
 constexpr size_t kMaxRequestHeader = 8 * 1024;
 constexpr size_t kMaxRequestBody = 4 * 1024;
 constexpr int kMaxConnections = 512;
-// A class's pages are open all at once: room for each student's WebSocket and
-// the few requests a browser keeps open beside it.
-constexpr int kConnectionsPerStudent = 3;
 // Per address: requests open at once (a browser opens six), and pages (a
 // whole class may come through one school's address).
 constexpr int kRequestsPerAddress = 16;

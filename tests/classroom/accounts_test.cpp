@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "server/secrets.h"
+#include "classroom/secrets.h"
 #include "tests/classroom/class_fixture.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/screen_fixture.h"

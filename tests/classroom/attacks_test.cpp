@@ -20,7 +20,7 @@
 #include <mutex>
 #include <thread>
 
-#include "server/secrets.h"
+#include "classroom/secrets.h"
 #include "tests/classroom/class_fixture.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/session_keys.h"

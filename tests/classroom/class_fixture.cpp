@@ -18,9 +18,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "classroom/class_store.h"
+#include "classroom/secrets.h"
 #include "platform/spawn.h"
-#include "server/class_store.h"
-#include "server/secrets.h"
 #include "tests/support/screen_fixture.h"
 
 namespace fs = std::filesystem;

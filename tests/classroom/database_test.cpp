@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "server/class_store.h"
+#include "classroom/class_store.h"
 #include "tests/classroom/class_fixture.h"
 #include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"

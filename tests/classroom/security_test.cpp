@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "server/secrets.h"
+#include "classroom/secrets.h"
 #include "tests/classroom/class_fixture.h"
 #include "tests/classroom/two_students.h"
 #include "tests/server/server_fixture.h"

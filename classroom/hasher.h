@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace server {
+namespace classroom {
 
 class Hasher {
  public:
@@ -40,4 +40,4 @@ class Hasher {
   std::vector<std::thread> workers_;
 };
 
-}  // namespace server
+}  // namespace classroom

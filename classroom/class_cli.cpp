@@ -1,4 +1,4 @@
-#include "server/class_cli.h"
+#include "classroom/class_cli.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "server/class_folder.h"
-#include "server/class_repair.h"
-#include "server/class_store.h"
-#include "server/secrets.h"
+#include "classroom/class_folder.h"
+#include "classroom/class_repair.h"
+#include "classroom/class_store.h"
+#include "classroom/secrets.h"
 #include "tools/datafolder/datafolder.h"
 
 namespace fs = std::filesystem;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "server/rate_limit.h"
+#include "classroom/rate_limit.h"
 
 namespace {
 
-using server::LoginGuard;
+using classroom::LoginGuard;
 using Verdict = LoginGuard::Verdict;
 using namespace std::chrono_literals;
 

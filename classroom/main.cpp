@@ -1,6 +1,7 @@
 // velmora-server: serves the game's page and runs the player's game for it,
-// or a whole class's games with the instructor's dashboard.
-// See Usage() in options.cpp and the README for the protocol.
+// or a whole class's games with the instructor's dashboard. The generic
+// server (server/) knows nothing of a class, so the program that offers both
+// lives here. See Usage() in server/options.cpp and the README for the protocol.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -11,10 +12,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "server/class_cli.h"
-#include "server/class_service.h"
+#include "classroom/class_cli.h"
+#include "classroom/class_service.h"
+#include "classroom/secrets.h"
+#include "platform/command_line.h"
 #include "server/options.h"
-#include "server/secrets.h"
 #include "server/server.h"
 #include "tools/datafolder/datafolder.h"
 
@@ -66,15 +68,15 @@ int Serve(boost::asio::io_context& ioc, server::Server& srv, const server::Optio
 }
 
 // The class's students, each in their own data folder, and the dashboard.
-int ServeClass(const server::Options& options, server::Config config) {
+int ServeClass(const server::Options& options, const std::string& classFolder, server::Config config) {
   std::string error;
   if (!secrets::Init()) return Fail("libsodium cannot be used");
-  classroom::ClassFolder folder{fs::absolute(options.classFolder).lexically_normal().string()};
+  classroom::ClassFolder folder{fs::absolute(classFolder).lexically_normal().string()};
   auto store = classroom::Store::Open(folder.root, false, error);
   if (!store) return Fail(error);
   if (store->Setting("instructor_password").empty())
     std::fprintf(stderr, "velmora-server: no instructor's password yet: velmora-server "
-                         "set-instructor-password %s\n", options.classFolder.c_str());
+                         "set-instructor-password %s\n", classFolder.c_str());
   const int students = static_cast<int>(store->Students().size());
   const std::string notice = store->Setting("notice");
   if (!store->LastError().empty()) return Fail("cannot read " + folder.root + "/class.db: " + store->LastError());
@@ -85,7 +87,7 @@ int ServeClass(const server::Options& options, server::Config config) {
   auto db = classroom::Database::Open(ioc, std::move(store), error);
   if (!db) return Fail(error);
   auto srv = std::make_shared<server::Server>(ioc, config, nullptr);
-  srv->SetMaxConnections(server::kMaxConnections + server::kConnectionsPerStudent * students);
+  srv->SetMaxConnections(server::kMaxConnections + classroom::kConnectionsPerStudent * students);
   auto service = std::make_shared<classroom::Service>(ioc, srv, folder, std::move(db), notice,
                                                       classroom::ServiceOptions{options.behindProxy});
   // Called on the server's workers; the class's files are only read there.
@@ -111,10 +113,24 @@ int main(int argc, char** argv) {
   if (argc >= 2 && classroom::IsCommand(argv[1])) return classroom::RunCommand(argc, argv, bundled);
 
   server::Options options;
-  std::string error;
-  switch (server::ParseOptions(argc, argv, options, error)) {
+  std::string classFolder, error;
+  const auto classOption = [&classFolder](cli::Reader& in) {
+    if (!in.Is("--class")) return in.Unknown();
+    if (!in.Value(classFolder)) return false;
+    return !classFolder.empty() || in.Refuse("--class needs a folder");
+  };
+  server::Parsed parsed = server::ParseOptions(argc, argv, options, error, classOption);
+  if (parsed == server::Parsed::kRun && !classFolder.empty() && !options.dir.empty()) {
+    error = "--class and --dir exclude each other";
+    parsed = server::Parsed::kError;
+  }
+  switch (parsed) {
     case server::Parsed::kHelp:
-      std::fputs(server::Usage().c_str(), stdout);
+      std::fputs(server::Usage("Класс / A class:\n" + classroom::CommandsUsage(),
+                               "  --class CLASS      папка класса / serve the students of a class folder; the\n"
+                               "                     dashboard is at /instructor\n")
+                     .c_str(),
+                 stdout);
       return 0;
     case server::Parsed::kVersion:
       std::puts("velmora-server " VELMORA_VERSION);
@@ -140,7 +156,7 @@ int main(int argc, char** argv) {
   if (access(config.launch.program.c_str(), X_OK) != 0)
     return Fail("the game is missing: " + config.launch.program);
   RaiseOpenFileLimit();
-  if (!options.classFolder.empty()) return ServeClass(options, config);
+  if (!classFolder.empty()) return ServeClass(options, classFolder, config);
 
   std::string dir = options.dir.empty() ? datafolder::PlayerFolder() : options.dir;
   if (dir.empty()) return Fail("no data folder: give --dir DIR or set HOME");

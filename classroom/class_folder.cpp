@@ -1,4 +1,4 @@
-#include "server/class_folder.h"
+#include "classroom/class_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

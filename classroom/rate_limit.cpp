@@ -1,6 +1,6 @@
-#include "server/rate_limit.h"
+#include "classroom/rate_limit.h"
 
-namespace server {
+namespace classroom {
 
 namespace {
 // Tables that could grow without end (one line per name tried) are emptied of
@@ -118,4 +118,4 @@ int LoginGuard::RetryAfter(Verdict v) const {
   return 0;
 }
 
-}  // namespace server
+}  // namespace classroom

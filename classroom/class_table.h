@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "classroom/class_folder.h"
 #include "records/collection.h"
-#include "server/class_folder.h"
 
 namespace classroom {
 

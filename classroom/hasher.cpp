@@ -1,6 +1,6 @@
-#include "server/hasher.h"
+#include "classroom/hasher.h"
 
-namespace server {
+namespace classroom {
 
 Hasher::Hasher(int threads, size_t maxWaiting) : maxWaiting_(maxWaiting) {
   for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -56,4 +56,4 @@ void Hasher::Work() {
   }
 }
 
-}  // namespace server
+}  // namespace classroom

@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "server/class_store.h"
+#include "classroom/class_store.h"
 
 namespace classroom {
 

@@ -1,4 +1,4 @@
-#include "server/audit_log.h"
+#include "classroom/audit_log.h"
 
 #include "server/log.h"
 

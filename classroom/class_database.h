@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "server/class_store.h"
+#include "classroom/class_store.h"
 #include "server/workers.h"
 
 namespace classroom {

@@ -1,4 +1,4 @@
-#include "server/class_store.h"
+#include "classroom/class_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
+#include "classroom/secrets.h"
 #include "platform/cp866.h"
 #include "platform/utf8.h"
-#include "server/secrets.h"
 
 namespace classroom {
 namespace {

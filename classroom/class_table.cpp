@@ -1,4 +1,4 @@
-#include "server/class_table.h"
+#include "classroom/class_table.h"
 
 #include <sys/stat.h>
 

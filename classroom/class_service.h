@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "classroom/class_database.h"
+#include "classroom/class_folder.h"
+#include "classroom/class_store.h"
+#include "classroom/class_table.h"
+#include "classroom/rate_limit.h"
 #include "server/access.h"
-#include "server/class_database.h"
-#include "server/class_folder.h"
-#include "server/class_store.h"
-#include "server/class_table.h"
-#include "server/rate_limit.h"
 #include "server/routes.h"
 
 namespace server {
@@ -22,6 +22,10 @@ class Server;
 }
 
 namespace classroom {
+
+// A class's pages are open all at once: room for each student's WebSocket and
+// the few requests a browser keeps open beside it, over the server's own cap.
+constexpr int kConnectionsPerStudent = 3;
 
 struct ServiceOptions {
   // TLS is ended by a reverse proxy on this machine: cookies are Secure, and

@@ -1,4 +1,4 @@
-#include "server/secrets.h"
+#include "classroom/secrets.h"
 
 #include <sodium.h>
 

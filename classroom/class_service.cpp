@@ -1,4 +1,4 @@
-#include "server/class_service.h"
+#include "classroom/class_service.h"
 
 #include <unistd.h>
 
@@ -16,17 +16,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "classroom/audit_log.h"
+#include "classroom/hasher.h"
+#include "classroom/secrets.h"
 #include "data/pace.h"
 #include "platform/files.h"
 #include "records/html.h"
 #include "records/report.h"
 #include "records/teaching.h"
 #include "records/xlsx/workbook.h"
-#include "server/audit_log.h"
 #include "server/game_host.h"
-#include "server/hasher.h"
 #include "server/log.h"
-#include "server/secrets.h"
 #include "server/server.h"
 #include "server/web_rules.h"
 
@@ -180,7 +180,7 @@ struct Service::Impl {
   ClassFolder folder;
   std::string webRoot;
   ServiceOptions options;
-  server::LoginGuard guard;
+  LoginGuard guard;
   std::unordered_map<std::string, int> checking;  // logins being checked, by address
   // Used on the database's writer only.
   std::shared_ptr<AuditLog> audit = std::make_shared<AuditLog>();
@@ -196,7 +196,7 @@ struct Service::Impl {
   std::shared_ptr<std::atomic<unsigned>> exports = std::make_shared<std::atomic<unsigned>>(0);
   // Last: their threads end before what their jobs use.
   std::unique_ptr<Database> db;
-  server::Hasher hasher{kHashThreads, kHashQueue};
+  Hasher hasher{kHashThreads, kHashQueue};
   server::Workers files{ioc, 1, kRecordsQueue};
   server::Workers exporter{ioc, 1, kExportQueue};
 
@@ -371,8 +371,8 @@ struct Service::Impl {
       return respond(Error(400, "Пароль: от 8 символов · The password needs at least 8 characters"));
     const std::string who = instructor ? "instructor" : name;
     const std::string nameKey = instructor ? std::string("\x01instructor") : NameKey(name);
-    const auto now = server::LoginGuard::Clock::now();
-    using Verdict = server::LoginGuard::Verdict;
+    const auto now = LoginGuard::Clock::now();
+    using Verdict = LoginGuard::Verdict;
     if (auto busy = checking.find(address); busy != checking.end() && busy->second >= kChecksPerAddress) {
       return Refused("", address, "login refused: too many attempts at once from the address",
                      [this, respond] { respond(TooMany(Verdict::Wait, 1)); });
@@ -391,7 +391,7 @@ struct Service::Impl {
     ++checking[address];
     // Undone on every way out but a wrong secret.
     auto forgive = [this, address, nameKey] { guard.Cancel(address, nameKey); };
-    auto granted = [this, address, nameKey] { guard.Succeeded(address, nameKey, server::LoginGuard::Clock::now()); };
+    auto granted = [this, address, nameKey] { guard.Succeeded(address, nameKey, LoginGuard::Clock::now()); };
     const bool queued = db->Read(
         [instructor, name](Store& s) {
           Account a;
@@ -443,7 +443,7 @@ struct Service::Impl {
           if (!hashing) {
             // Counted against the address (a flood of them is held), not the name.
             Checked(address);
-            guard.Busy(address, nameKey, server::LoginGuard::Clock::now());
+            guard.Busy(address, nameKey, LoginGuard::Clock::now());
             server::Log("a login was refused", "too many logins are being checked");
             Refused("", address, "login refused: the server was busy", [respond] {
               Reply r = Busy();
@@ -557,8 +557,8 @@ struct Service::Impl {
     if (!queued) respond(Busy());
   }
 
-  Reply TooMany(server::LoginGuard::Verdict v, int retryAfter = 0) const {
-    Reply r = Error(429, v == server::LoginGuard::Verdict::Wait
+  Reply TooMany(LoginGuard::Verdict v, int retryAfter = 0) const {
+    Reply r = Error(429, v == LoginGuard::Verdict::Wait
                              ? "Подождите несколько секунд · Wait a few seconds and try again"
                              : "Слишком много попыток, подождите · Too many attempts; wait a few minutes");
     r.headers.push_back({"Retry-After", std::to_string(retryAfter ? retryAfter : guard.RetryAfter(v))});

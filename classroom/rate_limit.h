@@ -17,7 +17,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace server {
+namespace classroom {
 
 class RateLimit {
  public:
@@ -70,4 +70,4 @@ class LoginGuard {
   std::unordered_map<std::string, Clock::time_point> known_, lastGuarded_;
 };
 
-}  // namespace server
+}  // namespace classroom

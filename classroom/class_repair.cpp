@@ -1,4 +1,4 @@
-#include "server/class_repair.h"
+#include "classroom/class_repair.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <map>
 
+#include "classroom/class_folder.h"
+#include "classroom/class_store.h"
+#include "classroom/class_table.h"
+#include "classroom/secrets.h"
 #include "data/class_player.h"
 #include "platform/files.h"
 #include "records/collection.h"
-#include "server/class_folder.h"
-#include "server/class_store.h"
-#include "server/class_table.h"
-#include "server/secrets.h"
 
 namespace fs = std::filesystem;
 

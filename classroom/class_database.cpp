@@ -1,4 +1,4 @@
-#include "server/class_database.h"
+#include "classroom/class_database.h"
 
 #include "server/log.h"
 

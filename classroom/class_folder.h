@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "server/class_store.h"
+#include "classroom/class_store.h"
 
 namespace classroom {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "server/hasher.h"
+#include "classroom/hasher.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(Hasher, TakesTheClientsInTurn) {
   std::vector<std::string> order;
   int done = 0;
   {
-    server::Hasher hasher(1, 16);
+    classroom::Hasher hasher(1, 16);
     auto job = [&](std::string name) {
       return [&, name] {
         std::unique_lock<std::mutex> lock(m);
