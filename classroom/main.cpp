@@ -68,7 +68,8 @@ int Serve(boost::asio::io_context& ioc, server::Server& srv, const server::Optio
 }
 
 // The class's students, each in their own data folder, and the dashboard.
-int ServeClass(const server::Options& options, const std::string& classFolder, server::Config config) {
+int ServeClass(const server::Options& options, const std::string& classFolder,
+               server::Config config) {
   std::string error;
   if (!secrets::Init()) return Fail("libsodium cannot be used");
   classroom::ClassFolder folder{fs::absolute(classFolder).lexically_normal().string()};
@@ -126,11 +127,13 @@ int main(int argc, char** argv) {
   }
   switch (parsed) {
     case server::Parsed::kHelp:
-      std::fputs(server::Usage("Класс / A class:\n" + classroom::CommandsUsage(),
-                               "  --class CLASS      папка класса / serve the students of a class folder; the\n"
-                               "                     dashboard is at /instructor\n")
-                     .c_str(),
-                 stdout);
+      std::fputs(
+          server::Usage(
+              "Класс / A class:\n" + classroom::CommandsUsage(),
+              "  --class CLASS      папка класса / serve the students of a class folder; the\n"
+              "                     dashboard is at /instructor\n")
+              .c_str(),
+          stdout);
       return 0;
     case server::Parsed::kVersion:
       std::puts("velmora-server " VELMORA_VERSION);

@@ -39,8 +39,8 @@ std::string Usage(const std::string& commands, const std::string& options) {
   return "velmora-server — игра VELMORA в браузере / the VELMORA game in a web browser\n"
          "\n"
          "Использование / Usage: velmora-server [--dir DIR] [--listen ADDR:PORT] [--grace SECONDS]\n"
-         "                                      [--idle SECONDS] [--mono] [--help] [--version]\n"
-         + commands +
+         "                                      [--idle SECONDS] [--mono] [--help] [--version]\n" +
+         commands +
          "\n"
          "  --dir DIR          папка данных игрока / the player's data folder\n"
          "                     (default: $VELMORA_DIR, $XDG_DATA_HOME/velmora or\n"

@@ -1,4 +1,4 @@
-// velmora-server's command line.
+// velmora-server's command line: the server's options, and those a program built on it adds.
 #pragma once
 
 #include <functional>

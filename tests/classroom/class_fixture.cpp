@@ -30,7 +30,8 @@ namespace classtest {
 Ran Command(const std::vector<std::string>& args, const std::string& input) {
   char in[] = "/tmp/velmora-class-in-XXXXXX", out[] = "/tmp/velmora-class-out-XXXXXX",
        err[] = "/tmp/velmora-class-err-XXXXXX";
-  int inFd = mkostemp(in, O_CLOEXEC), outFd = mkostemp(out, O_CLOEXEC), errFd = mkostemp(err, O_CLOEXEC);
+  int inFd = mkostemp(in, O_CLOEXEC), outFd = mkostemp(out, O_CLOEXEC),
+      errFd = mkostemp(err, O_CLOEXEC);
   if (inFd < 0 || outFd < 0 || errFd < 0) throw std::runtime_error("no temporary files");
   if (write(inFd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
     throw std::runtime_error("cannot write the input");

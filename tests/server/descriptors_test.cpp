@@ -117,7 +117,8 @@ TEST(ServerDescriptors, AGameStartsWithItsOwnGroupAndTheDefaultSignals) {
   const pid_t game = games[0];
   EXPECT_EQ(game, getpgid(game));
   EXPECT_FALSE(InMask(game, "SigIgn", SIGQUIT));
-  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) EXPECT_FALSE(InMask(game, "SigBlk", sig)) << sig;
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
+    EXPECT_FALSE(InMask(game, "SigBlk", sig)) << sig;
   for (int sig : {SIGHUP, SIGINT, SIGTERM}) EXPECT_TRUE(InMask(game, "SigCgt", sig)) << sig;
 }
 
