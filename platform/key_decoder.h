@@ -66,7 +66,7 @@ Key KeyForChar(uint8_t ch);
 
 // A key the browser page sends by its DOM name (KeyboardEvent.key): the keys
 // without a character, the control keys and F1 to F4 (the browser keeps the
-// others for itself). The page's key table (web/protocol.js) is made from it.
+// others for itself). The build makes the page's key table (protocol.js) from it.
 struct BrowserKey {
   std::string_view name;
   Key key;

@@ -40,7 +40,7 @@ enum class Kind : uint8_t {
   kRedraw = 0x82,
 };
 
-// The kind's name in the page's script (web/protocol.js is made from these);
+// The kind's name in the page's scripts (the build makes its protocol.js from these);
 // empty for a byte that is no kind. The switch names every kind, so a kind
 // added without a name does not compile.
 constexpr std::string_view KindName(Kind kind) {
