@@ -22,8 +22,9 @@ void CloseOnExecFrom(int low) {
   for (int fd = low; fd < (most > 0 ? most : 1024); ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// In the child: only async-signal-safe calls. Returns the errno that stopped it
-// and the step, for the parent to report.
+// In the child: only async-signal-safe calls, and nothing of the parent's
+// memory written (the child of vfork borrows it until it execs). Returns the
+// errno that stopped it and the step, for the parent to report.
 [[noreturn]] void Child(const SpawnRequest& r, char* const* argv, char* const* envp, int report,
                         int top) {
   report = fcntl(report, F_DUPFD_CLOEXEC, top);  // out of the way of the targets
@@ -50,7 +51,7 @@ void CloseOnExecFrom(int low) {
   CloseOnExecFrom(3);
   for (const auto& [to, from] : r.fds) fcntl(to, F_SETFD, 0);
   if (!r.dir.empty() && chdir(r.dir.c_str()) != 0) fail(2);
-  // Signals were blocked across fork: a handler of this process must not run
+  // Signals were blocked across vfork: a handler of this process must not run
   // in the child, so each one goes back to default before they are let in.
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -69,6 +70,17 @@ void CloseOnExecFrom(int low) {
   _exit(127);  // fail does not return
 }
 
+// vfork, not fork: a fork copies the page tables of a large process (a server
+// with many games) while its other threads wait on them; with vfork only this
+// thread waits, until the child has run exec. In a function of its own, so
+// that nothing of the caller's frame is live across it.
+__attribute__((noinline)) pid_t StartChild(const SpawnRequest& r, char* const* argv,
+                                           char* const* envp, int report, int top) {
+  const pid_t pid = vfork();
+  if (pid == 0) Child(r, argv, envp, report, top);
+  return pid;
+}
+
 }  // namespace
 
 Spawned Spawn(const SpawnRequest& r) {
@@ -77,7 +89,7 @@ Spawned Spawn(const SpawnRequest& r) {
     out.error = "nothing to start";
     return out;
   }
-  // Everything the child needs is made here: after fork it may not allocate.
+  // Everything the child needs is made here: after vfork it may not allocate.
   std::vector<char*> argv;
   for (const std::string& a : r.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -104,8 +116,7 @@ Spawned Spawn(const SpawnRequest& r) {
   sigset_t all, mask;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &mask);
-  const pid_t pid = fork();
-  if (pid == 0) Child(r, argv.data(), envp.data(), report[1], top);
+  const pid_t pid = StartChild(r, argv.data(), envp.data(), report[1], top);
   const int forkErrno = errno;
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   close(report[1]);
