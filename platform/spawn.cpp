@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +25,8 @@ void CloseOnExecFrom(int low) {
 
 // In the child: only async-signal-safe calls. Returns the errno that stopped it
 // and the step, for the parent to report.
-[[noreturn]] void Child(const SpawnRequest& r, char* const* argv, char* const* envp, int report,
-                        int top) {
+[[noreturn]] void Child(const SpawnRequest& r, const std::vector<std::pair<int, int>>& fds,
+                        char* const* argv, char* const* envp, int report, int top) {
   report = fcntl(report, F_DUPFD_CLOEXEC, top);  // out of the way of the targets
   if (report < 0) _exit(127);
   auto fail = [&](int step) {
@@ -32,24 +34,39 @@ void CloseOnExecFrom(int low) {
     (void)!write(report, why, sizeof why);
     _exit(127);
   };
-  if (r.ownGroup && setpgid(0, 0) != 0) fail(0);
+  if (r.defaultSignals) {
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &action, nullptr);  // KILL, STOP: refused
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+  }
+  if (r.terminal >= 0) {
+    if (setsid() < 0 || ioctl(r.terminal, TIOCSCTTY, 0) != 0) fail(4);
+  } else if (r.ownGroup && setpgid(0, 0) != 0) {
+    fail(0);
+  }
   // Every source is first copied above every target, so that one mapping never
   // overwrites the source of another.
   std::vector<int>::size_type i = 0;
   int staged[64];
-  for (const auto& [to, from] : r.fds) {
+  for (const auto& [to, from] : fds) {
     const int src = from < 0 ? open("/dev/null", O_RDWR | O_CLOEXEC) : from;
     if (src < 0) fail(1);
     staged[i] = fcntl(src, F_DUPFD_CLOEXEC, top);
     if (staged[i++] < 0) fail(1);
   }
   i = 0;
-  for (const auto& [to, from] : r.fds)
+  for (const auto& [to, from] : fds)
     if (dup2(staged[i++], to) < 0) fail(1);
   CloseOnExecFrom(3);
-  for (const auto& [to, from] : r.fds) fcntl(to, F_SETFD, 0);
+  for (const auto& [to, from] : fds) fcntl(to, F_SETFD, 0);
   if (!r.dir.empty() && chdir(r.dir.c_str()) != 0) fail(2);
-  execve(argv[0], argv, envp);
+  if (r.searchPath)
+    execvpe(argv[0], argv, envp);
+  else
+    execve(argv[0], argv, envp);
   fail(3);
   _exit(127);  // fail does not return
 }
@@ -58,7 +75,12 @@ void CloseOnExecFrom(int low) {
 
 Spawned Spawn(const SpawnRequest& r) {
   Spawned out;
-  if (r.argv.empty() || r.fds.size() > 64) {
+  // The terminal's standard descriptors join the ones asked for.
+  std::vector<std::pair<int, int>> fds = r.fds;
+  for (int n = 0; r.terminal >= 0 && n < 3; ++n)
+    if (std::none_of(r.fds.begin(), r.fds.end(), [&](const auto& m) { return m.first == n; }))
+      fds.emplace_back(n, r.terminal);
+  if (r.argv.empty() || fds.size() > 64) {
     out.error = "nothing to start";
     return out;
   }
@@ -70,7 +92,7 @@ Spawned Spawn(const SpawnRequest& r) {
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     const std::string name(*e, eq ? static_cast<size_t>(eq - *e) : std::strlen(*e));
-    bool replaced = false;
+    bool replaced = std::find(r.unset.begin(), r.unset.end(), name) != r.unset.end();
     for (const auto& [n, v] : r.env) replaced = replaced || n == name;
     if (!replaced) env.emplace_back(*e);
   }
@@ -79,7 +101,7 @@ Spawned Spawn(const SpawnRequest& r) {
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   int top = 3;
-  for (const auto& [to, from] : r.fds) top = std::max(top, to + 1);
+  for (const auto& [to, from] : fds) top = std::max(top, to + 1);
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -87,7 +109,7 @@ Spawned Spawn(const SpawnRequest& r) {
     return out;
   }
   const pid_t pid = fork();
-  if (pid == 0) Child(r, argv.data(), envp.data(), report[1], top);
+  if (pid == 0) Child(r, fds, argv.data(), envp.data(), report[1], top);
   const int forkErrno = errno;
   close(report[1]);
   if (pid < 0) {
@@ -106,6 +128,7 @@ Spawned Spawn(const SpawnRequest& r) {
     const std::string step = why[0] == 0   ? "a process group: "
                              : why[0] == 1 ? "its descriptors: "
                              : why[0] == 2 ? "folder " + r.dir + ": "
+                             : why[0] == 4 ? "its terminal: "
                                            : "";
     out.error = std::string("cannot start ") + r.argv[0] + ": " + step + std::strerror(why[1]);
     return out;
