@@ -141,16 +141,17 @@ bool ParseLoopback(const std::string& text, std::string& address, unsigned short
 }
 
 // Two decimal numbers in one value, "A-B" or "A:B": A in [low, high], B from A
-// (or `lowB`) to `highB`; the option is refused by name otherwise.
+// (or `lowB`) to `highB`; the option is refused by name otherwise, `form`
+// telling what it takes.
 bool Pair(cli::Reader& args, char between, double low, double high, double lowB, double highB,
-          bool fromFirst, double& a, double& b) {
+          bool fromFirst, const char* form, double& a, double& b) {
   std::string v;
   if (!args.Value(v)) return false;
   const size_t at = v.find(between);
   if (at != std::string::npos && cli::ParseDecimal(v.substr(0, at), low, high, a) &&
       cli::ParseDecimal(v.substr(at + 1), fromFirst ? a : lowB, highB, b))
     return true;
-  return args.Refuse(args.Arg() + " takes two numbers as A" + between + "B, not \"" + v + "\"");
+  return args.Refuse(args.Arg() + " takes " + form + ", not \"" + v + "\"");
 }
 
 // Class sizes, N[,N...].
@@ -186,7 +187,8 @@ int Parse(int argc, char** argv, Options& o) {
     } else if (args.Is("--months")) {
       ok = args.Whole(o.months, 1, 60);
     } else if (args.Is("--think")) {
-      ok = Pair(args, '-', 0, 600, 0, 600, true, o.thinkMin, o.thinkMax);
+      ok = Pair(args, '-', 0, 600, 0, 600, true, "MIN-MAX, seconds from 0 to 600, MIN not above MAX",
+                o.thinkMin, o.thinkMax);
     } else if (args.Is("--stagger")) {
       ok = args.Decimal(o.stagger, 0, 3600);
     } else if (args.Is("--seed")) {
@@ -219,7 +221,8 @@ int Parse(int argc, char** argv, Options& o) {
     } else if (args.Is("--export")) {
       ok = args.Decimal(o.exportEvery, 0.1, 3600);
     } else if (args.Is("--lock-db")) {
-      ok = Pair(args, ':', 0.1, 3600, 0.1, 600, false, o.lockEvery, o.lockFor);
+      ok = Pair(args, ':', 0.1, 3600, 0.1, 600, false,
+                "EVERY:FOR, seconds from 0.1 to 3600 and from 0.1 to 600", o.lockEvery, o.lockFor);
     } else if (args.Is("--course-files")) {
       ok = args.Whole(o.courseFiles, 0, 100000);
     } else if (args.Is("--class") || args.Is("--server") || args.Is("--course-record")) {
