@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -145,6 +146,22 @@ Key KeyForChar(uint8_t ch) {
   return Key{0, ch};
 }
 
+std::span<const BrowserKey> BrowserKeys() {
+  using pc::Named;
+  static const BrowserKey kKeys[] = {
+      {"ArrowUp", pc::NamedKey(Named::Up, 0)},     {"ArrowDown", pc::NamedKey(Named::Down, 0)},
+      {"ArrowLeft", pc::NamedKey(Named::Left, 0)}, {"ArrowRight", pc::NamedKey(Named::Right, 0)},
+      {"Home", pc::NamedKey(Named::Home, 0)},      {"End", pc::NamedKey(Named::End, 0)},
+      {"PageUp", pc::NamedKey(Named::PageUp, 0)},  {"PageDown", pc::NamedKey(Named::PageDown, 0)},
+      {"Insert", pc::NamedKey(Named::Insert, 0)},  {"Delete", pc::NamedKey(Named::Delete, 0)},
+      {"Enter", KeyForChar(13)},                   {"Escape", KeyForChar(27)},
+      {"Backspace", KeyForChar(8)},                {"Tab", KeyForChar(9)},
+      {"F1", pc::FunctionKey(1, 0)},               {"F2", pc::FunctionKey(2, 0)},
+      {"F3", pc::FunctionKey(3, 0)},               {"F4", pc::FunctionKey(4, 0)},
+  };
+  return kKeys;
+}
+
 namespace pc {
 
 Key NamedKey(Named k, int mods) {
@@ -229,30 +246,13 @@ size_t DecodeKeys(std::string_view in, bool final, std::vector<Key>& out, const 
       ++i;
       continue;
     }
-    // UTF-8
-    size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0) {
-      ++i;  // a stray continuation byte
-      continue;
-    }
-    if (i + len > n) {
-      if (!final) return i;
-      return n;
-    }
-    char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(in[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      ++i;
-      continue;
-    }
+    // UTF-8: a character of code page 866 is its key, any other none. A
+    // character cut at the end of the bytes may get its rest in the next read.
+    const utf8::Step step = utf8::Next(in, i);
+    if (step.status == utf8::Status::Truncated) return final ? n : i;
     uint8_t b;
-    if (cp >= 0x80 && cp866::FromUnicode(cp, b)) out.push_back(Key{0, b});
-    i += len;
+    if (step.status == utf8::Status::Ok && cp866::FromUnicode(step.cp, b)) out.push_back(Key{0, b});
+    i += step.length;
   }
   return n;
 }

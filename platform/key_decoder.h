@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -62,6 +63,15 @@ class KeyInput {
 // The key for a CP866 character, with the scan code of its key on a PC keyboard
 // (0 for characters without an ASCII key).
 Key KeyForChar(uint8_t ch);
+
+// A key the browser page sends by its DOM name (KeyboardEvent.key): the keys
+// without a character, the control keys and F1 to F4 (the browser keeps the
+// others for itself). The build makes the page's key table (protocol.js) from it.
+struct BrowserKey {
+  std::string_view name;
+  Key key;
+};
+std::span<const BrowserKey> BrowserKeys();
 
 // PC codes of the keys without a character, for building key tables.
 namespace pc {

@@ -40,6 +40,23 @@ enum class Kind : uint8_t {
   kRedraw = 0x82,
 };
 
+// The kind's name in the page's scripts (the build makes its protocol.js from these);
+// empty for a byte that is no kind. The switch names every kind, so a kind
+// added without a name does not compile.
+constexpr std::string_view KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kPage: return "page";
+    case Kind::kBell: return "bell";
+    case Kind::kReady: return "ready";
+    case Kind::kEnd: return "end";
+    case Kind::kNotice: return "notice";
+    case Kind::kGameOver: return "gameOver";
+    case Kind::kKeys: return "keys";
+    case Kind::kRedraw: return "redraw";
+  }
+  return {};
+}
+
 constexpr size_t kHeaderSize = 3;
 constexpr size_t kMaxBody = 0xFFFF;
 constexpr int kCells = platform::kRows * platform::kCols;

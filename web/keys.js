@@ -5,12 +5,7 @@
 
 const VELMORA_KEYS = (() => {
   // Keys without a character, and the control keys, by their DOM name.
-  const named = {
-    ArrowUp: [72, 0], ArrowDown: [80, 0], ArrowLeft: [75, 0], ArrowRight: [77, 0],
-    Home: [71, 0], End: [79, 0], PageUp: [73, 0], PageDown: [81, 0], Insert: [82, 0],
-    Delete: [83, 127], Enter: [28, 13], Escape: [1, 27], Backspace: [14, 8], Tab: [15, 9],
-    F1: [59, 0], F2: [60, 0], F3: [61, 0], F4: [62, 0],
-  };
+  const named = VELMORA_PROTOCOL.keys;
   const byteOf = new Map();
   VELMORA_CODEPAGE.unicode.forEach((cp, b) => { if (b >= 0x20 && !byteOf.has(cp)) byteOf.set(cp, b); });
 

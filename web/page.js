@@ -9,8 +9,7 @@
 (() => {
   const COLS = 80, ROWS = 25;
   const CW = VELMORA_CODEPAGE.cellWidth, CH = VELMORA_CODEPAGE.cellHeight;
-  const KIND = { page: 0x01, bell: 0x02, ready: 0x03, end: 0x04, notice: 0x10, gameOver: 0x11,
-                 keys: 0x81 };
+  const KIND = VELMORA_PROTOCOL.kind, HEADER = VELMORA_PROTOCOL.headerSize;
   const BLINK_MS = 500;
   // WebSocket close codes the server uses when the page should not come back.
   const CLOSE_TAKEN_OVER = 4001, CLOSE_REFUSED = 4003;
@@ -381,11 +380,11 @@
 
   function receive(b) {
     let at = 0;
-    while (at + 3 <= b.length) {
+    while (at + HEADER <= b.length) {
       const kind = b[at], len = b[at + 1] | (b[at + 2] << 8);
-      if (at + 3 + len > b.length) break;
-      const body = b.subarray(at + 3, at + 3 + len);
-      at += 3 + len;
+      if (at + HEADER + len > b.length) break;
+      const body = b.subarray(at + HEADER, at + HEADER + len);
+      at += HEADER + len;
       if (kind === KIND.page) applyPage(body);
       else if (kind === KIND.bell) ring();
       else if (kind === KIND.notice) setNotice(new TextDecoder().decode(body));

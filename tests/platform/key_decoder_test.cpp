@@ -116,6 +116,25 @@ TEST(KeyDecoder, CyrillicBecomesCp866) {
   EXPECT_TRUE(Decode("日").empty());  // no CP866 form: no key
 }
 
+// Bytes that are not UTF-8 give no key and are not waited for: what follows
+// them is read at once.
+TEST(KeyDecoder, BrokenUtf8GivesNoKey) {
+  struct Case {
+    std::string bytes;
+    std::string chars;  // the keys' characters, in code page 866
+  } cases[] = {
+      {"\xE0\x90\x96", ""},  // an overlong Ж
+      {"\xE0x", "x"},        // a lead byte cut off by a letter
+  };
+  for (const auto& c : cases) {
+    std::vector<Key> out;
+    EXPECT_EQ(platform::DecodeKeys(c.bytes, false, out), c.bytes.size()) << ::testing::PrintToString(c.bytes);
+    std::string chars;
+    for (const Key& k : out) chars += static_cast<char>(k.ch);
+    EXPECT_EQ(chars, c.chars) << ::testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(KeyDecoder, IncompleteSequencesWaitUnlessFinal) {
   std::vector<Key> out;
   EXPECT_EQ(platform::DecodeKeys("a\x1b", false, out), 1u);  // the Esc may start a sequence

@@ -1,0 +1,66 @@
+// make_web_protocol: the browser page's protocol.js, made at build time from the
+// game's own definitions so that the page and the game cannot disagree: the
+// stream protocol's header size and message kinds by name, and the keys the
+// page sends by their DOM name as [scan code, character].
+//   make_web_protocol OUT_FILE
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/stream_protocol.h"
+
+namespace {
+
+std::string ProtocolJs() {
+  std::string js =
+      "// Made by the build (make_web_protocol) from the game's stream protocol and\n"
+      "// key table: do not edit.\n\"use strict\";\n"
+      "const VELMORA_PROTOCOL = (() => {\n"
+      "  // A message: its kind (one byte), the body's length (16 bits little-endian), the body.\n"
+      "  const headerSize = ";
+  js += std::to_string(stream::kHeaderSize);
+  js += ";\n  const kind = {";
+  const char* sep = "";
+  for (int b = 0; b < 256; ++b) {
+    const std::string_view name = stream::KindName(static_cast<stream::Kind>(b));
+    if (name.empty()) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02x", b);
+    js += sep;
+    js += "\n    ";
+    js.append(name);
+    js += ": ";
+    js += hex;
+    sep = ",";
+  }
+  js += ",\n  };\n  // [scan code, character] of each key by its DOM name.\n  const keys = {";
+  for (const platform::BrowserKey& k : platform::BrowserKeys()) {
+    js += "\n    ";
+    js.append(k.name);
+    js += ": [" + std::to_string(k.key.scan) + ", " + std::to_string(k.key.ch) + "],";
+  }
+  js +=
+      "\n  };\n"
+      "  for (const key of Object.values(keys)) Object.freeze(key);\n"
+      "  return Object.freeze({ headerSize, kind: Object.freeze(kind), keys: Object.freeze(keys) });\n"
+      "})();\n";
+  return js;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: make_web_protocol OUT_FILE\n", stderr);
+    return 2;
+  }
+  std::ofstream out(argv[1], std::ios::binary);
+  out << ProtocolJs();
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "make_web_protocol: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
