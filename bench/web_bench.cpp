@@ -6,6 +6,7 @@
 //   web_bench            all three
 //   web_bench serve DIR  (used by the memory figure) a server whose pages
 //                        /play?p=N each get a game of their own in DIR/N
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -24,7 +24,9 @@
 #include <thread>
 
 #include "platform/cp866.h"
+#include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/spawn.h"
 #include "platform/stream_protocol.h"
 #include "server/server.h"
 #include "server/web_rules.h"
@@ -199,7 +201,10 @@ void Latency() {
 }
 
 long RssKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string status;
+  platform::ReadWholeFile("/proc/" + std::to_string(pid) + "/status", status, size_t{1} << 20,
+                          platform::ReadFrom::Named);
+  std::istringstream in(status);
   std::string line;
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
@@ -243,14 +248,19 @@ int Serve(const std::string& dir) {
 // This program's server for `dir` (the pid; 0 when it did not start).
 pid_t StartServing(const std::string& dir, unsigned short& port) {
   int out[2];
-  if (pipe(out) != 0) return 0;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    execl("/proc/self/exe", "web_bench", "serve", dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  if (pipe2(out, O_CLOEXEC) != 0) return 0;
+  platform::SpawnRequest r;
+  r.argv = {"/proc/self/exe", "serve", dir};
+  r.fds = {{1, out[1]}};
+  r.ownGroup = false;
+  const platform::Spawned served = platform::Spawn(r);
   close(out[1]);
+  if (served.pid < 0) {
+    close(out[0]);
+    std::fprintf(stderr, "web_bench: %s\n", served.error.c_str());
+    return 0;
+  }
+  const pid_t pid = served.pid;
   char buf[128] = {};
   ssize_t n = read(out[0], buf, sizeof buf - 1);
   close(out[0]);

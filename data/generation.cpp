@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "data/arith.h"
 #include "data/diagnostics.h"
@@ -17,6 +15,7 @@
 #include "data/record_file.h"
 #include "data/rnd.h"
 #include "data/series.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -155,10 +154,12 @@ bool RandomTables::Get(int32_t record, int16_t& value) const {
 }
 
 bool LoadRandomTables(const std::string& path, RandomTables& tables) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  tables.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  // Read as a named file: a link is followed (a data folder may link the
+  // shipped tables) and a pipe read to its end. The file is 8 KiB: the limit
+  // refuses only what was never a tables file.
+  constexpr size_t kMaxTablesBytes = size_t{16} << 20;
+  return platform::ReadWholeFile(path, tables.bytes, kMaxTablesBytes, platform::ReadFrom::Named) ==
+         platform::ReadOutcome::Read;
 }
 
 void ApplyInfluences(GameRecord& g, RandomStream& random, const std::function<void()>& dot) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +25,11 @@ void CloseOnExecFrom(int low) {
 
 // In the child: only async-signal-safe calls, and nothing of the parent's
 // memory written (the child of vfork borrows it until it execs). Returns the
-// errno that stopped it and the step, for the parent to report.
-[[noreturn]] void Child(const SpawnRequest& r, char* const* argv, char* const* envp, int report,
-                        int top) {
+// errno that stopped it and the step, for the parent to report. `mask` is the
+// caller's signal mask; every signal is blocked until the exec.
+[[noreturn]] void Child(const SpawnRequest& r, const std::vector<std::pair<int, int>>& fds,
+                        char* const* argv, char* const* envp, int report, int top,
+                        const sigset_t& mask) {
   report = fcntl(report, F_DUPFD_CLOEXEC, top);  // out of the way of the targets
   if (report < 0) _exit(127);
   auto fail = [&](int step) {
@@ -34,38 +37,46 @@ void CloseOnExecFrom(int low) {
     (void)!write(report, why, sizeof why);
     _exit(127);
   };
-  if (r.ownGroup && setpgid(0, 0) != 0) fail(0);
+  if (r.terminal >= 0) {
+    if (setsid() < 0 || ioctl(r.terminal, TIOCSCTTY, 0) != 0) fail(4);
+  } else if (r.ownGroup && setpgid(0, 0) != 0) {
+    fail(0);
+  }
   // Every source is first copied above every target, so that one mapping never
   // overwrites the source of another.
   std::vector<int>::size_type i = 0;
   int staged[64];
-  for (const auto& [to, from] : r.fds) {
+  for (const auto& [to, from] : fds) {
     const int src = from < 0 ? open("/dev/null", O_RDWR | O_CLOEXEC) : from;
     if (src < 0) fail(1);
     staged[i] = fcntl(src, F_DUPFD_CLOEXEC, top);
     if (staged[i++] < 0) fail(1);
   }
   i = 0;
-  for (const auto& [to, from] : r.fds)
+  for (const auto& [to, from] : fds)
     if (dup2(staged[i++], to) < 0) fail(1);
   CloseOnExecFrom(3);
-  for (const auto& [to, from] : r.fds) fcntl(to, F_SETFD, 0);
+  for (const auto& [to, from] : fds) fcntl(to, F_SETFD, 0);
   if (!r.dir.empty() && chdir(r.dir.c_str()) != 0) fail(2);
-  // Signals were blocked across vfork: a handler of this process must not run
-  // in the child, so each one goes back to default before they are let in.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) {
+  // A handler of this process must not run in the child (it would work on the
+  // parent's memory): each goes back to the default, as exec would do, before
+  // the signals are let in. Ignored ones stay ignored unless the defaults are
+  // asked for.
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) {  // KILL, STOP: refused
     struct sigaction was;
-    if (sigaction(sig, nullptr, &was) != 0) continue;
-    if ((was.sa_flags & SA_SIGINFO) || (was.sa_handler != SIG_DFL && was.sa_handler != SIG_IGN))
-      sigaction(sig, &dfl, nullptr);
+    if (r.defaultSignals || (sigaction(sig, nullptr, &was) == 0 &&
+                             ((was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_IGN)))
+      sigaction(sig, &action, nullptr);
   }
-  for (int sig : r.defaultSignals) sigaction(sig, &dfl, nullptr);
   sigset_t none;
   sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execve(argv[0], argv, envp);
+  sigprocmask(SIG_SETMASK, r.defaultSignals ? &none : &mask, nullptr);
+  if (r.searchPath)
+    execvpe(argv[0], argv, envp);
+  else
+    execve(argv[0], argv, envp);
   fail(3);
   _exit(127);  // fail does not return
 }
@@ -74,10 +85,12 @@ void CloseOnExecFrom(int low) {
 // with many games) while its other threads wait on them; with vfork only this
 // thread waits, until the child has run exec. In a function of its own, so
 // that nothing of the caller's frame is live across it.
-__attribute__((noinline)) pid_t StartChild(const SpawnRequest& r, char* const* argv,
-                                           char* const* envp, int report, int top) {
+__attribute__((noinline)) pid_t StartChild(const SpawnRequest& r,
+                                           const std::vector<std::pair<int, int>>& fds,
+                                           char* const* argv, char* const* envp, int report,
+                                           int top, const sigset_t& mask) {
   const pid_t pid = vfork();
-  if (pid == 0) Child(r, argv, envp, report, top);
+  if (pid == 0) Child(r, fds, argv, envp, report, top, mask);
   return pid;
 }
 
@@ -85,7 +98,12 @@ __attribute__((noinline)) pid_t StartChild(const SpawnRequest& r, char* const* a
 
 Spawned Spawn(const SpawnRequest& r) {
   Spawned out;
-  if (r.argv.empty() || r.fds.size() > 64) {
+  // The terminal's standard descriptors join the ones asked for.
+  std::vector<std::pair<int, int>> fds = r.fds;
+  for (int n = 0; r.terminal >= 0 && n < 3; ++n)
+    if (std::none_of(r.fds.begin(), r.fds.end(), [&](const auto& m) { return m.first == n; }))
+      fds.emplace_back(n, r.terminal);
+  if (r.argv.empty() || fds.size() > 64) {
     out.error = "nothing to start";
     return out;
   }
@@ -97,7 +115,7 @@ Spawned Spawn(const SpawnRequest& r) {
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     const std::string name(*e, eq ? static_cast<size_t>(eq - *e) : std::strlen(*e));
-    bool replaced = false;
+    bool replaced = std::find(r.unset.begin(), r.unset.end(), name) != r.unset.end();
     for (const auto& [n, v] : r.env) replaced = replaced || n == name;
     if (!replaced) env.emplace_back(*e);
   }
@@ -106,17 +124,18 @@ Spawned Spawn(const SpawnRequest& r) {
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   int top = 3;
-  for (const auto& [to, from] : r.fds) top = std::max(top, to + 1);
+  for (const auto& [to, from] : fds) top = std::max(top, to + 1);
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
     out.error = std::string("cannot start ") + r.argv[0] + ": " + std::strerror(errno);
     return out;
   }
+  // No signal reaches the child before it has put the handlers back.
   sigset_t all, mask;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &mask);
-  const pid_t pid = StartChild(r, argv.data(), envp.data(), report[1], top);
+  const pid_t pid = StartChild(r, fds, argv.data(), envp.data(), report[1], top, mask);
   const int forkErrno = errno;
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   close(report[1]);
@@ -136,6 +155,7 @@ Spawned Spawn(const SpawnRequest& r) {
     const std::string step = why[0] == 0   ? "a process group: "
                              : why[0] == 1 ? "its descriptors: "
                              : why[0] == 2 ? "folder " + r.dir + ": "
+                             : why[0] == 4 ? "its terminal: "
                                            : "";
     out.error = std::string("cannot start ") + r.argv[0] + ": " + step + std::strerror(why[1]);
     return out;

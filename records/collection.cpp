@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
 
+#include "platform/files.h"
 #include "records/recorder.h"
 
 namespace course {
@@ -30,19 +30,16 @@ struct Walker {
     std::error_code ec;
     const std::string key = fs::weakly_canonical(p, ec).string();
     if (!seen.insert(ec ? p.string() : key).second) return;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-      out.problems.push_back({p.string(), "не читается"});
+    // A path given on the command line may be a link: it is followed.
+    std::string text;
+    const platform::ReadOutcome read =
+        platform::ReadWholeFile(p.string(), text, kMaxRecordBytes, platform::ReadFrom::Named);
+    if (read == platform::ReadOutcome::TooLarge) {
+      out.problems.push_back({p.string(), "слишком большой для записи курса"});
       return;
     }
-    // As long as the file is (a record is a few KiB), not the largest size
-    // filled first; one byte past the limit tells a record too large.
-    std::string text;
-    char chunk[64 * 1024];
-    while (text.size() <= kMaxRecordBytes && in.read(chunk, sizeof chunk).gcount() > 0)
-      text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxRecordBytes) {
-      out.problems.push_back({p.string(), "слишком большой для записи курса"});
+    if (read != platform::ReadOutcome::Read) {
+      out.problems.push_back({p.string(), "не читается"});
       return;
     }
     Found f;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/real_clock.h"
+#include "platform/utf8.h"
 #include "records/report.h"
 
 namespace course {
@@ -17,26 +18,26 @@ std::string StemOf(const std::string& name) {
   return name.substr(0, name.size() - std::string(kRecordSuffix).size());
 }
 
-// Letters and digits of the name (any script) kept, every other run of
-// characters one underscore.
-std::string SafeName(const std::string& utf8) {
+// Letters and digits of the name kept (every character past ASCII counts as
+// one), every other run of characters one underscore; bytes that are not
+// UTF-8 are such a run, so that the name is always UTF-8. At most 40 kept.
+std::string SafeName(const std::string& text) {
   std::string out;
   bool gap = false;
   size_t kept = 0;
-  for (size_t i = 0; i < utf8.size() && kept < 40;) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + len > utf8.size()) len = 1;
-    bool letter = len > 1 || std::isalnum(c);
+  for (size_t i = 0; i < text.size() && kept < 40;) {
+    const utf8::Step step = utf8::Next(text, i);
+    const bool letter = step.status == utf8::Status::Ok &&
+                        (step.cp >= 0x80 || std::isalnum(static_cast<int>(step.cp)));
     if (letter) {
       if (gap && !out.empty()) out += '_';
-      out.append(utf8, i, len);
+      out.append(text, i, step.length);
       ++kept;
       gap = false;
     } else {
       gap = true;
     }
-    i += len;
+    i += step.length;
   }
   return out.empty() ? "player" : out;
 }

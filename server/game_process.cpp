@@ -1,6 +1,5 @@
 #include "server/game_process.h"
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,13 +30,14 @@ bool StartGame(const GameLaunch& launch, const std::string& folder, StartedGame&
   // Nothing else of the server's reaches the game: whatever another thread
   // opened meanwhile is closed at exec all the same (a browser's connection
   // held by a game would never close). Its own process group keeps a Ctrl+C
-  // at the server's terminal from reaching it; the server hangs it up.
+  // at the server's terminal from reaching it; the server hangs it up. Its
+  // signals start at their defaults, whatever the server ignores or blocks.
   platform::SpawnRequest r;
   r.argv = {launch.program};
   r.dir = folder;
   r.env = {{platform::kStreamFdVariable, std::to_string(kGameFd)}};
   r.fds = {{0, -1}, {1, -1}, {kGameFd, sv[1]}};
-  r.defaultSignals = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGCHLD, SIGQUIT};
+  r.defaultSignals = true;
   const platform::Spawned game = platform::Spawn(r);
   close(sv[1]);
   if (game.pid < 0) {

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -65,6 +70,9 @@ TEST(Spawn, TheChildGetsWhatWasAskedAndNothingElse) {
   r.dir = "/tmp";
   r.env = {{"VELMORA_SPAWN_TEST", "yes"}, {"HOME", "/nowhere"}};
   EXPECT_EQ(Shell("pwd; echo $VELMORA_SPAWN_TEST $HOME", r), "/tmp\nyes /nowhere\n");
+  platform::SpawnRequest without;
+  without.unset = {"HOME", "VELMORA_NOT_SET"};
+  EXPECT_EQ(Shell("echo ${HOME-unset}", without), "unset\n");
 
   platform::SpawnRequest quiet;
   quiet.fds = {{0, -1}};  // /dev/null as its input
@@ -98,31 +106,82 @@ TEST(Spawn, TheChildLeadsItsOwnGroupUnlessToldNot) {
   }
 }
 
-// A signal's bit in a /proc/PID/status mask ("SigIgn:\t0000000000001000").
-bool InMask(const std::string& status, const std::string& mask, int sig) {
-  const size_t at = status.find(mask + ":");
-  if (at == std::string::npos) return false;
-  return (std::stoull(status.substr(at + mask.size() + 1), nullptr, 16) >> (sig - 1)) & 1;
+// A program on a terminal of its own, as a terminal window runs its shell: it
+// leads a new session whose controlling terminal is the pseudo-terminal, it is
+// the terminal's foreground group, and 0, 1 and 2 are the terminal.
+TEST(Spawn, OnAPseudoTerminalTheChildLeadsASessionOnIt) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct stat st;
+  ASSERT_EQ(fstat(slave, &st), 0);
+  platform::SpawnRequest r;
+  r.argv = {"/bin/sh", "-c", "test -t 0 && test -t 1 && test -t 2 && exec cat /proc/self/stat"};
+  r.terminal = slave;
+  const platform::Spawned s = platform::Spawn(r);
+  close(slave);
+  ASSERT_EQ(s.error, "");
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(master);  // EIO once the child has gone
+  EXPECT_EQ(Wait(s.pid), 0);
+  // /proc/PID/stat: pid (comm) state ppid pgrp session tty_nr tpgid ...
+  int pid = 0, pgrp = 0, session = 0, tpgid = 0;
+  unsigned tty = 0;
+  const size_t paren = out.rfind(')');
+  ASSERT_NE(paren, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str(), "%d", &pid), 1);
+  ASSERT_EQ(std::sscanf(out.c_str() + paren + 1, " %*c %*d %d %d %u %d", &pgrp, &session, &tty, &tpgid), 4)
+      << out;
+  const unsigned maj = major(st.st_rdev), min = minor(st.st_rdev);
+  EXPECT_EQ(pid, s.pid);
+  EXPECT_EQ(session, s.pid);
+  EXPECT_EQ(pgrp, s.pid);
+  EXPECT_EQ(tpgid, s.pid);
+  EXPECT_EQ(tty, (min & 0xffu) | (maj << 8) | ((min & ~0xffu) << 12));  // the kernel's encoding
 }
 
-TEST(Spawn, TheChildStartsWithNoSignalBlockedAndTheDefaultsAskedFor) {
-  struct sigaction ignore {}, pipeWas, usr1Was;
+// What this process ignores and blocks reaches the child unless the request
+// asks for the defaults.
+TEST(Spawn, SignalsIgnoredHereAreTheDefaultWhenAsked) {
+  struct sigaction ignore = {}, was = {};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &pipeWas);
-  sigaction(SIGUSR1, &ignore, &usr1Was);
-  sigset_t usr2, mask;
-  sigemptyset(&usr2);
-  sigaddset(&usr2, SIGUSR2);
-  pthread_sigmask(SIG_BLOCK, &usr2, &mask);
+  sigaction(SIGPIPE, &ignore, &was);
+  sigset_t usr1, mask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &mask);
+  for (bool defaults : {false, true}) {
+    Pipe out;
+    platform::SpawnRequest r;
+    r.argv = {"/bin/cat", "/proc/self/status"};
+    r.fds = {{1, out.write}};
+    r.defaultSignals = defaults;
+    const platform::Spawned s = platform::Spawn(r);
+    ASSERT_EQ(s.error, "");
+    const std::string status = out.Drain();
+    EXPECT_EQ(Wait(s.pid), 0);
+    auto bit = [&](const char* field, int sig) {
+      const size_t at = status.find(field);
+      if (at == std::string::npos) return -1;
+      const unsigned long long set = std::stoull(status.substr(at + std::strlen(field)), nullptr, 16);
+      return static_cast<int>((set >> (sig - 1)) & 1);
+    };
+    EXPECT_EQ(bit("SigIgn:", SIGPIPE), defaults ? 0 : 1) << defaults;
+    EXPECT_EQ(bit("SigBlk:", SIGUSR1), defaults ? 0 : 1) << defaults;
+  }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGPIPE, &was, nullptr);
+}
+
+TEST(Spawn, AProgramNameIsLookedForOnThePathWhenAsked) {
   platform::SpawnRequest r;
-  r.defaultSignals = {SIGPIPE};
-  const std::string status = Shell("exec grep -E '^Sig(Blk|Ign)' /proc/self/status", r);
-  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  sigaction(SIGPIPE, &pipeWas, nullptr);
-  sigaction(SIGUSR1, &usr1Was, nullptr);
-  EXPECT_FALSE(InMask(status, "SigIgn", SIGPIPE)) << status;
-  EXPECT_TRUE(InMask(status, "SigIgn", SIGUSR1)) << status;  // not asked for: stays ignored
-  EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
+  r.argv = {"sh", "-c", "exit 3"};
+  EXPECT_EQ(platform::Spawn(r).error, "cannot start sh: No such file or directory");
+  r.searchPath = true;
+  const platform::Spawned s = platform::Spawn(r);
+  ASSERT_EQ(s.error, "");
+  EXPECT_EQ(Wait(s.pid), 3);
 }
 
 TEST(Spawn, FailuresComeBackWithTheirCause) {

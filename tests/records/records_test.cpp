@@ -284,6 +284,41 @@ TEST_F(RecorderTest, ARecordThatCannotBeWrittenIsToldOnce) {
 }
 
 // Month 1 is January of the base year; month 12 its December.
+// A record's file name starts with the player's name made safe: letters and
+// digits of any script kept, other runs one underscore, at most 40 kept. The
+// names of valid text are stored in class folders and must not change; bytes
+// that are not UTF-8 are a run like any other, so that the name stays UTF-8.
+TEST(CourseFormat, TheFileNameKeepsThePlayersLettersAndDigits) {
+  std::string many, first40;
+  for (int i = 0; i < 45; ++i) many += "я";
+  for (int i = 0; i < 40; ++i) first40 += "я";
+  const struct {
+    std::string player, name;
+  } cases[] = {
+      {"Иванов Пётр", "Иванов_Пётр"},
+      {"  Anna-Maria  O'Neil ", "Anna_Maria_O_Neil"},
+      {"Ученик 001", "Ученик_001"},
+      {"«Фирма» №1", "«Фирма»_№1"},  // every character past ASCII counts as a letter
+      {"A😀B", "A😀B"},
+      {"a\tb\nc", "a_b_c"},
+      {"", "player"},
+      {"!!! ???", "player"},
+      {many, first40},
+      // not UTF-8: a lead byte before a letter, an overlong form, a surrogate,
+      // a cut sequence, bytes that start nothing
+      {"a\xD0" "b", "a_b"},
+      {"a\xC1\x81" "b", "a_b"},
+      {"a\xED\xA0\x80" "b", "a_b"},
+      {"x\xE2\x82" "A", "x_A"},
+      {"Пётр\xD0", "Пётр"},
+      {"\xFF\xFE", "player"},
+  };
+  for (const auto& c : cases) {
+    const std::string stem = course::FileStem(c.player, 1, 0);
+    EXPECT_EQ(stem.substr(0, stem.rfind("_1_")), c.name) << c.player;
+  }
+}
+
 TEST(CourseFormat, AMonthIsNamedByItsYearAndMonth) {
   struct Case {
     int m, year, monthOfYear;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,10 +130,7 @@ TEST_F(Startup, ShortAndEmptySetupFiles) {
 // roster menu takes over.
 TEST_F(Startup, ClassPlayerPlaysStraightAway) {
   dir.Write("setup.dat", SetupBytes(1));
-  std::ifstream env(std::string(VELMORA_DATA_DIR) + "/NORMAL.ENV", std::ios::binary);
-  std::ostringstream envBytes;
-  envBytes << env.rdbuf();
-  dir.Write("NORMAL.ENV", envBytes.str());
+  dir.Write("NORMAL.ENV", testkit::ReadFile(VELMORA_DATA_DIR "/NORMAL.ENV"));
   dir.Write("ACCOUNT.TXT", "Анна Петрова\n");
   constexpr const char* kSaveAndLeave = "Home Down Down Down Down Down Down Enter Enter";
   auto players = [] {

@@ -39,6 +39,27 @@ cases+=(
   "velmora-server --listen 127.0.0.1:0 '[::1]:65535' | 127.0.0.1:1x 127.0.0.1:65536 127.0.0.1:+80 '127.0.0.1: 80' 127.0.0.1: :80 ''"
 )
 
+# velmora-classload (with the server); pairs of numbers are refused whole.
+optional+=" velmora-classload "
+cases+=(
+  "velmora-classload --students 1 1000 1,5,10 ' 7' | 0 1001 1x 1,2y 1,,2 '' -5 0x10"
+  "velmora-classload --months 1 60 | 0 61 12x"
+  "velmora-classload --think 0.3-3 0-600 2-2 | 3-1 1-601 0.3 x-1 1-2s 1e-1-3 -1-3 ''"
+  "velmora-classload --stagger 0 3600 2.5 | -1 3601 1s inf nan 1e3"
+  "velmora-classload --seed 0 999999999999 | 1000000000000 -1 1x"
+  "velmora-classload --limit 1 14400 | 0 14401 60s"
+  "velmora-classload --stuck 1 3600 | 0 3601 5m"
+  "velmora-classload --dashboard 0 0.5 3600 | -1 3601 5x"
+  "velmora-classload --target-ms 0.001 1000000 | 0 1000001 100ms"
+  "velmora-classload --server-pid 1 4194304 | 0 4194305 1x"
+  "velmora-classload --idle 1 3600 | 0 3601 2x"
+  "velmora-classload --waiters 0 1000 | -1 1001 2x"
+  "velmora-classload --wait-at-login 0 3600 | -1 3601 40s"
+  "velmora-classload --export 0.1 3600 | 0 0.05 3601 15s"
+  "velmora-classload --lock-db 15:5 0.1:0.1 3600:600 | 15 15:601 0:5 15:5s x:5 ''"
+  "velmora-classload --course-files 0 100000 | -1 100001 2k"
+)
+
 for row in "${cases[@]}"; do
   eval "words=(${row%%|*})"
   eval "bad=(${row#*|})"

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,9 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/command_line.h"
+#include "platform/files.h"
+#include "platform/spawn.h"
 #include "tools/classload/students.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using classload::Clock;
@@ -112,19 +112,14 @@ int Usage(const std::string& why) {
   return 2;
 }
 
-bool Number(const std::string& s, double min, double max, double& out) {
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0' && errno == 0 && std::isfinite(out) && out >= min &&
-         out <= max;
-}
-
-bool Whole(const std::string& s, long min, long max, long& out) {
-  if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos)
+// A port: digits alone, from 1 to 65535.
+bool Port(const std::string& s, long& out) {
+  long long n;
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos ||
+      !cli::ParseWhole(s, 1, 65535, n))
     return false;
-  out = std::strtol(s.c_str(), nullptr, 10);
-  return out >= min && out <= max;
+  out = static_cast<long>(n);
+  return true;
 }
 
 // Only this machine is a target: 127.0.0.0/8 or ::1.
@@ -135,7 +130,7 @@ bool ParseLoopback(const std::string& text, std::string& address, unsigned short
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
   long p;
-  if (!Whole(text.substr(colon + 1), 1, 65535, p)) return false;
+  if (!Port(text.substr(colon + 1), p)) return false;
   const bool v4 = host.rfind("127.", 0) == 0 &&
                   host.find_first_not_of("0123456789.") == std::string::npos &&
                   std::count(host.begin(), host.end(), '.') == 3;
@@ -145,97 +140,99 @@ bool ParseLoopback(const std::string& text, std::string& address, unsigned short
   return true;
 }
 
+// Two decimal numbers in one value, "A-B" or "A:B": A in [low, high], B from A
+// (or `lowB`) to `highB`; the option is refused by name otherwise, `form`
+// telling what it takes.
+bool Pair(cli::Reader& args, char between, double low, double high, double lowB, double highB,
+          bool fromFirst, const char* form, double& a, double& b) {
+  std::string v;
+  if (!args.Value(v)) return false;
+  const size_t at = v.find(between);
+  if (at != std::string::npos && cli::ParseDecimal(v.substr(0, at), low, high, a) &&
+      cli::ParseDecimal(v.substr(at + 1), fromFirst ? a : lowB, highB, b))
+    return true;
+  return args.Refuse(args.Arg() + " takes " + form + ", not \"" + v + "\"");
+}
+
+// Class sizes, N[,N...].
+bool Sizes(const std::string& text, std::vector<int>& sizes) {
+  sizes.clear();
+  std::stringstream in(text);
+  std::string part;
+  long long n;
+  while (std::getline(in, part, ',')) {
+    if (!cli::ParseWhole(part, 1, kMaxStudents, n)) return false;
+    sizes.push_back(static_cast<int>(n));
+  }
+  return !sizes.empty();
+}
+
 // 0: run; 1: --help shown; 2: a wrong call (said).
 int Parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+  cli::Reader args(argc, argv, cli::Language::English);
+  while (args.Next()) {
+    std::string v;
+    long n = 0;
+    bool ok = true;
+    if (args.Is("--help") || args.Is("-h")) {
       std::fputs(kUsage, stdout);
       return 1;
-    }
-    if (a == "--keep") {
+    } else if (args.Is("--keep")) {
       o.keep = true;
-      continue;
-    }
-    static const char* const withValue[] = {
-        "--students",  "--months",    "--think", "--stagger", "--seed",       "--limit", "--stuck",
-        "--dashboard", "--target-ms", "--class", "--connect", "--server-pid", "--server",
-        "--idle", "--waiters", "--wait-at-login", "--export", "--lock-db", "--course-files",
-        "--course-record"};
-    if (std::find_if(std::begin(withValue), std::end(withValue),
-                     [&](const char* w) { return a == w; }) == std::end(withValue))
-      return Usage("unknown option " + a), 2;
-    if (i + 1 >= argc) return Usage(a + " needs a value"), 2;
-    const std::string v = argv[++i];
-    double d;
-    long n;
-    bool ok = true;
-    if (a == "--students") {
-      o.sizes.clear();
-      std::stringstream in(v);
-      std::string part;
-      while (ok && std::getline(in, part, ',')) {
-        ok = Whole(part, 1, kMaxStudents, n);
-        o.sizes.push_back(static_cast<int>(n));
-      }
-      ok = ok && !o.sizes.empty();
-    } else if (a == "--months") {
-      ok = Whole(v, 1, 60, n);
-      o.months = static_cast<int>(n);
-    } else if (a == "--think") {
-      const size_t dash = v.find('-');
-      ok = dash != std::string::npos && Number(v.substr(0, dash), 0, 600, o.thinkMin) &&
-           Number(v.substr(dash + 1), o.thinkMin, 600, o.thinkMax);
-    } else if (a == "--stagger") {
-      ok = Number(v, 0, 3600, o.stagger);
-    } else if (a == "--seed") {
-      ok = Whole(v, 0, 999999999999L, n);
-      o.seed = static_cast<uint64_t>(n);
-    } else if (a == "--limit") {
-      ok = Whole(v, 1, kMaxLimitSeconds, o.limit);
-    } else if (a == "--stuck") {
-      ok = Whole(v, 1, 3600, o.stuck);
-    } else if (a == "--dashboard") {
-      ok = Number(v, 0, 3600, d);
-      o.dashboard = d;
-    } else if (a == "--target-ms") {
-      ok = Number(v, 0.001, 1e6, o.targetMs);
-    } else if (a == "--class") {
-      ok = !v.empty();
-      o.classDir = v;
-    } else if (a == "--connect") {
+    } else if (args.Is("--students")) {
+      ok = args.Value(v);
+      if (ok && !Sizes(v, o.sizes))
+        ok = args.Refuse("--students takes class sizes from 1 to " + std::to_string(kMaxStudents) +
+                         " as N[,N...], not \"" + v + "\"");
+    } else if (args.Is("--months")) {
+      ok = args.Whole(o.months, 1, 60);
+    } else if (args.Is("--think")) {
+      ok = Pair(args, '-', 0, 600, 0, 600, true, "MIN-MAX, seconds from 0 to 600, MIN not above MAX",
+                o.thinkMin, o.thinkMax);
+    } else if (args.Is("--stagger")) {
+      ok = args.Decimal(o.stagger, 0, 3600);
+    } else if (args.Is("--seed")) {
+      long long seed;
+      ok = args.Whole(seed, 0, 999999999999LL);
+      o.seed = static_cast<uint64_t>(seed);
+    } else if (args.Is("--limit")) {
+      ok = args.Whole(o.limit, 1, kMaxLimitSeconds);
+    } else if (args.Is("--stuck")) {
+      ok = args.Whole(o.stuck, 1, 3600);
+    } else if (args.Is("--dashboard")) {
+      ok = args.Decimal(o.dashboard, 0, 3600);
+    } else if (args.Is("--target-ms")) {
+      ok = args.Decimal(o.targetMs, 0.001, 1e6);
+    } else if (args.Is("--connect")) {
       std::string address;
       unsigned short port;
-      ok = ParseLoopback(v, address, port);
-      o.connect = v;
-      if (!ok)
-        return Usage("--connect takes a loopback address, 127.x.x.x:PORT or [::1]:PORT, not " + v),
-               2;
-    } else if (a == "--server-pid") {
-      ok = Whole(v, 1, 1 << 22, n);
+      if ((ok = args.Value(o.connect)) && !ParseLoopback(o.connect, address, port))
+        ok = args.Refuse(
+            "--connect takes a loopback address, 127.x.x.x:PORT or [::1]:PORT, not " + o.connect);
+    } else if (args.Is("--server-pid")) {
+      ok = args.Whole(n, 1, 1 << 22);
       o.serverPid = static_cast<pid_t>(n);
-    } else if (a == "--server") {
-      ok = !v.empty();
-      o.server = v;
-    } else if (a == "--idle") {
-      ok = Whole(v, 1, 3600, o.idle);
-    } else if (a == "--waiters") {
-      ok = Whole(v, 0, kMaxStudents, o.waiters);
-    } else if (a == "--wait-at-login") {
-      ok = Number(v, 0, 3600, o.waitAtLogin);
-    } else if (a == "--export") {
-      ok = Number(v, 0.1, 3600, o.exportEvery);
-    } else if (a == "--lock-db") {
-      const size_t colon = v.find(':');
-      ok = colon != std::string::npos && Number(v.substr(0, colon), 0.1, 3600, o.lockEvery) &&
-           Number(v.substr(colon + 1), 0.1, 600, o.lockFor);
-    } else if (a == "--course-files") {
-      ok = Whole(v, 0, 100000, o.courseFiles);
-    } else if (a == "--course-record") {
-      ok = !v.empty();
-      o.courseRecord = v;
+    } else if (args.Is("--idle")) {
+      ok = args.Whole(o.idle, 1, 3600);
+    } else if (args.Is("--waiters")) {
+      ok = args.Whole(o.waiters, 0, kMaxStudents);
+    } else if (args.Is("--wait-at-login")) {
+      ok = args.Decimal(o.waitAtLogin, 0, 3600);
+    } else if (args.Is("--export")) {
+      ok = args.Decimal(o.exportEvery, 0.1, 3600);
+    } else if (args.Is("--lock-db")) {
+      ok = Pair(args, ':', 0.1, 3600, 0.1, 600, false,
+                "EVERY:FOR, seconds from 0.1 to 3600 and from 0.1 to 600", o.lockEvery, o.lockFor);
+    } else if (args.Is("--course-files")) {
+      ok = args.Whole(o.courseFiles, 0, 100000);
+    } else if (args.Is("--class") || args.Is("--server") || args.Is("--course-record")) {
+      std::string& to = args.Is("--class") ? o.classDir : args.Is("--server") ? o.server : o.courseRecord;
+      if ((ok = args.Value(to)) && to.empty())
+        ok = args.Refuse("a wrong value for " + args.Arg() + ": ");
+    } else {
+      ok = args.Unknown();
     }
-    if (!ok) return Usage("a wrong value for " + a + ": " + v), 2;
+    if (!ok) return Usage(args.Error()), 2;
   }
   if (!o.connect.empty() && o.classDir.empty())
     return Usage("--connect needs --class, the folder it serves"), 2;
@@ -263,33 +260,28 @@ Output RunCommand(const std::vector<std::string>& args, const std::string& input
     close(in[1]);
     return out;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, res[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, res[1], 2);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  platform::SpawnRequest r;
+  r.argv = args;
+  r.fds = {{0, in[0]}, {1, res[1]}, {2, res[1]}};
+  r.ownGroup = false;  // an interrupt of this tool reaches it too
+  const platform::Spawned child = platform::Spawn(r);
   close(in[0]);
   close(res[1]);
-  if (rc == 0 && !input.empty() && write(in[1], input.data(), input.size()) < 0) {
+  if (child.pid >= 0 && !input.empty() && write(in[1], input.data(), input.size()) < 0) {
   }
   close(in[1]);
   char buf[4096];
   ssize_t n;
-  while (rc == 0 && (n = read(res[0], buf, sizeof buf)) > 0)
+  while (child.pid >= 0 && (n = read(res[0], buf, sizeof buf)) > 0)
     out.text.append(buf, static_cast<size_t>(n));
   close(res[0]);
-  if (rc != 0) {
-    out.text = "cannot run " + args[0] + ": " + std::strerror(rc);
+  if (child.pid < 0) {
+    out.text = child.error;
     return out;
   }
   int status;
-  if (waitpid(pid, &status, 0) == pid) out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  if (waitpid(child.pid, &status, 0) == child.pid)
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   return out;
 }
 
@@ -384,23 +376,18 @@ bool StartServer(const std::string& program, const std::string& dir, long idle, 
     if (logFd >= 0) close(logFd);
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-  std::vector<std::string> args = {program, "--class", dir, "--listen", "127.0.0.1:0"};
-  if (idle > 0) args.insert(args.end(), {"--idle", std::to_string(idle)});
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int rc = posix_spawn(&s.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  platform::SpawnRequest r;
+  r.argv = {program, "--class", dir, "--listen", "127.0.0.1:0"};
+  if (idle > 0) r.argv.insert(r.argv.end(), {"--idle", std::to_string(idle)});
+  r.fds = {{0, -1}, {1, out[1]}, {2, logFd}};
+  r.ownGroup = false;
+  const platform::Spawned child = platform::Spawn(r);
+  s.pid = child.pid;
   close(out[1]);
   close(logFd);
-  if (rc != 0) {
+  if (child.pid < 0) {
     close(out[0]);
-    error = "cannot run " + program + ": " + std::strerror(rc);
+    error = child.error;
     return false;
   }
   // Its first line names the address: ... http://127.0.0.1:PORT/ ...
@@ -424,11 +411,11 @@ bool StartServer(const std::string& program, const std::string& dir, long idle, 
   return s.port != 0;
 }
 
+// A file of /proc (its size reads as 0: it is read to its end); "" when gone.
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  platform::ReadWholeFile(path, text, size_t{1} << 20, platform::ReadFrom::Named);
+  return text;
 }
 
 // The children of every thread of the process (the server starts games on
@@ -464,7 +451,7 @@ void StopServer(const Server& s) {
 
 // The kilobytes on the line of /proc's `path` that starts with `key` (0: none).
 long KbField(const std::string& path, const char* key) {
-  std::ifstream in(path);
+  std::istringstream in(ReadText(path));
   std::string line;
   const size_t n = std::strlen(key);
   while (std::getline(in, line))

@@ -97,13 +97,13 @@ bool ParseScript(const std::string& text, const ptybench::Until& base, std::vect
       return false;
     }
     if (expectIdle) {
-      const int ms = std::atoi(word.c_str());
-      if (ms <= 0 || ms > 600000) {
+      long long ms = 0;
+      if (!cli::ParseWhole(word, 1, 600000, ms)) {
         error = "idle takes milliseconds, not '" + word + "'";
         return false;
       }
       steps.back().name += " " + word;
-      steps.back().until.forMs = ms;
+      steps.back().until.forMs = static_cast<int>(ms);
       expectIdle = false;
       continue;
     }

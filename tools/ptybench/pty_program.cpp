@@ -13,36 +13,9 @@
 #include <cmath>
 #include <cstring>
 
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace ptybench {
-namespace {
-
-// The environment of the program: ours with the terminal's settings on top.
-std::vector<std::string> ProgramEnvironment(const Launch& launch) {
-  std::vector<std::pair<std::string, std::string>> set = {{"TERM", "xterm-256color"},
-                                                          {"LC_ALL", "C.UTF-8"}};
-  set.insert(set.end(), launch.env.begin(), launch.env.end());
-  auto overridden = [&](std::string_view entry) {
-    const std::string_view name = entry.substr(0, entry.find('='));
-    if (name == "COLUMNS" || name == "LINES") return true;  // the terminal's size rules
-    return std::any_of(set.begin(), set.end(), [&](const auto& kv) { return kv.first == name; });
-  };
-  std::vector<std::string> out;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (!overridden(*e)) out.emplace_back(*e);
-  for (const auto& [name, value] : set) out.push_back(name + "=" + value);
-  return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-}  // namespace
 
 double NowMs() {
   struct timespec ts;
@@ -57,34 +30,36 @@ bool PtyProgram::Start(const Launch& launch, std::string& error) {
     error = "no program to run";
     return false;
   }
-  // Everything the child needs is made before the fork: after it, only
-  // async-signal-safe calls.
-  std::vector<std::string> args = launch.argv;
-  std::vector<std::string> env = ProgramEnvironment(launch);
-  std::vector<char*> argp = Pointers(args), envp = Pointers(env);
-  const char* dir = launch.dir.empty() ? nullptr : launch.dir.c_str();
   struct winsize ws = {};
   ws.ws_row = static_cast<unsigned short>(launch.rows);
   ws.ws_col = static_cast<unsigned short>(launch.cols);
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) {
-    error = std::string("forkpty: ") + std::strerror(errno);
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+    error = std::string("openpty: ") + std::strerror(errno);
     return false;
   }
-  if (pid == 0) {
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD}) signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (dir != nullptr && chdir(dir) != 0) _exit(126);
-    execvpe(argp[0], argp.data(), envp.data());
-    _exit(127);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  platform::SpawnRequest r;
+  r.argv = launch.argv;
+  r.dir = launch.dir;
+  r.terminal = slave;
+  r.defaultSignals = true;
+  r.searchPath = true;
+  // The terminal's settings over ours; its size is the terminal's own.
+  r.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
+  r.env.insert(r.env.end(), launch.env.begin(), launch.env.end());
+  r.unset = {"COLUMNS", "LINES"};
+  const platform::Spawned child = platform::Spawn(r);
+  close(slave);  // the program holds it now: its end closes the terminal
+  if (child.pid < 0) {
+    close(master);
+    error = child.error;
+    return false;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
   master_ = master;
-  pid_ = pid;
+  pid_ = child.pid;
   eof_ = false;
   return true;
 }

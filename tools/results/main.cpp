@@ -2,6 +2,7 @@
 // of one or many data folders, prints the ranking, and writes it as CSV, as an
 // xlsx workbook, or as an HTML page; writes the report of one course. It
 // never changes a file it reads.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "records/collection.h"
 #include "records/recorder.h"
@@ -115,42 +117,42 @@ int OneReport(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& to) {
-      if (i + 1 >= argc) return false;
-      to = argv[++i];
-      return true;
-    };
+  cli::Reader args(argc, argv, cli::Language::Both);
+  // The options that take a value: where it goes, and what is said without it.
+  const struct {
+    const char* option;
+    std::string* to;
+    const char* missing;
+  } valued[] = {
+      {"--sort", &o.sort, "--sort: нет столбца / no column"},
+      {"--score", &o.score, "--score: нет правила / no rule"},
+      {"--env", &o.filter.environment, "--env: нет имени / no name"},
+      {"--csv", &o.csv, "--csv: нет файла / no file"},
+      {"--xlsx", &o.xlsx, "--xlsx: нет файла / no file"},
+      {"--class-report", &o.classReport, "--class-report: нет файла / no file"},
+      {"--report", &o.report, "--report: нет записи / no record"},
+      {"--out", &o.out, "--out: нет файла / no file"},
+  };
+  while (args.Next()) {
+    const std::string& a = args.Arg();
+    const auto v = std::find_if(std::begin(valued), std::end(valued),
+                                [&](const auto& w) { return args.Is(w.option); });
     if (a == "--help" || a == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
-    } else if (a == "--sort") {
-      if (!value(o.sort)) return Usage("--sort: нет столбца / no column");
-    } else if (a == "--score") {
-      if (!value(o.score)) return Usage("--score: нет правила / no rule");
+    } else if (v != std::end(valued)) {
+      if (!args.Value(*v->to)) return Usage(v->missing);
     } else if (a == "--reverse") {
       o.reverse = true;
-    } else if (a == "--env") {
-      if (!value(o.filter.environment)) return Usage("--env: нет имени / no name");
     } else if (a == "--in-play") {
       o.filter.progress = course::Progress::InPlay;
     } else if (a == "--finished") {
       o.filter.progress = course::Progress::Finished;
-    } else if (a == "--csv") {
-      if (!value(o.csv)) return Usage("--csv: нет файла / no file");
     } else if (a == "--ru-excel") {
       o.ruExcel = true;
-    } else if (a == "--xlsx") {
-      if (!value(o.xlsx)) return Usage("--xlsx: нет файла / no file");
-    } else if (a == "--class-report") {
-      if (!value(o.classReport)) return Usage("--class-report: нет файла / no file");
-    } else if (a == "--report") {
-      if (!value(o.report)) return Usage("--report: нет записи / no record");
-    } else if (a == "--out") {
-      if (!value(o.out)) return Usage("--out: нет файла / no file");
     } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("неизвестный ключ / unknown option " + a);
+      args.Unknown();
+      return Usage(args.Error());
     } else {
       o.paths.push_back(a);
     }
