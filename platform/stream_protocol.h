@@ -16,7 +16,10 @@
 //   Redraw no body: send the whole page again (a new viewer has come).
 // From the server to the page only:
 //   Notice UTF-8 text for the status line.
-//   GameOver how (0 exited, 1 killed by a signal), then the exit code or signal.
+//   GameOver how (HowEnded: 0 exited, 1 killed by a signal), then the exit code
+//          or signal.
+// The server closes the page's WebSocket with kCloseTakenOver or kCloseRefused
+// when the page is not to come back.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +59,18 @@ constexpr std::string_view KindName(Kind kind) {
   }
   return {};
 }
+
+// The first byte of a GameOver body.
+enum class HowEnded : uint8_t {
+  kExited = 0,
+  kSignalled = 1,
+};
+
+// WebSocket close codes (the private range 4000-4999) after which the page
+// does not reconnect: another page took the game over; the server refused
+// the page (the session has ended, the game could not start).
+constexpr uint16_t kCloseTakenOver = 4001;
+constexpr uint16_t kCloseRefused = 4003;
 
 constexpr size_t kHeaderSize = 3;
 constexpr size_t kMaxBody = 0xFFFF;

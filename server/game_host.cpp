@@ -37,7 +37,7 @@ void GameHost::Attach(const std::shared_ptr<Viewer>& viewer) {
   graceTimer_.cancel();
   if (viewer_ && viewer_ != viewer) {
     SendNotice(*viewer_, "Игра открыта в другой вкладке · The game was opened in another tab");
-    viewer_->Close(kCloseTakenOver, "taken over");
+    viewer_->Close(stream::kCloseTakenOver, "taken over");
   }
   viewer_ = viewer;
   if (!notice_.empty()) SendNotice(*viewer_, notice_);
@@ -55,7 +55,7 @@ void GameHost::EndPageIf(const std::function<bool(const std::string&)>& ended, c
   if (!viewer_ || !ended(viewer_->session())) return;
   const std::shared_ptr<Viewer> page = viewer_;
   SendNotice(*page, why);
-  page->Close(kCloseRefused, "the session has ended");
+  page->Close(stream::kCloseRefused, "the session has ended");
   Detach(page.get());
 }
 
@@ -86,7 +86,7 @@ void GameHost::OnStarted(Begun b) {
     Log("a game could not start in " + player_.folder, b.error);
     if (viewer_) {
       SendNotice(*viewer_, "Игра не запустилась · The game did not start: " + b.error);
-      viewer_->Close(kCloseRefused, "the game did not start");
+      viewer_->Close(stream::kCloseRefused, "the game did not start");
       viewer_.reset();
     }
     return;
@@ -214,10 +214,10 @@ void GameHost::Finish() {
   if (!viewer_) return;
   std::string body;
   if (WIFSIGNALED(status_)) {
-    body += '\1';
+    body += static_cast<char>(stream::HowEnded::kSignalled);
     body += static_cast<char>(WTERMSIG(status_));
   } else {
-    body += '\0';
+    body += static_cast<char>(stream::HowEnded::kExited);
     body += static_cast<char>(WEXITSTATUS(status_));
   }
   std::string over;

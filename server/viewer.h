@@ -20,9 +20,6 @@ namespace server {
 class GameHost;
 struct Tally;
 
-// Close codes a page does not reconnect after.
-constexpr uint16_t kCloseTakenOver = 4001;
-constexpr uint16_t kCloseRefused = 4003;
 // The largest frame a page may send, and the most output queued for a page
 // that does not read it.
 constexpr size_t kMaxFrameFromPage = 1024;

@@ -10,9 +10,10 @@
   const COLS = 80, ROWS = 25;
   const CW = VELMORA_CODEPAGE.cellWidth, CH = VELMORA_CODEPAGE.cellHeight;
   const KIND = VELMORA_PROTOCOL.kind, HEADER = VELMORA_PROTOCOL.headerSize;
+  // How a GameOver says the game ended, and the WebSocket close codes the
+  // server uses when the page should not come back.
+  const HOW = VELMORA_PROTOCOL.howEnded, CLOSE = VELMORA_PROTOCOL.close;
   const BLINK_MS = 500;
-  // WebSocket close codes the server uses when the page should not come back.
-  const CLOSE_TAKEN_OVER = 4001, CLOSE_REFUSED = 4003;
 
   const chars = new Uint8Array(COLS * ROWS).fill(0x20);
   const attrs = new Uint8Array(COLS * ROWS).fill(0x07);
@@ -317,14 +318,14 @@
     socket.onclose = (ev) => {
       socket = null;
       if (ended) return;
-      if (ev.code === CLOSE_TAKEN_OVER) {
+      if (ev.code === CLOSE.takenOver) {
         ended = true;
         setStatus("taken", "Игра открыта в другой вкладке · The game was opened in another tab");
         elsewhere.hidden = false;
         playHere.focus();
         return;
       }
-      if (ev.code === CLOSE_REFUSED) {
+      if (ev.code === CLOSE.refused) {
         ended = true;
         setStatus("ended", "Сервер отказал: " + ev.reason + " · The server refused: " + ev.reason);
         return;
@@ -395,17 +396,17 @@
   // A game hung up (SIGHUP) or stopped (SIGTERM) while its page is open was
   // stopped by the server, which saved it first: the page waits for the
   // server to come back and connects again by itself.
-  const SIGHUP = 1, SIGTERM = 15;
+  const SIGHUP = VELMORA_PROTOCOL.signal.hangUp, SIGTERM = VELMORA_PROTOCOL.signal.terminate;
   function gameEnded(kind, body) {
-    if (ended && kind === KIND.gameOver && body[0] === 0) return;
-    if (kind === KIND.gameOver && body[0] === 1 && (body[1] === SIGHUP || body[1] === SIGTERM)) {
+    if (ended && kind === KIND.gameOver && body[0] === HOW.exited) return;
+    if (kind === KIND.gameOver && body[0] === HOW.signalled && (body[1] === SIGHUP || body[1] === SIGTERM)) {
       serverStopped = true;
       setStatus("reconnecting", "Сервер остановлен, игра сохранена — страница подключится сама · " +
                                 "The server stopped, the game is saved; the page reconnects by itself");
       return;
     }
     ended = true;
-    if (kind === KIND.gameOver && body[0] === 1)
+    if (kind === KIND.gameOver && body[0] === HOW.signalled)
       setStatus("ended", "Игра прервана. Обновите страницу, чтобы продолжить · " +
                          "The game was stopped (signal " + body[1] + "); reload the page to go on");
     else

@@ -1,8 +1,9 @@
-// The page and the game agree on the stream protocol's kinds and the keys:
+// The page and the game agree on the stream protocol's kinds, how a game
+// ended, the close codes, the server's stop signals and the keys:
 // index.html with its scripts runs in headless Chromium, a stand-in WebSocket
 // hands it messages and keeps what it sends, and what it does is compared with
 // the game's own tables. Run once more with every number of the module moved,
-// the page must follow the module: no kind or key is written into its scripts.
+// the page must follow the module: no such number is written into its scripts.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,10 +28,13 @@ using nlohmann::json;
 constexpr const char* kChromium = "/usr/bin/chromium";
 const std::string kWebDir = VELMORA_WEB_DIR;
 
-// The kinds ({"page": 1, ...}) and keys ({"ArrowUp": [72, 0], ...}) the page
-// is to speak, and two kind bytes it must ignore.
+// The kinds ({"page": 1, ...}), the GameOver's "how" ({"exited": 0, ...}), the
+// close codes ({"takenOver": 4001, ...}), the stop signals ({"hangUp": 1, ...})
+// and keys ({"ArrowUp": [72, 0], ...}) the page is to speak, and two kind bytes
+// it must ignore.
 struct Protocol {
   json kinds = json::object();
+  json howEnded, close, signal;
   json keys = json::object();
   int strayNotice = 0, strayEnd = 0;
 };
@@ -41,6 +45,10 @@ Protocol GameProtocol() {
     const std::string_view name = stream::KindName(static_cast<stream::Kind>(b));
     if (!name.empty()) p.kinds[std::string(name)] = b;
   }
+  p.howEnded = {{"exited", static_cast<int>(stream::HowEnded::kExited)},
+                {"signalled", static_cast<int>(stream::HowEnded::kSignalled)}};
+  p.close = {{"takenOver", stream::kCloseTakenOver}, {"refused", stream::kCloseRefused}};
+  p.signal = {{"hangUp", SIGHUP}, {"terminate", SIGTERM}};
   for (const platform::BrowserKey& k : platform::BrowserKeys()) p.keys[std::string(k.name)] = {k.key.scan, k.key.ch};
   p.strayNotice = 0x7F;  // no kind
   p.strayEnd = 0x7E;
@@ -48,10 +56,15 @@ Protocol GameProtocol() {
 }
 
 // The game's protocol with every number changed; the game's own numbers are
-// then strays.
+// then strays. The two "how" values and the two close codes trade places, so
+// that a page with the game's numbers written in does the other thing.
 Protocol Moved(const Protocol& game) {
   Protocol p;
   for (const auto& [name, value] : game.kinds.items()) p.kinds[name] = value.get<int>() ^ 0x40;
+  p.howEnded = {{"exited", game.howEnded.at("signalled")}, {"signalled", game.howEnded.at("exited")}};
+  p.close = {{"takenOver", game.close.at("refused")}, {"refused", game.close.at("takenOver")}};
+  p.signal = {{"hangUp", game.signal.at("hangUp").get<int>() ^ 0x20},
+              {"terminate", game.signal.at("terminate").get<int>() ^ 0x20}};
   for (const auto& [name, key] : game.keys.items()) p.keys[name] = {key[0].get<int>() ^ 0x55, key[1].get<int>() ^ 0x2A};
   p.strayNotice = game.kinds.at("notice");
   p.strayEnd = game.kinds.at("end");
@@ -85,7 +98,8 @@ std::string Driver(const Protocol& p) {
   std::string names = "[";
   for (const auto& [name, key] : p.keys.items()) names += "\"" + name + "\",";
   names += "\"F5\"]";  // not the game's: nothing is sent
-  return "<script>\n(() => {\n  const K = " + p.kinds.dump() + ", names = " + names +
+  return "<script>\n(() => {\n  const K = " + p.kinds.dump() + ", H = " + p.howEnded.dump() +
+         ", C = " + p.close.dump() + ", S = " + p.signal.dump() + ", names = " + names +
          ", strayNotice = " + std::to_string(p.strayNotice) + ", strayEnd = " + std::to_string(p.strayEnd) +
          ";\n" + R"(  const seen = {};
   const deliver = (bytes) => socket.onmessage({ data: new Uint8Array(bytes).buffer });
@@ -103,9 +117,31 @@ std::string Driver(const Protocol& p) {
   for (const key of names)
     screen.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
   seen.sent = sent;
+  // The server stopped the game (either signal): the page waits to reconnect.
+  deliver([K.gameOver, 2, 0, H.signalled, S.hangUp]);
+  seen.stateAfterHangUp = status.dataset.state;
+  socket.onopen();
+  deliver([K.gameOver, 2, 0, H.signalled, S.terminate]);
+  seen.stateAfterTerminate = status.dataset.state;
+  // Another tab took the game; taken back here, the server refuses the page.
+  const playHere = document.getElementById("play-here");
+  socket.onopen();
+  socket.onclose({ code: C.takenOver, reason: "taken over" });
+  seen.stateAfterTakenOver = status.dataset.state;
+  playHere.click();
+  socket.onopen();
+  socket.onclose({ code: C.refused, reason: "no" });
+  seen.refusedShown = status.dataset.state === "ended" && status.textContent.includes("refused: no");
+  // A game that exited, then one that ended by itself and a signal after it.
+  playHere.click();
+  socket.onopen();
+  deliver([K.gameOver, 2, 0, H.exited, 0]);
+  seen.exitedShown = status.dataset.state === "ended" && status.textContent.includes("has ended");
+  playHere.click();
+  socket.onopen();
   deliver([K.end, 0, 0]);
   seen.stateAfterEnd = status.dataset.state;
-  deliver([K.gameOver, 2, 0, 1, 9]);
+  deliver([K.gameOver, 2, 0, H.signalled, 9]);
   seen.signalShown = status.textContent.includes("signal 9");
   seen.module = VELMORA_PROTOCOL;
   seen.errors = seenErrors;
@@ -172,9 +208,17 @@ void ExpectPageSpeaks(const json& seen, const Protocol& p) {
   json sent = json::array();
   for (const auto& [name, key] : p.keys.items()) sent.push_back({p.kinds.at("keys"), 2, 0, key[0], key[1]});
   EXPECT_EQ(seen.at("sent"), sent);
+  EXPECT_EQ(seen.at("stateAfterHangUp"), json("reconnecting"));
+  EXPECT_EQ(seen.at("stateAfterTerminate"), json("reconnecting"));
+  EXPECT_EQ(seen.at("stateAfterTakenOver"), json("taken"));
+  EXPECT_EQ(seen.at("refusedShown"), true);
+  EXPECT_EQ(seen.at("exitedShown"), true);
   EXPECT_EQ(seen.at("stateAfterEnd"), json("ended"));
   EXPECT_EQ(seen.at("signalShown"), true);
   EXPECT_EQ(seen.at("module").at("kind"), p.kinds);
+  EXPECT_EQ(seen.at("module").at("howEnded"), p.howEnded);
+  EXPECT_EQ(seen.at("module").at("close"), p.close);
+  EXPECT_EQ(seen.at("module").at("signal"), p.signal);
   EXPECT_EQ(seen.at("module").at("keys"), p.keys);
 }
 
@@ -202,10 +246,19 @@ TEST(PageProtocol, ThePagesKeysAreThePcs) {
   EXPECT_EQ(GameProtocol().keys, expected);
 }
 
-TEST(PageProtocol, ThePageTakesEveryKindAndKeyFromTheModule) {
+// The other numbers as the page had them by hand (and pages already open have).
+TEST(PageProtocol, TheCloseCodesAndHowAGameEndedAreAsBefore) {
+  const Protocol game = GameProtocol();
+  EXPECT_EQ(game.howEnded, json({{"exited", 0}, {"signalled", 1}}));
+  EXPECT_EQ(game.close, json({{"takenOver", 4001}, {"refused", 4003}}));
+  EXPECT_EQ(game.signal, json({{"hangUp", 1}, {"terminate", 15}}));
+}
+
+TEST(PageProtocol, ThePageTakesEveryNumberFromTheModule) {
   if (!HaveChromium()) GTEST_SKIP() << "no " << kChromium;
   const Protocol moved = Moved(GameProtocol());
   const std::string module = "\"use strict\";\nconst VELMORA_PROTOCOL = {headerSize: 3, kind: " + moved.kinds.dump() +
-                             ", keys: " + moved.keys.dump() + "};\n";
+                             ", howEnded: " + moved.howEnded.dump() + ", close: " + moved.close.dump() +
+                             ", signal: " + moved.signal.dump() + ", keys: " + moved.keys.dump() + "};\n";
   ExpectPageSpeaks(RunPage(moved, module), moved);
 }
