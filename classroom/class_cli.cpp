@@ -51,6 +51,29 @@ std::unique_ptr<Store> OpenClass(const std::string& root, std::string& error) {
   return Store::Open(root, false, error);
 }
 
+// The class opened and one of its students found by name; no store (and why
+// in `error`) when either cannot be done.
+struct NamedStudent {
+  std::unique_ptr<Store> store;
+  Student student;
+  std::string error;
+};
+
+NamedStudent FindNamed(const std::string& root, const std::string& name) {
+  NamedStudent n;
+  auto store = OpenClass(root, n.error);
+  if (!store) return n;
+  auto s = store->FindStudent(name);
+  if (!s) {
+    n.error = store->LastError().empty() ? "нет ученика / no student named " + name + " in " + root
+                                         : store->LastError();
+    return n;
+  }
+  n.student = *s;
+  n.store = std::move(store);
+  return n;
+}
+
 int Init(const std::string& root) {
   std::string error;
   if (!InitClass(root, error)) return Fail(error);
@@ -114,29 +137,23 @@ int Repair(const std::string& root) {
 }
 
 int ResetCode(const std::string& root, const std::string& name) {
-  std::string error;
-  auto store = OpenClass(root, error);
-  if (!store) return Fail(error);
-  auto s = store->FindStudent(name);
-  if (!s) return Fail(store->LastError().empty() ? "нет ученика / no student named " + name + " in " + root : store->LastError());
+  NamedStudent n = FindNamed(root, name);
+  if (!n.store) return Fail(n.error);
   const std::string code = secrets::NewAccessCode();
   const std::string hash = secrets::Hash(code);
   if (hash.empty()) return Fail("код не записан / cannot hash the access code (out of memory?)");
-  if (!store->ResetCode(s->id, hash, error)) return Fail(error);
-  PrintCode(*s, code);
+  if (!n.store->ResetCode(n.student.id, hash, n.error)) return Fail(n.error);
+  PrintCode(n.student, code);
   return 0;
 }
 
 int RemoveStudent(const std::string& root, const std::string& name) {
-  std::string error;
-  auto store = OpenClass(root, error);
-  if (!store) return Fail(error);
-  auto s = store->FindStudent(name);
-  if (!s) return Fail(store->LastError().empty() ? "нет ученика / no student named " + name + " in " + root : store->LastError());
-  if (!store->RemoveStudent(s->id, error)) return Fail(error);
+  NamedStudent n = FindNamed(root, name);
+  if (!n.store) return Fail(n.error);
+  if (!n.store->RemoveStudent(n.student.id, n.error)) return Fail(n.error);
   const ClassFolder c{fs::absolute(root).lexically_normal().string()};
   std::printf("Ученик удален; его папка осталась / Student removed; the folder stays: %s\n",
-              c.StudentFolder(*s).c_str());
+              c.StudentFolder(n.student).c_str());
   return 0;
 }
 
