@@ -664,19 +664,7 @@ class Instructor : public std::enable_shared_from_this<Instructor> {
     alarm_.After(run_.o.dashboardEvery, shared_from_this(), [this] { Poll(); });
   }
   void Poll() {
-    auto ex = std::make_shared<Exchange>(run_.ioc);
-    ex->Go(run_.server, std::nullopt,
-           Request(http::verb::get, run_.host, "/api/instructor/class", cookie_, ""),
-           [self = shared_from_this()](beast::error_code ec, const Response& res, double ms) {
-             if (ec || res.result_int() != 200) {
-               ++self->run_.r.dashboardFailures;
-               self->run_.Note("the class table: " +
-                               (ec ? ec.message() : std::to_string(res.result_int())));
-             } else {
-               self->run_.r.dashboardMs.push_back(ms);
-             }
-             self->Next();
-           });
+    Fetch("/api/instructor/class", "the class table", run_.r.dashboardMs, &Instructor::Next);
   }
 
   void NextExport() {
@@ -684,17 +672,25 @@ class Instructor : public std::enable_shared_from_this<Instructor> {
     exportAlarm_.After(run_.o.exportEvery, shared_from_this(), [this] { Export(); });
   }
   void Export() {
+    Fetch("/instructor/export.xlsx", "the export", run_.r.exportMs, &Instructor::NextExport);
+  }
+
+  // One GET of the instructor's: its time goes to `times`, a failure is counted
+  // and noted under `what`; either way `then` plans the next one.
+  void Fetch(const char* target, const char* what, std::vector<double>& times,
+             void (Instructor::*then)()) {
     auto ex = std::make_shared<Exchange>(run_.ioc);
-    ex->Go(run_.server, std::nullopt,
-           Request(http::verb::get, run_.host, "/instructor/export.xlsx", cookie_, ""),
-           [self = shared_from_this()](beast::error_code ec, const Response& res, double ms) {
+    ex->Go(run_.server, std::nullopt, Request(http::verb::get, run_.host, target, cookie_, ""),
+           [self = shared_from_this(), what, &times, then](beast::error_code ec,
+                                                           const Response& res, double ms) {
              if (ec || res.result_int() != 200) {
                ++self->run_.r.dashboardFailures;
-               self->run_.Note("the export: " + (ec ? ec.message() : std::to_string(res.result_int())));
+               self->run_.Note(std::string(what) + ": " +
+                               (ec ? ec.message() : std::to_string(res.result_int())));
              } else {
-               self->run_.r.exportMs.push_back(ms);
+               times.push_back(ms);
              }
-             self->NextExport();
+             (self.get()->*then)();
            });
   }
 
