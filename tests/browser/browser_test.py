@@ -17,17 +17,11 @@ import sys
 import tempfile
 import time
 
-try:
-    from selenium.webdriver.common.keys import Keys
-    import webtest
-    from webtest import check
-except ImportError:
-    print("SKIPPED: browser test (python3-selenium is not installed)")
-    sys.exit(0)
+import webtest
+from webtest import check
 
-if not webtest.available():
-    print("SKIPPED: browser test (chromium or chromium-driver is not installed)")
-    sys.exit(0)
+webtest.skip_unless_browser("browser test")
+from selenium.webdriver.common.keys import Keys
 
 build = os.path.abspath(sys.argv[1])
 shot = sys.argv[sys.argv.index("--screenshot") + 1] if "--screenshot" in sys.argv else None

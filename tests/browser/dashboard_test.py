@@ -23,17 +23,16 @@ import sys
 import tempfile
 import time
 
+import webtest
+from webtest import check, until
+
+webtest.skip_unless_browser("dashboard test")
 try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     import openpyxl
-    import webtest
-    from webtest import check, until
 except ImportError as e:
     print("SKIPPED: dashboard test (%s)" % e)
-    sys.exit(0)
-if not webtest.available():
-    print("SKIPPED: dashboard test (chromium or chromium-driver is not installed)")
     sys.exit(0)
 
 build = os.path.abspath(sys.argv[1])

@@ -11,22 +11,17 @@ text copy for screen readers.
 --screenshots saves a picture of each screen size into DIR (the README's).
 Runs only against 127.0.0.1, with a time limit on every wait.
 """
+import contextlib
 import os
 import shutil
 import sys
 import tempfile
 import time
 
-try:
-    import webtest
-    from webtest import check, until
-except ImportError:
-    print("SKIPPED: screens test (python3-selenium is not installed)")
-    sys.exit(0)
+import webtest
+from webtest import check, until
 
-if not webtest.available():
-    print("SKIPPED: screens test (chromium or chromium-driver is not installed)")
-    sys.exit(0)
+webtest.skip_unless_browser("screens test")
 
 build = os.path.abspath(sys.argv[1])
 shots = sys.argv[sys.argv.index("--screenshots") + 1] if "--screenshots" in sys.argv else None
@@ -193,13 +188,23 @@ def desktops(work, url):
         d.quit()
 
 
-def phone(work, url):
-    d = webtest.start(os.path.join(work, "chromium-phone"), device=(390, 844, 3))
+@contextlib.contextmanager
+def touch_device(work, url, name, device):
+    """Chromium as the touch device `name`, `device` = (width, height, pixel
+    ratio), at the game's title: the driver, its Page and the screen's geometry.
+    The browser quits at the end."""
+    d = webtest.start(os.path.join(work, "chromium-" + name), device=device)
     p = Page(d)
     try:
         d.get(url)
-        check(p.shows("Русская версия компьютерной деловой игры"), "phone: the title")
-        g = p.fills("phone")
+        check(p.shows("Русская версия компьютерной деловой игры"), "%s: the title" % name)
+        yield d, p, p.fills(name)
+    finally:
+        d.quit()
+
+
+def phone(work, url):
+    with touch_device(work, url, "phone", (390, 844, 3)) as (d, p, g):
         check(g["keybar"] and g["ratio"] == 3, "phone: the key bar is there by itself: %s" % g)
         check(g["w"] == 390 and g["backing"] == 1170, "phone: the full width, at the device's pixels: %s" % g)
         names = p.js("return Array.from(document.querySelectorAll('#keybar button'), b => "
@@ -296,24 +301,15 @@ def phone(work, url):
 
         errors = webtest.console_errors(d)
         check(not errors, "phone: no console errors: %s" % errors)
-    finally:
-        d.quit()
 
 
 def tablet(work, url):
-    d = webtest.start(os.path.join(work, "chromium-tablet"), device=(820, 1180, 2))
-    p = Page(d)
-    try:
-        d.get(url)
-        check(p.shows("Русская версия компьютерной деловой игры"), "tablet: the title")
-        g = p.fills("tablet")
+    with touch_device(work, url, "tablet", (820, 1180, 2)) as (d, p, g):
         check(g["keybar"] and g["w"] == 820 and g["scale"] == "fractional",
               "tablet: the key bar and the full width: %s" % g)
         p.key("Enter")
         check(p.shows("МЕНЮ ИГРОКОВ"), "tablet: the roster by the key bar")
         p.shot("screen-tablet-820x1180.png")
-    finally:
-        d.quit()
 
 
 def main():

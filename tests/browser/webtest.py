@@ -9,8 +9,11 @@ import subprocess
 import sys
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+except ImportError:
+    webdriver = None
 
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
@@ -18,6 +21,16 @@ DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 
 def available():
     return os.path.exists(CHROMIUM) and os.path.exists(DRIVER)
+
+
+def skip_unless_browser(name):
+    """Ends the test `name` as skipped when selenium, chromium or its driver is missing."""
+    if webdriver is None:
+        print("SKIPPED: %s (python3-selenium is not installed)" % name)
+        sys.exit(0)
+    if not available():
+        print("SKIPPED: %s (chromium or chromium-driver is not installed)" % name)
+        sys.exit(0)
 
 
 # A phone's browser as device emulation presents it: a touch screen, no mouse.
