@@ -72,8 +72,6 @@ constexpr const char* kCommandTexts[] = {"Ввод нового значения
                                          "Первоначальное значение", "Полное восстановление"};
 constexpr MenuItem kCommandMenu[] = {{8, 55, 1}, {9, 55, 1}, {10, 55, 1}, {11, 55, 1}, {0, 0, 0}};
 
-// Menu positions of the rows and of the commands; each opening starts at 0.
-
 double LatestDemand() {
   return Hist(CurrentGame().record, series::marketDemandHistory,
               CurrentGame().record.monthCounter - 1);

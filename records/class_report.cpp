@@ -48,9 +48,10 @@ std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string
        "<tbody>\n";
   int place = 0;
   int first = 72, last = 1;
+  std::vector<Summary> summaries;  // one a course, for the ranking and the class's spread
   for (const ClassEntry& e : ranked) {
     const Course& c = *e.course;
-    const Summary sum = Summarise(c);
+    const Summary& sum = summaries.emplace_back(Summarise(c));
     for (const Month& m : c.months) {
       first = std::min(first, m.month);
       last = std::max(last, m.month);
@@ -70,8 +71,6 @@ std::string ClassReport(const std::vector<ClassEntry>& ranked, const std::string
          ScoreText(e.score) + "</td></tr>\n";
   }
   s += "</tbody></table>\n";
-  std::vector<Summary> summaries;
-  for (const ClassEntry& e : ranked) summaries.push_back(Summarise(*e.course));
   const ClassFigures g = FiguresOf(summaries);
   if (g.courses > 0) {
     s += "<table class=\"months compare\" id=\"spread\"><caption><b>Медиана и квартили группы"

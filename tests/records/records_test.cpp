@@ -283,7 +283,6 @@ TEST_F(RecorderTest, ARecordThatCannotBeWrittenIsToldOnce) {
   EXPECT_TRUE(r.TakeNewFailure());
 }
 
-// Month 1 is January of the base year; month 12 its December.
 // A record's file name starts with the player's name made safe: letters and
 // digits of any script kept, other runs one underscore, at most 40 kept. The
 // names of valid text are stored in class folders and must not change; bytes
@@ -319,6 +318,7 @@ TEST(CourseFormat, TheFileNameKeepsThePlayersLettersAndDigits) {
   }
 }
 
+// Month 1 is January of the base year; month 12 its December.
 TEST(CourseFormat, AMonthIsNamedByItsYearAndMonth) {
   struct Case {
     int m, year, monthOfYear;

@@ -87,3 +87,16 @@ void MakeTestCompany(int seed) {
   g.cash = g.bookCash;
   g.fixedAssets = g.bookFixedAssets;
 }
+
+void MakeTestCompanyAt(int m) {
+  MakeTestCompany();
+  GameRecord& g = CurrentGame().record;
+  g.monthCounter = static_cast<int16_t>(m + 1);
+  for (int16_t& code : g.memoQueue) code = -1;
+}
+
+bool Queued(int code) {
+  for (const int16_t queued : CurrentGame().record.memoQueue)
+    if (queued == code) return true;
+  return false;
+}

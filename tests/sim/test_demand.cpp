@@ -9,21 +9,8 @@
 #include "sim/series.h"
 #include "test_company.h"
 
-namespace {
-void AtMonth(int m) {
-  MakeTestCompany();
-  CurrentGame().record.monthCounter = static_cast<int16_t>(m + 1);
-  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
-}
-bool Queued(int code) {
-  for (int i = 0; i < 20; ++i)
-    if (CurrentGame().record.memoQueue[i] == code) return true;
-  return false;
-}
-}  // namespace
-
 TEST(PriceTerm, RawTermByPremium) {
-  AtMonth(1);
+  MakeTestCompanyAt(1);
   const double full = CurrentGame().record.envParams[envParam::priceWeight] /
                       100;  // thresholds scaled by 1 both ways
   struct Case {
@@ -38,7 +25,7 @@ TEST(PriceTerm, RawTermByPremium) {
 }
 
 TEST(PriceTerm, FirstMonthOfSessionFillsTheHistory) {
-  AtMonth(5);
+  MakeTestCompanyAt(5);
   CurrentGame().record.monthSeries[series::priceHistory][5] = 500;  // at the competitor's price
   double raw = RawPriceTerm(CurrentGame(), 0);
   EXPECT_DOUBLE_EQ(PriceTerm(CurrentGame()), raw);  // all six filled with the first raw term
@@ -48,7 +35,7 @@ TEST(PriceTerm, FirstMonthOfSessionFillsTheHistory) {
 }
 
 TEST(PricePointBonus, PriceEndings) {
-  AtMonth(2);
+  MakeTestCompanyAt(2);
   const double larger = CurrentGame().record.envParams[envParam::priceEndingWeight] / 100,
                smaller = CurrentGame().record.envParams[envParam::priceEndingSmallBonus] / 100;
   struct Case {
@@ -60,7 +47,7 @@ TEST(PricePointBonus, PriceEndings) {
 }
 
 TEST(QualityTerms, BadPriceEndingQueuesPriceMemo) {
-  AtMonth(20);
+  MakeTestCompanyAt(20);
   CurrentGame().record.monthSeries[series::priceHistory][20] = 500;
   QualityTerms(CurrentGame());
   EXPECT_TRUE(Queued(25));
@@ -73,11 +60,11 @@ TEST(PremiumFactor, FallsWithThePremiumAndIsAveraged) {
   } cases[] = {{545, 1.0},  {550, 0.98}, {795, 0.0}, {800, 0.0},
                {600, 0.78}, {549, 1.0},  {599, 0.80}};  // 9.8 and 19.8 percent count as 9 and 19
   for (const Case& c : cases) {
-    AtMonth(1);  // the first month fills the history with the month's factor
+    MakeTestCompanyAt(1);  // the first month fills the history with the month's factor
     CurrentGame().record.monthSeries[series::priceHistory][1] = static_cast<int16_t>(c.price);
     EXPECT_NEAR(PremiumFactor(CurrentGame()), c.v, 1e-12) << c.price;
   }
-  AtMonth(1);
+  MakeTestCompanyAt(1);
   PremiumFactor(CurrentGame());  // 495 against 500: factor 1
   CurrentGame().record.monthCounter = 3;
   CurrentGame().record.monthSeries[series::priceHistory][2] = 800;
@@ -85,7 +72,7 @@ TEST(PremiumFactor, FallsWithThePremiumAndIsAveraged) {
 }
 
 TEST(QualityTerms, FullSpendingRates99) {
-  AtMonth(2);
+  MakeTestCompanyAt(2);
   CurrentGame().record.orders = 1000;
   CurrentGame().record.monthSeries[series::priceHistory][2] = 500;
   CurrentGame().record.rdSpend = 500 * 1000 *
@@ -96,7 +83,7 @@ TEST(QualityTerms, FullSpendingRates99) {
 }
 
 TEST(ResearchTerm, CapReachedQueuesNoMemo) {
-  AtMonth(2);
+  MakeTestCompanyAt(2);
   CurrentGame().record.marketResearchExpense = 12000;
   CurrentGame().record.researchBoost =
       CurrentGame().record.envParams[envParam::marketResearchWeight] / 100;
@@ -117,7 +104,7 @@ TEST(AdvertisingTerm, InProportionUpToTheFullLevel) {
     bool memo;  // below half of the full level
   } cases[] = {{1000, true}, {9000, true}, {375000, false}, {600000, false}, {800000, false}};
   for (const Case& c : cases) {
-    AtMonth(10);
+    MakeTestCompanyAt(10);
     CurrentGame().record.advertisingExpense = c.advertising;
     // Mean of three months in percent of the market's value at the competitor's price.
     const double x = (c.advertising + c.advertising + c.advertising) / 3 / (500.0 * 30000) * 100;
@@ -128,7 +115,7 @@ TEST(AdvertisingTerm, InProportionUpToTheFullLevel) {
 }
 
 TEST(PromotionTerm, NoPromotionNoDraw) {
-  AtMonth(2);
+  MakeTestCompanyAt(2);
   CurrentGame().record.promotionExpense = 0;
   uint32_t seed = CurrentGame().random.State();
   EXPECT_DOUBLE_EQ(PromotionTerm(CurrentGame()), 0);
@@ -141,7 +128,7 @@ TEST(PromotionTerm, NoPromotionNoDraw) {
 }
 
 TEST(DemandIndex, NeverAboveHalfTheMarket) {
-  AtMonth(1);
+  MakeTestCompanyAt(1);
   CurrentGame().record.advertisingExpense = 1e9;
   CurrentGame().record.rdSpend = CurrentGame().record.qualitySpend =
       CurrentGame().record.techSpend = 1e9;
@@ -155,7 +142,7 @@ TEST(DemandIndex, NeverAboveHalfTheMarket) {
 }
 
 TEST(DemandIndex, ZeroCompetitorPriceAndDemandStayFinite) {
-  AtMonth(3);
+  MakeTestCompanyAt(3);
   FillSeries(series::competitorPriceHistory, 0);
   FillSeries(series::marketDemandHistory, 0);
   CurrentGame().record.orders = 0;

@@ -13,16 +13,9 @@
 
 namespace {
 void AtMonth(int m) {
-  MakeTestCompany();
-  CurrentGame().record.monthCounter = static_cast<int16_t>(m + 1);
-  for (int i = 0; i < 20; ++i) CurrentGame().record.memoQueue[i] = -1;
+  MakeTestCompanyAt(m);
   for (int i = 0; i < 39; ++i) CurrentGame().record.memoLastMonth[i] = 0;
   CurrentGame().record.orders = 1000;  // expected revenue 495 000 at the test price
-}
-bool Queued(int code) {
-  for (int i = 0; i < 20; ++i)
-    if (CurrentGame().record.memoQueue[i] == code) return true;
-  return false;
 }
 }  // namespace
 

@@ -15,15 +15,13 @@
 
 namespace {
 GameRecord& AtMonthFive() {
-  MakeTestCompany();
+  MakeTestCompanyAt(5);
   GameRecord& g = CurrentGame().record;
-  g.monthCounter = 6;
   g.monthSeries[series::primeRateHistory][4] = 600;  // last month's rate
   g.monthSeries[series::primeRateHistory][5] = 900;
   g.monthSeries[series::primeRateHistory][6] = 1000;  // the coming month's
   const int16_t lastMonthsPrices[4] = {44, 33, 38, 27};
   for (int i = 0; i < 4; ++i) g.monthSeries[MaterialPriceSeries(i + 1)][4] = lastMonthsPrices[i];
-  for (int i = 0; i < 20; ++i) g.memoQueue[i] = -1;
   return g;
 }
 }  // namespace
