@@ -88,9 +88,8 @@ bool Reader::Whole(long long& out, long long low, long long high) {
   if (ParseWhole(v, low, high, out)) return true;
   const std::string en = "from " + std::to_string(low) + " to " + std::to_string(high);
   const std::string ru = "от " + std::to_string(low) + " до " + std::to_string(high);
-  Refuse(arg_ + " takes a whole number " + en + ", not \"" + v + "\"",
-         arg_ + ": нужно целое число " + ru + ", а не \"" + v + "\"");
-  return false;
+  return Refuse(arg_ + " takes a whole number " + en + ", not \"" + v + "\"",
+                arg_ + ": нужно целое число " + ru + ", а не \"" + v + "\"");
 }
 
 bool Reader::Whole(int& out, int low, int high) {
@@ -117,9 +116,9 @@ bool Reader::Decimal(double& out, double low, double high) {
     if (s.back() == '.') s.pop_back();
     return s;
   };
-  Refuse(arg_ + " takes a number from " + shown(low) + " to " + shown(high) + ", not \"" + v + "\"",
-         arg_ + ": нужно число от " + shown(low) + " до " + shown(high) + ", а не \"" + v + "\"");
-  return false;
+  return Refuse(
+      arg_ + " takes a number from " + shown(low) + " to " + shown(high) + ", not \"" + v + "\"",
+      arg_ + ": нужно число от " + shown(low) + " до " + shown(high) + ", а не \"" + v + "\"");
 }
 
 }  // namespace cli

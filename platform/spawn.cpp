@@ -30,13 +30,16 @@ void CloseOnExecFrom(int low) {
 [[noreturn]] void Child(const SpawnRequest& r, const std::vector<std::pair<int, int>>& fds,
                         char* const* argv, char* const* envp, int report, int top,
                         const sigset_t& mask) {
-  report = fcntl(report, F_DUPFD_CLOEXEC, top);  // out of the way of the targets
-  if (report < 0) _exit(127);
   auto fail = [&](int step) {
     const int why[2] = {step, errno};
     (void)!write(report, why, sizeof why);
     _exit(127);
   };
+  // Out of the way of the targets. Nothing is mapped yet, so a failure here is
+  // still reported through the pipe where it is.
+  const int moved = fcntl(report, F_DUPFD_CLOEXEC, top);
+  if (moved < 0) fail(1);
+  report = moved;
   if (r.terminal >= 0) {
     if (setsid() < 0 || ioctl(r.terminal, TIOCSCTTY, 0) != 0) fail(4);
   } else if (r.ownGroup && setpgid(0, 0) != 0) {

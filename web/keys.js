@@ -28,7 +28,8 @@ const VELMORA_KEYS = (() => {
     if (e.isComposing) return null;
     const altGr = e.getModifierState && e.getModifierState("AltGraph");
     if ((e.ctrlKey || e.metaKey || e.altKey) && !altGr) return null;
-    if (Object.prototype.hasOwnProperty.call(named, e.key)) return named[e.key];
+    const key = forName(e.key);
+    if (key) return key;
     const chars = Array.from(e.key);
     if (chars.length !== 1) return null;
     return forChar(chars[0]);

@@ -39,20 +39,17 @@ std::string ProtocolJs() {
       "  const headerSize = ";
   js += std::to_string(stream::kHeaderSize);
   js += ";\n  const kind = {";
-  const char* sep = "";
   for (int b = 0; b < 256; ++b) {
     const std::string_view name = stream::KindName(static_cast<stream::Kind>(b));
     if (name.empty()) continue;
     char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02x", b);
-    js += sep;
+    std::snprintf(hex, sizeof hex, "0x%02x,", b);
     js += "\n    ";
     js.append(name);
     js += ": ";
     js += hex;
-    sep = ",";
   }
-  js += ",\n  };\n  // A GameOver body: how the game ended (these), then its exit code or signal.";
+  js += "\n  };\n  // A GameOver body: how the game ended (these), then its exit code or signal.";
   js += Table("howEnded", {{"exited", static_cast<int>(stream::HowEnded::kExited)},
                            {"signalled", static_cast<int>(stream::HowEnded::kSignalled)}});
   js += "\n  // WebSocket close codes after which the page does not reconnect.";

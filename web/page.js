@@ -148,7 +148,7 @@
   // highlighted item too), never the same words twice in a row.
   const announceEl = document.getElementById("announce");
   const ANNOUNCE_MS = 400;
-  let spokenLines = [], spokenBar = "", lastAnnounced = "", announceTimer = 0;
+  let shownLines = [], spokenLines = [], spokenBar = "", lastAnnounced = "", announceTimer = 0;
   function screenLines() {
     const lines = [];
     for (let r = 0; r < ROWS; r++) {
@@ -159,12 +159,13 @@
     return lines;
   }
   function updateMirror() {
-    mirror.textContent = screenLines().join("\n");
+    shownLines = screenLines();
+    mirror.textContent = shownLines.join("\n");
     clearTimeout(announceTimer);
     announceTimer = setTimeout(announce, ANNOUNCE_MS);
   }
   function announce() {
-    const lines = screenLines().map(VELMORA_TEXT.spoken);
+    const lines = shownLines.map(VELMORA_TEXT.spoken);
     const said = lines.filter((l, r) => l && l !== spokenLines[r]);
     const bar = findBar();
     const barText = bar ? VELMORA_TEXT.spoken(barLine(bar)) : "";

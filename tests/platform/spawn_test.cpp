@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -203,6 +204,23 @@ TEST(Spawn, FailuresComeBackWithTheirCause) {
     EXPECT_EQ(s.pid, -1);
     EXPECT_EQ(s.error, c.error);
   }
+}
+
+// A descriptor number past this process's limit cannot be given to the child;
+// the child says so before it has mapped anything, rather than just exiting.
+TEST(Spawn, ADescriptorPastTheLimitComesBackAsAFailure) {
+  struct rlimit was;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  struct rlimit low = was;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  platform::SpawnRequest r;
+  r.argv = {"/bin/true"};
+  r.fds = {{100, -1}};
+  const platform::Spawned s = platform::Spawn(r);
+  setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_EQ(s.pid, -1);
+  EXPECT_EQ(s.error, "cannot start /bin/true: its descriptors: Invalid argument");
 }
 
 }  // namespace
