@@ -443,7 +443,7 @@ struct Service::Impl {
           if (!hashing) {
             // Counted against the address (a flood of them is held), not the name.
             Checked(address);
-            guard.Busy(address, nameKey, LoginGuard::Clock::now());
+            guard.Busy(address, nameKey);
             server::Log("a login was refused", "too many logins are being checked");
             Refused("", address, "login refused: the server was busy", [respond] {
               Reply r = Busy();
