@@ -163,6 +163,13 @@ Reply Unreadable(const std::string& why) {
   return Error(503, "База класса не читается, попробуйте еще раз · The class's database cannot be read; try again");
 }
 
+// One audit line written at once; one that cannot be is logged with what it was.
+void WriteAudit(Store& s, const std::string& who, const std::string& address, const std::string& event, bool ok) {
+  std::string error;
+  if (!s.Audit(who, address, event, ok, error))
+    server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+}
+
 // A page of the web folder.
 Reply PageFile(const std::string& webRoot, const std::string& name) {
   Reply r;
@@ -247,9 +254,7 @@ struct Service::Impl {
              std::function<void()> then) {
     const bool queued = db->Write(
         [who, address, event, ok](Store& s) {
-          std::string error;
-          if (!s.Audit(who, address, event, ok, error))
-            server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+          WriteAudit(s, who, address, event, ok);
           return 0;
         },
         [then](int) { then(); });
@@ -494,12 +499,10 @@ struct Service::Impl {
                 g.error);
           }
           if (!g.ok) {
-            std::string error;
             const std::string event = g.used   ? "first login: code already used"
                                       : g.gone ? (firstLogin ? "first login: wrong code" : "login: wrong password")
                                                : "login: could not be stored: " + g.error;
-            if (!s.Audit(who, address, event, false, error))
-              server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+            WriteAudit(s, who, address, event, false);
           }
           return g;
         },
