@@ -351,6 +351,28 @@ struct Service::Impl {
     }
   }
 
+  // The instructor's settings stored one after another on the writer; then
+  // `stored` makes the answer, or the failure is logged (as `logged`) and
+  // answered (as `answered`).
+  void StoreSettings(std::vector<std::pair<std::string, std::string>> settings, const std::string& logged,
+                     const std::string& answered, std::function<Reply()> stored, const Respond& respond) {
+    const bool queued = db->Write(
+        [settings = std::move(settings)](Store& s) {
+          std::string error;
+          for (const auto& [key, value] : settings)
+            if (!s.SetSetting(key, value, error)) return error;
+          return std::string();
+        },
+        [respond, logged, answered, stored = std::move(stored)](std::string error) {
+          if (!error.empty()) {
+            server::Log(logged + " could not be stored", error);
+            return respond(Error(500, answered + " could not be stored: " + error));
+          }
+          respond(stored());
+        });
+    if (!queued) respond(Busy());
+  }
+
   // --- logins --------------------------------------------------------------
 
   struct Account {
@@ -1003,43 +1025,22 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
             std::string why;
             if (!ok || !ValidText(text, kMaxNotice, why))
               return respond(Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line"));
-            const bool queued = c.db->Write(
-                [text](Store& s) {
-                  std::string error;
-                  return s.SetSetting("notice", text, error) ? std::string() : error;
-                },
-                [&c, respond, text](std::string error) {
-                  if (!error.empty()) {
-                    server::Log("the message to the class could not be stored", error);
-                    return respond(Error(500, "the message could not be stored: " + error));
-                  }
-                  if (auto server = c.srv.lock()) server->SetNotice(text);
-                  respond(Json(200, {{"ok", true}}));
-                });
-            if (!queued) respond(Busy());
-            return;
+            return c.StoreSettings({{"notice", text}}, "the message to the class", "the message",
+                                   [&c, text] {
+                                     if (auto server = c.srv.lock()) server->SetNotice(text);
+                                     return Json(200, {{"ok", true}});
+                                   },
+                                   respond);
           }
           case Route::kScore: {
             course::ScoreRule rule;
             Pick pick = Pick::Last;
             if (auto refused = Impl::ScoreRefusal(body, rule, pick)) return respond(std::move(*refused));
-            const bool queued = c.db->Write(
-                [rule, pick](Store& s) {
-                  std::string error;
-                  return s.SetSetting("score", course::ScoreRuleText(rule), error) &&
-                                 s.SetSetting("gradebook", pick == Pick::Best ? "best" : "last", error)
-                             ? std::string()
-                             : error;
-                },
-                [respond, rule, pick](std::string error) {
-                  if (!error.empty()) {
-                    server::Log("the score could not be stored", error);
-                    return respond(Error(500, "the score could not be stored: " + error));
-                  }
-                  respond(Json(200, {{"ok", true}, {"scoring", Impl::ScoringJson(rule, pick)}}));
-                });
-            if (!queued) respond(Busy());
-            return;
+            return c.StoreSettings(
+                {{"score", course::ScoreRuleText(rule)}, {"gradebook", pick == Pick::Best ? "best" : "last"}},
+                "the score", "the score",
+                [rule, pick] { return Json(200, {{"ok", true}, {"scoring", Impl::ScoringJson(rule, pick)}}); },
+                respond);
           }
           case Route::kNone:
             return respond(Error(404, "not found"));
