@@ -717,7 +717,7 @@ struct Service::Impl {
 
   // The class's courses as an export shows them: the gradebook (one row a
   // student, by the instructor's score) and every course for the workbook's
-  // sheets. Gathered on the records' worker.
+  // sheets (empty for the CSV). Gathered on the records' worker.
   struct ExportCourses {
     course::Collection book, all;
   };
@@ -986,15 +986,17 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
           case Route::kXlsx: {
             // The courses are gathered where the records are kept; the file
             // is made on a worker of its own, so that the table's polls do
-            // not wait for a workbook of many sheets.
+            // not wait for a workbook of many sheets. Every course is
+            // gathered only for the workbook's sheets: the CSV is the gradebook.
+            const bool xlsx = route == Route::kXlsx;
             const bool gathering = c.files.Run(
                 [folder, records, students = std::move(seen.students), rule = Impl::ScoreRuleOf(seen.score),
-                 pick = Impl::PickOf(seen.gradebook)] {
+                 pick = Impl::PickOf(seen.gradebook), xlsx] {
                   return Impl::ExportCourses{Gradebook(folder, students, *records, rule, pick),
-                                             ClassCourses(folder, students, *records, rule)};
+                                             xlsx ? ClassCourses(folder, students, *records, rule)
+                                                  : course::Collection{}};
                 },
-                [&c, respond, folder, exports = c.exports, xlsx = route == Route::kXlsx,
-                 query](Impl::ExportCourses courses) {
+                [&c, respond, folder, exports = c.exports, xlsx, query](Impl::ExportCourses courses) {
                   if (!c.exporter.Run(
                           [folder, courses = std::move(courses), exports, xlsx, query] {
                             return Impl::Export(folder, courses, *exports, xlsx, query);
