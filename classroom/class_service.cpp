@@ -163,6 +163,13 @@ Reply Unreadable(const std::string& why) {
   return Error(503, "База класса не читается, попробуйте еще раз · The class's database cannot be read; try again");
 }
 
+// One audit line written at once; one that cannot be is logged with what it was.
+void WriteAudit(Store& s, const std::string& who, const std::string& address, const std::string& event, bool ok) {
+  std::string error;
+  if (!s.Audit(who, address, event, ok, error))
+    server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+}
+
 // A page of the web folder.
 Reply PageFile(const std::string& webRoot, const std::string& name) {
   Reply r;
@@ -247,9 +254,7 @@ struct Service::Impl {
              std::function<void()> then) {
     const bool queued = db->Write(
         [who, address, event, ok](Store& s) {
-          std::string error;
-          if (!s.Audit(who, address, event, ok, error))
-            server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+          WriteAudit(s, who, address, event, ok);
           return 0;
         },
         [then](int) { then(); });
@@ -344,6 +349,28 @@ struct Service::Impl {
       server::Log("a request for the class's records was refused", "too many are waiting");
       respond(Busy());
     }
+  }
+
+  // The instructor's settings stored one after another on the writer; then
+  // `stored` makes the answer, or the failure is logged (as `logged`) and
+  // answered (as `answered`).
+  void StoreSettings(std::vector<std::pair<std::string, std::string>> settings, const std::string& logged,
+                     const std::string& answered, std::function<Reply()> stored, const Respond& respond) {
+    const bool queued = db->Write(
+        [settings = std::move(settings)](Store& s) {
+          std::string error;
+          for (const auto& [key, value] : settings)
+            if (!s.SetSetting(key, value, error)) return error;
+          return std::string();
+        },
+        [respond, logged, answered, stored = std::move(stored)](std::string error) {
+          if (!error.empty()) {
+            server::Log(logged + " could not be stored", error);
+            return respond(Error(500, answered + " could not be stored: " + error));
+          }
+          respond(stored());
+        });
+    if (!queued) respond(Busy());
   }
 
   // --- logins --------------------------------------------------------------
@@ -443,7 +470,7 @@ struct Service::Impl {
           if (!hashing) {
             // Counted against the address (a flood of them is held), not the name.
             Checked(address);
-            guard.Busy(address, nameKey, LoginGuard::Clock::now());
+            guard.Busy(address, nameKey);
             server::Log("a login was refused", "too many logins are being checked");
             Refused("", address, "login refused: the server was busy", [respond] {
               Reply r = Busy();
@@ -494,12 +521,10 @@ struct Service::Impl {
                 g.error);
           }
           if (!g.ok) {
-            std::string error;
             const std::string event = g.used   ? "first login: code already used"
                                       : g.gone ? (firstLogin ? "first login: wrong code" : "login: wrong password")
                                                : "login: could not be stored: " + g.error;
-            if (!s.Audit(who, address, event, false, error))
-              server::Log("the audit line \"" + who + ": " + event + "\" could not be written", error);
+            WriteAudit(s, who, address, event, false);
           }
           return g;
         },
@@ -692,7 +717,7 @@ struct Service::Impl {
 
   // The class's courses as an export shows them: the gradebook (one row a
   // student, by the instructor's score) and every course for the workbook's
-  // sheets. Gathered on the records' worker.
+  // sheets (empty for the CSV). Gathered on the records' worker.
   struct ExportCourses {
     course::Collection book, all;
   };
@@ -961,15 +986,17 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
           case Route::kXlsx: {
             // The courses are gathered where the records are kept; the file
             // is made on a worker of its own, so that the table's polls do
-            // not wait for a workbook of many sheets.
+            // not wait for a workbook of many sheets. Every course is
+            // gathered only for the workbook's sheets: the CSV is the gradebook.
+            const bool xlsx = route == Route::kXlsx;
             const bool gathering = c.files.Run(
                 [folder, records, students = std::move(seen.students), rule = Impl::ScoreRuleOf(seen.score),
-                 pick = Impl::PickOf(seen.gradebook)] {
+                 pick = Impl::PickOf(seen.gradebook), xlsx] {
                   return Impl::ExportCourses{Gradebook(folder, students, *records, rule, pick),
-                                             ClassCourses(folder, students, *records, rule)};
+                                             xlsx ? ClassCourses(folder, students, *records, rule)
+                                                  : course::Collection{}};
                 },
-                [&c, respond, folder, exports = c.exports, xlsx = route == Route::kXlsx,
-                 query](Impl::ExportCourses courses) {
+                [&c, respond, folder, exports = c.exports, xlsx, query](Impl::ExportCourses courses) {
                   if (!c.exporter.Run(
                           [folder, courses = std::move(courses), exports, xlsx, query] {
                             return Impl::Export(folder, courses, *exports, xlsx, query);
@@ -1000,43 +1027,22 @@ bool Service::Handle(const Request& req, const std::string& peer, Respond respon
             std::string why;
             if (!ok || !ValidText(text, kMaxNotice, why))
               return respond(Error(400, "text: up to " + std::to_string(kMaxNotice) + " characters, one line"));
-            const bool queued = c.db->Write(
-                [text](Store& s) {
-                  std::string error;
-                  return s.SetSetting("notice", text, error) ? std::string() : error;
-                },
-                [&c, respond, text](std::string error) {
-                  if (!error.empty()) {
-                    server::Log("the message to the class could not be stored", error);
-                    return respond(Error(500, "the message could not be stored: " + error));
-                  }
-                  if (auto server = c.srv.lock()) server->SetNotice(text);
-                  respond(Json(200, {{"ok", true}}));
-                });
-            if (!queued) respond(Busy());
-            return;
+            return c.StoreSettings({{"notice", text}}, "the message to the class", "the message",
+                                   [&c, text] {
+                                     if (auto server = c.srv.lock()) server->SetNotice(text);
+                                     return Json(200, {{"ok", true}});
+                                   },
+                                   respond);
           }
           case Route::kScore: {
             course::ScoreRule rule;
             Pick pick = Pick::Last;
             if (auto refused = Impl::ScoreRefusal(body, rule, pick)) return respond(std::move(*refused));
-            const bool queued = c.db->Write(
-                [rule, pick](Store& s) {
-                  std::string error;
-                  return s.SetSetting("score", course::ScoreRuleText(rule), error) &&
-                                 s.SetSetting("gradebook", pick == Pick::Best ? "best" : "last", error)
-                             ? std::string()
-                             : error;
-                },
-                [respond, rule, pick](std::string error) {
-                  if (!error.empty()) {
-                    server::Log("the score could not be stored", error);
-                    return respond(Error(500, "the score could not be stored: " + error));
-                  }
-                  respond(Json(200, {{"ok", true}, {"scoring", Impl::ScoringJson(rule, pick)}}));
-                });
-            if (!queued) respond(Busy());
-            return;
+            return c.StoreSettings(
+                {{"score", course::ScoreRuleText(rule)}, {"gradebook", pick == Pick::Best ? "best" : "last"}},
+                "the score", "the score",
+                [rule, pick] { return Json(200, {{"ok", true}, {"scoring", Impl::ScoringJson(rule, pick)}}); },
+                respond);
           }
           case Route::kNone:
             return respond(Error(404, "not found"));

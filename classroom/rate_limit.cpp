@@ -101,11 +101,10 @@ void LoginGuard::Cancel(const std::string& address, const std::string& name) {
   byPair_.Forgive(Pair(address, name));
 }
 
-void LoginGuard::Busy(const std::string& address, const std::string& name, Clock::time_point now) {
+void LoginGuard::Busy(const std::string& address, const std::string& name) {
   // The attempt was counted in Begin; for the name it never happened.
   byName_.Forgive(name);
   byPair_.Forgive(Pair(address, name));
-  (void)now;
 }
 
 int LoginGuard::RetryAfter(Verdict v) const {

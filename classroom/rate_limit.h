@@ -58,7 +58,7 @@ class LoginGuard {
   // An attempt that was no attempt (nothing to check against): not counted.
   void Cancel(const std::string& address, const std::string& name);
   // A check that never ran (the server was busy): counted against the address only.
-  void Busy(const std::string& address, const std::string& name, Clock::time_point now);
+  void Busy(const std::string& address, const std::string& name);
   // Seconds to wait before trying again after a refusal.
   int RetryAfter(Verdict v) const;
   const LoginPolicy& policy() const { return policy_; }

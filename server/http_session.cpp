@@ -60,9 +60,10 @@ void HttpSession::Run() {
   Read();
 }
 
-bool HttpSession::Client(const Request& req, std::string& refusal) {
+bool HttpSession::Client(const Request& req, http::status& status, std::string& refusal) {
   if (!server_->config().behindProxy || !IsProxy(peer_)) return true;
   if (req.count("X-Real-IP") > 1) {
+    status = http::status::bad_request;
     refusal = "One X-Real-IP header wanted\n";
     return false;
   }
@@ -70,6 +71,7 @@ bool HttpSession::Client(const Request& req, std::string& refusal) {
     boost::system::error_code ec;
     const auto forwarded = net::ip::make_address(std::string(req["X-Real-IP"]), ec);
     if (ec) {
+      status = http::status::bad_request;
       refusal = "X-Real-IP is no address\n";
       return false;
     }
@@ -78,6 +80,7 @@ bool HttpSession::Client(const Request& req, std::string& refusal) {
   if (!ticket_) {
     ticket_ = Ticket::Take(server_->requestsByAddress(), client_);
     if (!ticket_) {
+      status = http::status::service_unavailable;
       refusal = "Too many connections from your address\n";
       return false;
     }
@@ -129,8 +132,9 @@ void HttpSession::Handle(Request req) {
     Reply(http::status::bad_request, "One Host header wanted\n", false);
     return;
   }
-  if (std::string refusal; !Client(req, refusal)) {
-    Reply(refusal[0] == 'T' ? http::status::service_unavailable : http::status::bad_request, refusal, false);
+  http::status refused = http::status::bad_request;
+  if (std::string refusal; !Client(req, refused, refusal)) {
+    Reply(refused, refusal, false);
     return;
   }
   if (!HostAllowed(host, server_->config().allowedHosts)) {

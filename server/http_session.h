@@ -29,8 +29,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void Read();
   void OnHeader(boost::beast::error_code ec);
   void OnRead(boost::beast::error_code ec);
-  // The client's address: the connection's, or behind the proxy the one it forwards.
-  bool Client(const Request& req, std::string& refusal);
+  // The client's address: the connection's, or behind the proxy the one it
+  // forwards; false with the refusal's status and text.
+  bool Client(const Request& req, boost::beast::http::status& status, std::string& refusal);
   void Handle(Request request);
   void Reply(boost::beast::http::status status, const std::string& text, bool keepAlive);
   void Send(std::shared_ptr<Response> response);

@@ -3,7 +3,6 @@
 // addresses where it takes many): what the attacker gets, and that another
 // student at the same time still logs in and plays. Each prints the other
 // student's login time and key-to-frame time during the attack.
-#include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,21 +40,7 @@ void Send(int fd, const std::string& bytes) {
   if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) return;
 }
 
-// Reads what comes until the server closes the connection or `limit` passes;
-// whether it closed. What was read is added to `got`.
-bool ClosedWithin(int fd, Clock::duration limit, std::string* got = nullptr) {
-  const auto until = Clock::now() + limit;
-  char buf[4096];
-  while (Clock::now() < until) {
-    pollfd p{fd, POLLIN, 0};
-    const int wait = static_cast<int>(std::max<long long>(1, Ms(until - Clock::now())));
-    if (poll(&p, 1, wait) <= 0) continue;
-    const ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return true;
-    if (got) got->append(buf, n);
-  }
-  return false;
-}
+using servertest::ClosedWithin;
 
 struct Connections {
   std::vector<int> fds;

@@ -99,7 +99,7 @@ TEST(LoginGuard, SlowsGuessingWithoutLockingTheOwnerOut) {
       EXPECT_EQ(static_cast<int>(s.want), static_cast<int>(got)) << "step " << i << ": " << s.address << " " << s.name;
       if (got != Verdict::Go) continue;
       if (s.ends == Ends::Succeeds) guard.Succeeded(s.address, s.name, now);
-      if (s.ends == Ends::Busy) guard.Busy(s.address, s.name, now);
+      if (s.ends == Ends::Busy) guard.Busy(s.address, s.name);
     }
   }
 }

@@ -29,29 +29,6 @@ std::string PageRequest(unsigned short port) {
   return "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
 }
 
-// Reads what comes within `limit`: the bytes, and whether the server closed.
-std::string ReadFor(tcp::socket& s, std::chrono::milliseconds limit, bool& closed) {
-  std::string got;
-  closed = false;
-  const auto until = std::chrono::steady_clock::now() + limit;
-  char buf[4096];
-  while (std::chrono::steady_clock::now() < until) {
-    boost::system::error_code ec;
-    if (s.available(ec) == 0 && !ec) {
-      // Nothing waiting: a zero-byte peek tells a closed connection apart.
-      pollfd p{s.native_handle(), POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-    }
-    const size_t n = s.read_some(net::buffer(buf), ec);
-    got.append(buf, n);
-    if (ec) {
-      closed = true;
-      break;
-    }
-  }
-  return got;
-}
-
 // Each descriptor of a process and what it is ("socket:[INODE]", a path).
 std::map<int, std::string> Descriptors(pid_t pid) {
   std::map<int, std::string> fds;
@@ -129,8 +106,8 @@ TEST(ServerDescriptors, AnIdleConnectionClosesEvenWithAGameRunning) {
   tcp::socket first(ioc);
   first.connect({net::ip::make_address("127.0.0.1"), server.port()});
   net::write(first, net::buffer(PageRequest(server.port())));
-  bool closed = false;
-  const std::string reply = ReadFor(first, 1s, closed);
+  std::string reply;
+  const bool closed = servertest::ClosedWithin(first.native_handle(), 1s, &reply);
   ASSERT_EQ(200, servertest::StatusOf(reply));
   ASSERT_FALSE(closed);  // kept alive for the next request
   // A game starts while the connection waits for its next request.
@@ -139,8 +116,7 @@ TEST(ServerDescriptors, AnIdleConnectionClosesEvenWithAGameRunning) {
   // Past the idle time-out the server closes it, and the browser sees it
   // closed (a game holding a copy would keep it open, and a request sent on
   // it would wait for ever), so its next request goes on a new connection.
-  ReadFor(first, 5s, closed);
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(servertest::ClosedWithin(first.native_handle(), 5s));
   EXPECT_EQ(200, servertest::StatusOf(servertest::RawHttp(
                      server.port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
                                         "\r\nConnection: close\r\n\r\n")));

@@ -1,7 +1,9 @@
 #include "tests/server/server_fixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +129,21 @@ std::string RawHttp(unsigned short port, const std::string& request) {
 int StatusOf(const std::string& reply) {
   if (reply.compare(0, 9, "HTTP/1.1 ") != 0 || reply.size() < 12) return 0;
   return std::stoi(reply.substr(9, 3));
+}
+
+bool ClosedWithin(int fd, std::chrono::steady_clock::duration limit, std::string* got) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + limit;
+  char buf[4096];
+  while (Clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (poll(&p, 1, static_cast<int>(std::max<long long>(1, left))) <= 0) continue;
+    const ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return true;
+    if (got) got->append(buf, static_cast<size_t>(n));
+  }
+  return false;
 }
 
 Client::Client(unsigned short port, const std::string& origin, const std::string& cookie) : ws_(ioc_) {

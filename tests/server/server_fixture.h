@@ -50,6 +50,9 @@ class ServerProcess {
 std::string RawHttp(unsigned short port, const std::string& request);
 // The status code of a raw reply (0 when there is none).
 int StatusOf(const std::string& reply);
+// Reads from a connected socket until the server closes it or `limit` passes;
+// whether it closed. What was read is added to `got`.
+bool ClosedWithin(int fd, std::chrono::steady_clock::duration limit, std::string* got = nullptr);
 
 struct Closed {
   bool closed = false;  // with a closing handshake, and this code
